@@ -1,0 +1,113 @@
+#include "data/boundwindow.h"
+
+#include "data/datacontrol.h"
+#include "data/datagrid.h"
+#include "data/handlerscope.h"
+#include "platform/messagebox.h"
+#include "platform/mousepointer.h"
+#include "platform/sendkeys.h"
+#include "platform/twips.h"
+
+BoundWindow::BoundWindow(const QString& positionPrefix, PositionCaption caption, QWidget* parent)
+    : Form(parent), datPrimaryRS(new DataControl(this)), positionPrefix(positionPrefix), positionCaption(caption)
+{
+    datPrimaryRS->setObjectName(QStringLiteral("datPrimaryRS"));
+    datPrimaryRS->Error = [this](int dataErr, int& response) { datPrimaryRS_Error(dataErr, response); };
+    datPrimaryRS->Reposition = [this] { datPrimaryRS_Reposition(); };
+    datPrimaryRS->Validate = [this](int action, int& save) { datPrimaryRS_Validate(action, save); };
+}
+
+void BoundWindow::datPrimaryRS_Error(int dataErr, int& response)
+{
+    Q_UNUSED(dataErr);
+    platform::showMessage(QStringLiteral("Data error event hit err:") + datPrimaryRS->lastError().text);
+    response = 0;
+}
+
+void BoundWindow::datPrimaryRS_Reposition()
+{
+    platform::setMousePointer(platform::DefaultPointer);
+    if (positionCaption == PositionCaption::Written)
+        attempt([&] { writePositionCaption(); });
+}
+
+void BoundWindow::writePositionCaption()
+{
+    const qint64 position = datPrimaryRS->recordset().absolutePosition();
+    datPrimaryRS->setCaption(positionPrefix + QString::number(position + 1));
+}
+
+void BoundWindow::datPrimaryRS_Validate(int action, int& save)
+{
+    Q_UNUSED(save);
+    if (action == ActionClose)
+        platform::setMousePointer(platform::DefaultPointer);
+}
+
+void BoundWindow::Form_Unload(int& cancel)
+{
+    Q_UNUSED(cancel);
+    platform::setMousePointer(platform::DefaultPointer);
+}
+
+bool BoundWindow::Form_Closing()
+{
+    return datPrimaryRS->close();
+}
+
+// The grid spans the window above its data control and button bar.
+void BoundWindow::Form_Resize()
+{
+    if (!grdDataGrid || !picButtons)
+        return;
+    const float height = static_cast<float>(innerHeightTwips()) - static_cast<float>(datPrimaryRS->heightTwips()) -
+                         static_cast<float>(platform::pixelsToTwips(picButtons->height())) - 30.0f;
+    attempt([&] { grdDataGrid->setHeightTwips(static_cast<int>(height)); });
+}
+
+// Add in a grid window: to the last record, first column, then one Down-arrow press, handled
+// after this handler returns, takes the grid to its new-record row.
+void BoundWindow::gridAdd()
+{
+    HandlerScope running;
+    if (!attempt([&] { datPrimaryRS->moveLast(); }))
+        return;
+    if (!attempt([&] { grdDataGrid->setCurrentColumn(0); }))
+        return;
+    grdDataGrid->setFocus();
+    platform::sendKey(Qt::Key_Down);
+}
+
+void BoundWindow::cmdDelete_Click()
+{
+    HandlerScope running;
+    if (!datPrimaryRS->isOpen() || !datPrimaryRS->recordset().hasCurrent())
+        return;
+    if (platform::showMessage(tr("Delete this record?"), platform::MessageButtons::YesNo) !=
+        platform::MessageAnswer::Yes)
+        return;
+    try {
+        datPrimaryRS->deleteCurrent();
+    } catch (const DataError& error) {
+        platform::showMessage(QStringLiteral("Data error event hit err:") + error.text);
+    }
+}
+
+void BoundWindow::cmdRefresh_Click()
+{
+    HandlerScope running;
+    attempt([&] { datPrimaryRS->refresh(); });
+}
+
+void BoundWindow::cmdUpdate_Click()
+{
+    HandlerScope running;
+    attemptSave([&] { datPrimaryRS->updateRecord(); });
+    attempt([&] { datPrimaryRS->moveToLastModified(); });
+}
+
+void BoundWindow::cmdClose_Click()
+{
+    platform::setMousePointer(platform::DefaultPointer);
+    unload();
+}

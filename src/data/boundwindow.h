@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/form.h"
+
+class DataControl;
+class DataGrid;
+class QWidget;
+
+// What the five bound windows share: the data control datPrimaryRS with its Error, Reposition and
+// Validate handlers, Unload and Resize, and the standard buttons Add (of a grid window), Delete,
+// Refresh, Update and Close. A window overrides the handlers it owns.
+class BoundWindow : public platform::Form
+{
+    Q_OBJECT
+public:
+    enum class PositionCaption { Written, Unchanged };
+
+protected:
+    // prefix: "Product: ", "Recipes: " or "Record: ".
+    BoundWindow(const QString& positionPrefix, PositionCaption caption, QWidget* parent = nullptr);
+
+    virtual void datPrimaryRS_Error(int dataErr, int& response);
+    virtual void datPrimaryRS_Reposition();
+    virtual void datPrimaryRS_Validate(int action, int& save);
+    void Form_Unload(int& cancel) override;
+    void Form_Resize() override;
+    bool Form_Closing() override;
+
+    void gridAdd();
+    virtual void cmdDelete_Click();
+    virtual void cmdRefresh_Click();
+    virtual void cmdUpdate_Click();
+    virtual void cmdClose_Click();
+
+    // Writes the position caption: the prefix and the absolute position + 1 (0 with no record).
+    void writePositionCaption();
+
+    DataControl* datPrimaryRS;
+    DataGrid* grdDataGrid = nullptr; // grid windows only
+    QWidget* picButtons = nullptr;
+
+private:
+    QString positionPrefix;
+    PositionCaption positionCaption;
+};

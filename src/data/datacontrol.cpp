@@ -1,0 +1,345 @@
+#include "data/datacontrol.h"
+
+#include "data/database.h"
+#include "data/handlerscope.h"
+#include "data/recordsetmodel.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+DataControl::DataControl(QWidget* parent)
+    : QWidget(parent), databaseName(Database::defaultFileName), gridModel(std::make_unique<RecordSetModel>())
+{
+    setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const struct
+    {
+        Qt::ArrowType arrow;
+        bool twice;
+        const char* name;
+        void (DataControl::*move)();
+    } buttons[4] = {
+        {Qt::LeftArrow, true, "First record", &DataControl::moveFirst},
+        {Qt::LeftArrow, false, "Previous record", &DataControl::movePrevious},
+        {Qt::RightArrow, false, "Next record", &DataControl::moveNext},
+        {Qt::RightArrow, true, "Last record", &DataControl::moveLast},
+    };
+    captionLabel = new QLabel(this);
+    captionLabel->setObjectName(QStringLiteral("caption"));
+    captionLabel->setFrameShape(QFrame::StyledPanel);
+    for (int i = 0; i < 4; ++i) {
+        QToolButton* button = arrows[i] = new QToolButton(this);
+        button->setText(buttons[i].twice ? (i == 0 ? QStringLiteral("|◀") : QStringLiteral("▶|"))
+                                         : (i == 1 ? QStringLiteral("◀") : QStringLiteral("▶")));
+        button->setObjectName(QString::fromLatin1(buttons[i].name));
+        button->setAccessibleName(tr(buttons[i].name));
+        button->setToolTip(tr(buttons[i].name));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, buttons[i].move);
+        if (i == 2)
+            layout->addWidget(captionLabel, 1);
+        layout->addWidget(button);
+    }
+}
+
+DataControl::~DataControl() = default;
+
+void DataControl::setCaption(const QString& text)
+{
+    captionLabel->setText(text);
+    captionLabel->setAccessibleName(text);
+}
+
+QString DataControl::caption() const
+{
+    return captionLabel->text();
+}
+
+int DataControl::heightTwips() const
+{
+    return platform::pixelsToTwips(height());
+}
+
+void DataControl::bind(TextBinding binding)
+{
+    bindings << std::move(binding);
+    shownValues << QString();
+}
+
+RecordSet& DataControl::recordset() const
+{
+    if (!recordSet)
+        throw openFailure.value_or(dataError(ErrNoCurrentRecord));
+    return *recordSet;
+}
+
+// Runs an operation; a failure goes to the running handler, or else to the Error notification.
+template <typename Operation> void DataControl::guarded(Operation&& operation)
+{
+    try {
+        operation();
+    } catch (const DataError& error) {
+        if (HandlerScope::running())
+            throw;
+        raiseError(error);
+    }
+}
+
+void DataControl::raiseError(const DataError& error)
+{
+    lastFailure = error;
+    int response = 1;
+    if (Error) {
+        HandlerScope running;
+        Error(static_cast<qint16>(error.number), response);
+    }
+    if (response != 0)
+        platform::showMessage(error.text);
+}
+
+void DataControl::validate(int action)
+{
+    if (!Validate)
+        return;
+    HandlerScope running;
+    int save = 1;
+    Validate(action, save);
+}
+
+bool DataControl::hasChangedValues() const
+{
+    if (gridModel->hasPendingEdit())
+        return true;
+    for (int i = 0; i < bindings.size(); ++i) {
+        if (bindings[i].read() != shownValues[i])
+            return true;
+    }
+    return false;
+}
+
+// The data control's normal saving before a move: the changed values of the current record, or
+// the add-new buffer if anything was typed into it (an untouched buffer is dropped).
+void DataControl::storeChangedValues()
+{
+    if (!recordSet)
+        return;
+    if (!hasChangedValues()) {
+        recordSet->cancelAdd();
+        return;
+    }
+    RecordSet::Values values;
+    if (gridModel->hasPendingEdit()) {
+        values = gridModel->pendingValues();
+    } else {
+        for (const TextBinding& binding : bindings)
+            values.insert(recordSet->fieldIndex(binding.field), binding.read());
+    }
+    const bool inserting = recordSet->isAdding();
+    recordSet->update(values);
+    gridModel->clearPendingEdit();
+    if (inserting)
+        gridModel->syncRowCount();
+    else
+        gridModel->rowStored(recordSet->absolutePosition());
+    for (int i = 0; i < bindings.size(); ++i)
+        shownValues[i] = bindings[i].read();
+}
+
+void DataControl::showCurrent()
+{
+    for (int i = 0; i < bindings.size(); ++i) {
+        const int field = recordSet ? recordSet->fieldIndex(bindings[i].field) : -1;
+        bindings[i].write(recordSet ? recordSet->currentValue(field) : QString());
+        shownValues[i] = bindings[i].read();
+    }
+}
+
+void DataControl::afterMove()
+{
+    showCurrent();
+    Q_EMIT repositioned();
+    if (Reposition) {
+        HandlerScope running;
+        Reposition();
+    }
+}
+
+void DataControl::open()
+{
+    guarded([&] {
+        recordSet.reset();
+        gridModel->setRecordSet(nullptr);
+        database.reset();
+        openFailure.reset();
+        try {
+            database = std::make_unique<Database>(databaseName);
+            recordSet = std::make_unique<RecordSet>(*database, recordSource);
+            for (const TextBinding& binding : bindings) {
+                if (recordSet->fieldIndex(binding.field) < 0)
+                    throw dataError(ErrFieldMissing, {recordSource, binding.field});
+            }
+        } catch (const DataError& error) {
+            recordSet.reset();
+            database.reset();
+            openFailure = error;
+            showCurrent();
+            throw;
+        }
+        gridModel->setRecordSet(recordSet.get());
+        afterMove();
+    });
+}
+
+void DataControl::refresh()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        storeChangedValues();
+        records.refresh();
+        gridModel->setRecordSet(&records);
+        afterMove();
+    });
+}
+
+void DataControl::updateRecord()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        RecordSet::Values values;
+        if (gridModel->hasPendingEdit())
+            values = gridModel->pendingValues();
+        for (const TextBinding& binding : bindings)
+            values.insert(records.fieldIndex(binding.field), binding.read());
+        const bool inserting = records.isAdding();
+        records.update(values);
+        gridModel->clearPendingEdit();
+        if (inserting)
+            gridModel->syncRowCount();
+        else
+            gridModel->rowStored(records.absolutePosition());
+        for (int i = 0; i < bindings.size(); ++i)
+            shownValues[i] = bindings[i].read();
+    });
+}
+
+bool DataControl::close()
+{
+    bool stored = true;
+    guarded([&] {
+        validate(ActionClose);
+        try {
+            storeChangedValues();
+        } catch (const DataError&) {
+            stored = false;
+            throw;
+        }
+    });
+    if (stored) {
+        gridModel->setRecordSet(nullptr);
+        recordSet.reset();
+        database.reset();
+    }
+    return stored;
+}
+
+void DataControl::moveTo(qint64 row, int action)
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(action);
+        storeChangedValues();
+        records.moveTo(row);
+        afterMove();
+    });
+}
+
+void DataControl::moveFirst()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionMoveFirst);
+        storeChangedValues();
+        records.moveFirst();
+        afterMove();
+    });
+}
+
+void DataControl::movePrevious()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionMovePrevious);
+        storeChangedValues();
+        records.movePrevious();
+        afterMove();
+    });
+}
+
+void DataControl::moveNext()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionMoveNext);
+        storeChangedValues();
+        records.moveNext();
+        afterMove();
+    });
+}
+
+void DataControl::moveLast()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionMoveLast);
+        storeChangedValues();
+        records.moveLast();
+        afterMove();
+    });
+}
+
+void DataControl::setBookmark(RecordSet::Bookmark bookmark)
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionBookmark);
+        storeChangedValues();
+        records.setBookmark(bookmark);
+        afterMove();
+    });
+}
+
+void DataControl::moveToLastModified()
+{
+    guarded([&] { setBookmark(recordset().lastModified()); });
+}
+
+void DataControl::addNew()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionAddNew);
+        storeChangedValues();
+        records.addNew();
+        afterMove();
+    });
+}
+
+void DataControl::deleteCurrent()
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        validate(ActionDelete);
+        const qint64 row = records.absolutePosition();
+        gridModel->clearPendingEdit();
+        records.deleteCurrent();
+        gridModel->rowRemoved(row);
+        afterMove();
+    });
+}

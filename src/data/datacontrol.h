@@ -1,0 +1,104 @@
+#pragma once
+
+#include "data/recordset.h"
+#include "data/textbinding.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class Database;
+class QLabel;
+class QToolButton;
+class RecordSetModel;
+
+// The Validate notification's action codes.
+enum DataAction {
+    ActionMoveFirst = 1,
+    ActionMovePrevious = 2,
+    ActionMoveNext = 3,
+    ActionMoveLast = 4,
+    ActionAddNew = 5,
+    ActionUpdate = 6,
+    ActionDelete = 7,
+    ActionFind = 8,
+    ActionBookmark = 9,
+    ActionClose = 10,
+};
+
+// The data control of a bound window: it opens its record source in the database file, owns the
+// record set, feeds the bound text boxes or grid, and is the navigation bar (four arrows around a
+// caption). Before every move it raises Validate and stores the changed bound values; after it,
+// Reposition. A failing operation throws its DataError when a handler of the program is running;
+// otherwise it raises Error, and shows the failure itself unless the handler set the response to 0.
+class DataControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataControl(QWidget* parent = nullptr);
+    ~DataControl() override;
+
+    void setDatabaseName(const QString& fileName) { databaseName = fileName; }
+    void setRecordSource(const QString& source) { recordSource = source; }
+    void setCaption(const QString& text);
+    QString caption() const;
+    int heightTwips() const;
+
+    void bind(TextBinding binding);
+    // The model over the record set, for a grid; it exists once the control is open.
+    RecordSetModel* model() const { return gridModel.get(); }
+
+    bool isOpen() const { return recordSet != nullptr; }
+    // The record set; throws the opening failure when the control could not open.
+    RecordSet& recordset() const;
+
+    void open();
+    void refresh(); // stores the pending edits first, so nothing typed is lost
+    void updateRecord();
+    bool close(); // false when the changed values could not be stored
+    void moveFirst();
+    void movePrevious();
+    void moveNext();
+    void moveLast();
+    void moveTo(qint64 row, int action = ActionBookmark);
+    void setBookmark(RecordSet::Bookmark bookmark);
+    void moveToLastModified();
+    void addNew();
+    void deleteCurrent();
+
+    // The failure the Error notification is raised for; its handler reads the text here.
+    const DataError& lastError() const { return lastFailure; }
+
+    // True when a bound box or the grid holds a value that differs from the stored one.
+    bool hasChangedValues() const;
+    // Stores those values into the current record (or the add-new buffer); throws on failure.
+    void storeChangedValues();
+
+    // The notifications; the window connects its handlers.
+    std::function<void(int dataErr, int& response)> Error;
+    std::function<void()> Reposition;
+    std::function<void(int action, int& save)> Validate;
+
+Q_SIGNALS:
+    // After every change of the current record (the grid follows it).
+    void repositioned();
+
+private:
+    template <typename Operation> void guarded(Operation&& operation);
+    void raiseError(const DataError& error);
+    void validate(int action);
+    void showCurrent();
+    void afterMove();
+
+    QString databaseName;
+    QString recordSource;
+    std::unique_ptr<Database> database;
+    std::unique_ptr<RecordSet> recordSet;
+    std::unique_ptr<RecordSetModel> gridModel;
+    std::optional<DataError> openFailure;
+    DataError lastFailure{0, QString()};
+    QList<TextBinding> bindings;
+    QStringList shownValues; // what each bound box was given, to tell what the user changed
+    QLabel* captionLabel;
+    QToolButton* arrows[4];
+};

@@ -1,0 +1,48 @@
+#include "data/dataerror.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace {
+
+const QHash<int, QString>& errorTexts()
+{
+    static const QHash<int, QString> texts = {
+        {ErrNoCurrentRecord, QStringLiteral("No current record.")},
+        {ErrFileNotFound, QStringLiteral("Could not find the database file '%1' in the folder '%2'.")},
+        {ErrReadOnly, QStringLiteral("The database file '%1' can only be read: the change was not saved.")},
+        {ErrTableMissing, QStringLiteral("The database file has no table '%1'.")},
+        {ErrRecordDeleted,
+         QStringLiteral("This record was deleted by another program: the change was not saved.")},
+        {ErrFileLocked, QStringLiteral("The database file is in use by another program and stayed locked: "
+                                       "the change was not saved. Try again in a moment.")},
+        {ErrFieldMissing, QStringLiteral("The table '%1' has no field '%2'.")},
+        {ErrNotADatabase, QStringLiteral("The file '%1' in the folder '%2' is not a database of this program "
+                                         "(it is empty, damaged or of another kind).")},
+        {ErrValueRefused, QStringLiteral("The field '%1' takes numbers only: '%2' was not saved.")},
+        {ErrNotUpdatable, QStringLiteral("This list cannot be changed.")},
+        {ErrNoLastModified, QStringLiteral("No record has been added or changed here yet.")},
+        {ErrEngine, QStringLiteral("The database reported an error: %1")},
+    };
+    return texts;
+}
+
+} // namespace
+
+DataError dataError(DataErrorNumber number, const QStringList& arguments)
+{
+    // One pass over the text, so that an argument holding "%2" (a folder name, a typed value)
+    // is never taken for a placeholder.
+    const QString pattern = errorTexts().value(number);
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const qsizetype slot = i + 1 < pattern.size() ? pattern[i + 1].digitValue() - 1 : -1;
+        if (pattern[i] == QLatin1Char('%') && slot >= 0 && slot < arguments.size()) {
+            text += arguments[slot];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return DataError{number, text};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every failing record operation throws a DataError: an error number (it fits 16 bits, as the
+// notifications pass it on) and a text a user understands.
+struct DataError
+{
+    int number;
+    QString text;
+    QString field = {}; // the field that refused a value, when the engine names it
+};
+
+// The error numbers of the data layer; dataerror.cpp holds the one table of their texts.
+enum DataErrorNumber {
+    ErrNoCurrentRecord = 3021,
+    ErrFileNotFound = 3024,
+    ErrReadOnly = 3027,
+    ErrTableMissing = 3078,
+    ErrRecordDeleted = 3167,
+    ErrFileLocked = 3218,
+    ErrFieldMissing = 3265,
+    ErrNotADatabase = 3343,
+    ErrValueRefused = 3421,
+    ErrNotUpdatable = 3326,
+    ErrNoLastModified = 3160,
+    ErrEngine = 3000,
+};
+
+// Builds the error of that number; the arguments fill the text's %1, %2 ... in order.
+DataError dataError(DataErrorNumber number, const QStringList& arguments = {});

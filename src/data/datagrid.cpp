@@ -1,0 +1,214 @@
+#include "data/datagrid.h"
+
+#include "data/datacontrol.h"
+#include "data/handlerscope.h"
+#include "data/recordsetmodel.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (onCurrentChanged)
+        onCurrentChanged(current, previous);
+}
+
+QModelIndex DataGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if (tabStaysInRow && current.isValid()) {
+        const int lastColumn = model()->columnCount() - 1;
+        if (action == MoveNext && current.column() >= lastColumn)
+            return current;
+        if (action == MovePrevious && current.column() <= 0)
+            return current;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    captionBar = new QLabel(this);
+    captionBar->setAlignment(Qt::AlignCenter);
+    captionBar->setAutoFillBackground(true);
+    captionBar->setBackgroundRole(QPalette::Button);
+    captionBar->hide();
+    view = new DataGridView(this);
+    view->setObjectName(QStringLiteral("table"));
+    // Fixed row heights let the view size a million rows without asking each one.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view->setWordWrap(false);
+    layout->addWidget(captionBar);
+    layout->addWidget(view, 1);
+    setFocusProxy(view);
+    view->onCurrentChanged = [this](const QModelIndex& current, const QModelIndex& previous) {
+        userMovedCell(current, previous);
+    };
+}
+
+void DataGrid::setDataControl(DataControl* control)
+{
+    dataControl = control;
+    view->setModel(control->model());
+    connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
+    connect(control->model(), &QAbstractItemModel::modelReset, this, &DataGrid::followDataControl);
+}
+
+RecordSetModel* DataGrid::model() const
+{
+    return dataControl ? dataControl->model() : nullptr;
+}
+
+void DataGrid::setCaption(const QString& text)
+{
+    captionBar->setText(text);
+    captionBar->setVisible(!text.isEmpty());
+    view->setAccessibleName(text);
+}
+
+QString DataGrid::caption() const
+{
+    return captionBar->text();
+}
+
+void DataGrid::setAllowAddNew(bool allow)
+{
+    model()->setAllowAddNew(allow);
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    model()->setReadOnly(readOnly);
+    view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::AllEditTriggers);
+}
+
+void DataGrid::setColumnWidthTwips(int column, int twips)
+{
+    view->setColumnWidth(column, platform::twipsToPixels(twips));
+}
+
+void DataGrid::setHeightTwips(int twips)
+{
+    if (twips < 0)
+        throw dataError(ErrEngine, {tr("A grid cannot have a negative height.")});
+    resize(width(), platform::twipsToPixels(twips));
+}
+
+int DataGrid::heightTwips() const
+{
+    return platform::pixelsToTwips(height());
+}
+
+qint64 DataGrid::currentRow() const
+{
+    return view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+}
+
+int DataGrid::currentColumn() const
+{
+    return view->currentIndex().isValid() ? view->currentIndex().column() : 0;
+}
+
+void DataGrid::selectCell(qint64 row, int column)
+{
+    following = true;
+    const QModelIndex cell = view->model()->index(static_cast<int>(row), std::max(column, 0));
+    view->setCurrentIndex(cell);
+    view->scrollTo(cell);
+    following = false;
+}
+
+void DataGrid::setCurrentColumn(int column)
+{
+    const qint64 row = currentRow() >= 0 ? currentRow() : 0;
+    if (column < 0 || column >= view->model()->columnCount())
+        throw dataError(ErrEngine, {tr("The grid has no column %1.").arg(column)});
+    selectCell(row, column);
+}
+
+void DataGrid::setCurrentRow(qint64 row)
+{
+    if (row < 0 || row >= view->model()->rowCount())
+        throw dataError(ErrNoCurrentRecord);
+    if (row == currentRow())
+        return;
+    moveDataControlTo(row);
+}
+
+QString DataGrid::text() const
+{
+    return view->currentIndex().data(Qt::EditRole).toString();
+}
+
+void DataGrid::setText(const QString& text)
+{
+    if (!view->currentIndex().isValid())
+        throw dataError(ErrNoCurrentRecord);
+    if (!view->model()->setData(view->currentIndex(), text))
+        throw dataError(ErrNotUpdatable);
+}
+
+void DataGrid::moveDataControlTo(qint64 row)
+{
+    if (model()->isNewRecordRow(row))
+        dataControl->addNew();
+    else
+        dataControl->moveTo(row);
+}
+
+// The user moved the current cell. Leaving a row stores its edit; a failure brings the user back
+// to that row with the edit still pending.
+void DataGrid::userMovedCell(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (following || !dataControl || !current.isValid() || current.row() == previous.row())
+        return;
+    const int column = current.column();
+    RecordSetModel* rows = model();
+    if (rows->hasPendingEdit()) {
+        try {
+            HandlerScope storing;
+            const qint64 target = current.row();
+            moveDataControlTo(target);
+            // Storing a new row inserts it before the new-record row, which moves down by one.
+            selectCell(target, column);
+            return;
+        } catch (const DataError& error) {
+            selectCell(rows->pendingEditRow(), previous.column());
+            int response = 1;
+            if (Error) {
+                HandlerScope running;
+                Error(static_cast<qint16>(error.number), response);
+            }
+            if (response != 0)
+                platform::showMessage(error.text);
+            return;
+        }
+    }
+    moveDataControlTo(current.row());
+}
+
+void DataGrid::followDataControl()
+{
+    if (!dataControl || !dataControl->isOpen())
+        return;
+    const RecordSet& records = dataControl->recordset();
+    qint64 row = records.absolutePosition();
+    if (records.isAdding() && model()->isNewRecordRow(records.recordCount()))
+        row = records.recordCount();
+    if (row < 0)
+        return;
+    if (row != currentRow())
+        selectCell(row, currentColumn());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFrame>
+#include <QTableView>
+#include <functional>
+
+class DataControl;
+class QLabel;
+class RecordSetModel;
+
+// The table view inside a DataGrid; it tells the grid when the user moves the current cell.
+class DataGridView : public QTableView
+{
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    bool tabStaysInRow = false;
+    std::function<void(const QModelIndex& current, const QModelIndex& previous)> onCurrentChanged;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+};
+
+// A grid bound to a data control: one row per record, one column per field, an optional caption
+// bar and new-record row. Its current row follows the data control's current record both ways;
+// an edited row is stored when the current row changes. When storing fails and no handler of the
+// program runs, the grid raises its Error notification and shows its own report unless the
+// handler set the response to 0; the row that failed stays current with its edit pending.
+class DataGrid : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setDataControl(DataControl* control);
+    void setCaption(const QString& text);
+    QString caption() const;
+    void setAllowAddNew(bool allow);
+    void setReadOnly(bool readOnly);
+    void setTabStaysInRow(bool stays) { view->tabStaysInRow = stays; }
+    void setColumnWidthTwips(int column, int twips);
+    void setHeightTwips(int twips); // a negative height is refused (DataError)
+    int heightTwips() const;
+
+    QTableView* tableView() const { return view; }
+    RecordSetModel* model() const;
+
+    qint64 currentRow() const;
+    // Makes the row current as a user would: the edited row left is stored first (a failure
+    // throws inside a handler), then the data control follows.
+    void setCurrentRow(qint64 row);
+    int currentColumn() const;
+    void setCurrentColumn(int column);
+    QString text() const;            // the current cell's text as shown
+    void setText(const QString& text); // makes the row's edit pending
+
+    std::function<void(int dataErr, int& response)> Error;
+
+private:
+    void userMovedCell(const QModelIndex& current, const QModelIndex& previous);
+    void followDataControl();
+    bool storeRowLeft();
+    void moveDataControlTo(qint64 row);
+    void selectCell(qint64 row, int column);
+
+    DataGridView* view;
+    QLabel* captionBar;
+    DataControl* dataControl = nullptr;
+    bool following = false;
+};

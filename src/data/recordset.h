@@ -1,0 +1,86 @@
+#pragma once
+
+#include "data/dataerror.h"
+
+#include <QHash>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class Database;
+
+// An updatable, ordered set of the rows of one record source: a table name, or a query text run
+// as given (then the set can be read, not changed). Rows come in the table's rowid order, the
+// order in which they were added. The set holds the row keys (rowids) only; values are fetched
+// on demand, a page at a time, so that a million rows open quickly and in little memory.
+//
+// The current position is 0-based, or -1 when no row is current (an empty set, or the add-new
+// buffer). A bookmark is a rowid. Every failing operation throws a DataError.
+class RecordSet
+{
+public:
+    using Bookmark = qint64;
+    // A row's values as the bound controls give them: field index -> text.
+    using Values = QHash<int, QString>;
+
+    RecordSet(const Database& database, const QString& source);
+
+    const QStringList& fieldNames() const { return fields; }
+    int fieldIndex(const QString& name) const; // -1 when the set has no such field
+    bool isUpdatable() const { return !query; }
+
+    qint64 recordCount() const { return static_cast<qint64>(keys.size()); }
+    qint64 absolutePosition() const { return position; }
+    bool isAdding() const { return adding; }
+    bool hasCurrent() const { return position >= 0; }
+
+    // The stored value of a row (0-based position) or of the current row; the add-new buffer
+    // and no current row read as empty texts.
+    QString value(qint64 row, int field) const;
+    QString currentValue(int field) const;
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();     // stays on the last row at the end
+    void movePrevious(); // stays on the first row at the beginning
+    void moveTo(qint64 row);
+
+    Bookmark bookmark() const;
+    void setBookmark(Bookmark bookmark);
+    Bookmark lastModified() const;
+
+    // Starts the add-new buffer: no row is current until update() stores it or cancelAdd() drops it.
+    void addNew();
+    void cancelAdd();
+    // Stores the values into the current row, or inserts the add-new buffer as a new last row
+    // (which becomes current). One transaction; the row is the last modified one afterwards.
+    void update(const Values& values);
+    // Removes the current row; the next row becomes current, or the new last row, or none.
+    void deleteCurrent();
+    // Reads the row keys again from the file; the first row becomes current.
+    void refresh();
+
+private:
+    struct Page
+    {
+        qint64 firstRow;
+        std::vector<QStringList> rows;
+    };
+
+    void readKeys();
+    void requireCurrent() const;
+    void requireUpdatable() const;
+    const QStringList& rowValues(qint64 row) const;
+    QString selectSql() const;
+    [[noreturn]] void throwRefusal(const DataError& error, const Values& values) const;
+
+    const Database& database;
+    QString source;
+    bool query = false;
+    QStringList fields;
+    std::vector<qint64> keys;
+    qint64 position = -1;
+    bool adding = false;
+    std::optional<Bookmark> lastModifiedKey;
+    mutable QHash<qint64, Page> pages; // page number -> fetched values
+};

@@ -1,0 +1,172 @@
+#include "data/recordsetmodel.h"
+
+#include "data/decimal.h"
+
+#include <QLocale>
+
+namespace {
+// Qt's views take row numbers as int; a larger table shows its first rows only.
+constexpr qint64 maxViewRows = 2147483646;
+} // namespace
+
+void RecordSetModel::setRecordSet(RecordSet* recordSet)
+{
+    beginResetModel();
+    records = recordSet;
+    columns = chosenColumns;
+    if (columns.isEmpty() && records) {
+        for (const QString& field : records->fieldNames())
+            columns << Column{field, field};
+    }
+    rows = records ? records->recordCount() : 0;
+    pendingRow = -1;
+    pendingCells.clear();
+    endResetModel();
+}
+
+void RecordSetModel::setColumns(const QList<Column>& chosen)
+{
+    chosenColumns = chosen;
+    setRecordSet(records);
+}
+
+void RecordSetModel::setAllowAddNew(bool allow)
+{
+    beginResetModel();
+    allowAddNew = allow;
+    endResetModel();
+}
+
+int RecordSetModel::fieldOf(int column) const
+{
+    return records ? records->fieldIndex(columns.value(column).field) : -1;
+}
+
+RecordSet::Values RecordSetModel::pendingValues() const
+{
+    RecordSet::Values values;
+    for (auto cell = pendingCells.cbegin(); cell != pendingCells.cend(); ++cell)
+        values.insert(fieldOf(cell.key()), cell.value());
+    return values;
+}
+
+void RecordSetModel::clearPendingEdit()
+{
+    const qint64 row = pendingRow;
+    pendingRow = -1;
+    pendingCells.clear();
+    if (row >= 0 && row < rowCount())
+        Q_EMIT dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
+}
+
+void RecordSetModel::rowStored(qint64 row)
+{
+    if (row >= 0 && row < rowCount())
+        Q_EMIT dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
+}
+
+void RecordSetModel::rowRemoved(qint64 row)
+{
+    if (row < 0 || row >= rows)
+        return;
+    beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
+    --rows;
+    endRemoveRows();
+}
+
+void RecordSetModel::syncRowCount()
+{
+    const qint64 count = records ? records->recordCount() : 0;
+    if (count > rows) {
+        beginInsertRows(QModelIndex(), static_cast<int>(rows), static_cast<int>(count - 1));
+        rows = count;
+        endInsertRows();
+    } else if (count < rows) {
+        beginRemoveRows(QModelIndex(), static_cast<int>(count), static_cast<int>(rows - 1));
+        rows = count;
+        endRemoveRows();
+    }
+}
+
+int RecordSetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(std::min(rows + (allowAddNew && records ? 1 : 0), maxViewRows));
+}
+
+int RecordSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns.size());
+}
+
+QString RecordSetModel::storedText(qint64 row, int column) const
+{
+    if (row == pendingRow && pendingCells.contains(column))
+        return pendingCells.value(column);
+    return records && row < rows ? records->value(row, fieldOf(column)) : QString();
+}
+
+// Numbers are kept with a period; the user reads and types them in the regional form.
+QString RecordSetModel::shownText(int column, const QString& stored) const
+{
+    if (!numericColumns.contains(column))
+        return stored;
+    const std::optional<Decimal> number = Decimal::parse(stored, QLocale::c());
+    return number ? number->toRegionalText(QLocale()) : stored;
+}
+
+QString RecordSetModel::storedForm(int column, const QString& typed) const
+{
+    if (!numericColumns.contains(column))
+        return typed;
+    const std::optional<Decimal> number = Decimal::parse(typed, QLocale());
+    return number ? number->toCanonicalText() : typed;
+}
+
+QVariant RecordSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    const qint64 row = index.row();
+    const int column = index.column();
+    QString text = shownText(column, storedText(row, column));
+    if (role == Qt::DisplayRole)
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return text;
+}
+
+bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const qint64 row = index.row();
+    if (pendingRow >= 0 && pendingRow != row)
+        return false; // the data control stores a row before another one is edited
+    const QString stored = storedForm(index.column(), value.toString());
+    if (pendingRow < 0 && stored == storedText(row, index.column()))
+        return true;
+    pendingRow = row;
+    pendingCells.insert(index.column(), stored);
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return columns.value(section).caption;
+    return isNewRecordRow(section) ? QStringLiteral("*") : QString();
+}
+
+Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!readOnlyRows)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/recordset.h"
+
+#include <QAbstractTableModel>
+#include <QSet>
+
+// The rows of a record set as a table: one row per record, one column per field (or the columns
+// the window chooses), plus the empty new-record row where adding is allowed. An edited cell
+// stays a pending edit of its row until the data control stores the row.
+class RecordSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString field;
+        QString caption;
+    };
+
+    void setRecordSet(RecordSet* records);
+    // By default every field is a column captioned with its name.
+    void setColumns(const QList<Column>& columns);
+    void setAllowAddNew(bool allow);
+    void setReadOnly(bool readOnly) { readOnlyRows = readOnly; }
+    // Columns whose numbers are shown and typed in the regional form and stored in the period form.
+    void setNumericColumns(const QSet<int>& columns) { numericColumns = columns; }
+
+    qint64 recordCount() const { return rows; }
+    bool isNewRecordRow(qint64 row) const { return allowAddNew && row == rows; }
+
+    bool hasPendingEdit() const { return pendingRow >= 0; }
+    qint64 pendingEditRow() const { return pendingRow; }
+    RecordSet::Values pendingValues() const; // by field index of the record set
+    void clearPendingEdit();
+
+    // Called by the data control after it changed the record set.
+    void rowStored(qint64 row);
+    void rowRemoved(qint64 row);
+    void syncRowCount();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    int fieldOf(int column) const;
+    QString storedText(qint64 row, int column) const;
+    QString shownText(int column, const QString& stored) const;
+    QString storedForm(int column, const QString& typed) const;
+
+    RecordSet* records = nullptr;
+    QList<Column> chosenColumns;
+    QList<Column> columns;
+    qint64 rows = 0;
+    bool allowAddNew = false;
+    bool readOnlyRows = false;
+    QSet<int> numericColumns;
+    qint64 pendingRow = -1;
+    QHash<int, QString> pendingCells; // column -> stored form of the typed text
+};

@@ -1,0 +1,112 @@
+#include "data/statement.h"
+
+#include "data/dataerror.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+Statement::Statement(sqlite3* connection, const QString& sql) : connection(connection)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int code = sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()),
+                                        &statement, nullptr);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(statement);
+}
+
+void Statement::bind(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const int code = sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                                       SQLITE_TRANSIENT);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
+void Statement::bind(int index, qint64 value)
+{
+    const int code = sqlite3_bind_int64(statement, index, value);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
+bool Statement::step()
+{
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    throwEngineError(connection, code);
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(statement);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(statement, column));
+}
+
+QString Statement::text(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(statement, column);
+}
+
+void throwEngineError(sqlite3* connection, int resultCode)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(connection));
+    const QFileInfo file(QString::fromUtf8(sqlite3_db_filename(connection, "main")));
+    switch (resultCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw dataError(ErrFileLocked);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        throw dataError(ErrReadOnly, {file.fileName()});
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
+    case SQLITE_CONSTRAINT: {
+        // The schema names each CHECK constraint after its field.
+        static const QString checkFailed = QStringLiteral("CHECK constraint failed: ");
+        if (message.startsWith(checkFailed)) {
+            const QString field = message.mid(checkFailed.size());
+            DataError error = dataError(ErrValueRefused, {field, QString()});
+            error.field = field;
+            throw error;
+        }
+        throw dataError(ErrEngine, {message});
+    }
+    default:
+        if (message.startsWith(QStringLiteral("no such table: ")))
+            throw dataError(ErrTableMissing, {message.mid(15)});
+        throw dataError(ErrEngine, {message});
+    }
+}
+
+QString quotedIdentifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared SQL statement on an open connection, with values bound as parameters. The record
+// set reads and writes through it, so that a million row keys are read without a QVariant each.
+// Every failure throws a DataError.
+class Statement
+{
+public:
+    Statement(sqlite3* connection, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QString& text); // 1-based, as SQLite counts parameters
+    void bind(int index, qint64 value);
+    bool step(); // true while a row is there
+    void run();  // steps a statement that returns no row
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString text(int column) const; // NULL reads as the empty text
+    qint64 integer(int column) const;
+
+private:
+    sqlite3* connection;
+    sqlite3_stmt* statement = nullptr;
+};
+
+// Turns SQLite's result code and message into the data error a user reads.
+[[noreturn]] void throwEngineError(sqlite3* connection, int resultCode);
+
+// A name as an SQL identifier: "Price -kg or by unit-" becomes "\"Price -kg or by unit-\"".
+QString quotedIdentifier(const QString& name);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+// A text box bound to one field of a data control: its text is the field's value.
+struct TextBinding
+{
+    QString field;
+    std::function<QString()> read;
+    std::function<void(const QString&)> write;
+};
+
+TextBinding bindLineEdit(QLineEdit* box, const QString& field);
+// A multi-line box: the field keeps its lines separated by carriage return and line feed.
+TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field);

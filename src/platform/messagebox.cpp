@@ -1,0 +1,41 @@
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+MessageRecorder& recorder()
+{
+    static MessageRecorder instance;
+    return instance;
+}
+
+} // namespace
+
+void setMessageRecorder(MessageRecorder newRecorder)
+{
+    recorder() = std::move(newRecorder);
+}
+
+MessageAnswer showMessage(const QString& text, MessageButtons buttons)
+{
+    if (recorder())
+        return recorder()(text, buttons);
+
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    if (buttons == MessageButtons::YesNo) {
+        box.addButton(QMessageBox::Yes);
+        box.setDefaultButton(box.addButton(QMessageBox::No));
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::Ok;
+}
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#include "fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <sqlite3.h>
+
+WorkFolder::WorkFolder(bool withDatabase) : previous(QDir::currentPath())
+{
+    QDir::setCurrent(folder.path());
+    if (withDatabase && !makeDatabase(databasePath()))
+        qFatal("newdb could not make a database in %s", qPrintable(folder.path()));
+}
+
+WorkFolder::~WorkFolder()
+{
+    QDir::setCurrent(previous);
+}
+
+QString WorkFolder::databasePath() const
+{
+    return folder.filePath(QStringLiteral("INVENTORY.MDB"));
+}
+
+bool WorkFolder::makeDatabase(const QString& path)
+{
+    const QString newdb = qEnvironmentVariable("VORN_NEWDB");
+    if (newdb.isEmpty())
+        qFatal("VORN_NEWDB is not set (CTest sets it)");
+    return QProcess::execute(newdb, {path}) == 0;
+}
+
+QStringList WorkFolder::sql(const QString& statement, const QStringList& values) const
+{
+    sqlite3* db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        qFatal("cannot open the test database");
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* query = nullptr;
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &query, nullptr) != SQLITE_OK)
+        qFatal("bad test SQL: %s (%s)", text.constData(), sqlite3_errmsg(db));
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray value = values[i].toUtf8();
+        sqlite3_bind_text(query, i + 1, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    }
+    int code;
+    while ((code = sqlite3_step(query)) == SQLITE_ROW) {
+        QStringList cells;
+        for (int c = 0; c < sqlite3_column_count(query); ++c) {
+            const auto* cell = reinterpret_cast<const char*>(sqlite3_column_text(query, c));
+            cells << (cell ? QString::fromUtf8(cell) : QStringLiteral("<null>"));
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    if (code != SQLITE_DONE)
+        rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+}
+
+MessageLog::MessageLog()
+{
+    platform::setMessageRecorder([this](const QString& text, platform::MessageButtons buttons) {
+        texts << text;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No : platform::MessageAnswer::Ok;
+    });
+}
+
+MessageLog::~MessageLog()
+{
+    platform::setMessageRecorder(nullptr);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/messagebox.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+// Waits (processing events) until the condition holds; for modal windows opened by a click:
+//   runWhenShown<frmtotal>([](frmtotal* w) { ... });  QTest::mouseClick(button, Qt::LeftButton);
+#define VORN_TRY_VERIFY(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, 5000)
+
+// A temporary working folder holding a fresh INVENTORY.MDB made by newdb; the process changes
+// into it for the fixture's life and back afterwards.
+class WorkFolder
+{
+public:
+    explicit WorkFolder(bool withDatabase = true);
+    ~WorkFolder();
+    QString path() const { return folder.path(); }
+    QString databasePath() const;
+    // Runs SQL on the database file with a separate connection; returns the rows, cells joined by '|'.
+    QStringList sql(const QString& statement, const QStringList& values = {}) const;
+    // Creates a fresh database at the path with newdb; true when it did.
+    static bool makeDatabase(const QString& path);
+
+private:
+    QTemporaryDir folder;
+    QString previous;
+};
+
+// Records every message box instead of showing it; answers with the queued answers, then Ok/No.
+class MessageLog
+{
+public:
+    MessageLog();
+    ~MessageLog();
+    QStringList texts;
+    QList<platform::MessageAnswer> answers;
+    void clear() { texts.clear(); }
+};
+
+// Runs the action on the first visible top-level window of type W as soon as it is shown
+// (a modal window: start this before the click that opens it).
+template <typename W> void whenShown(std::function<void(W*)> action, int timeoutMs = 5000);
+
+#include "fixture_impl.h"
