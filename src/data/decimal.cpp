@@ -1,0 +1,306 @@
+#include "data/decimal.h"
+
+#include <algorithm>
+
+namespace {
+
+// Room for a whole 96 x 96-bit product, and for a mantissa aligned to 28 more digits.
+using Wide = std::array<quint32, 6>;
+
+quint32 low32(quint64 value)
+{
+    return static_cast<quint32>(value & 0xffffffffu);
+}
+
+Wide widen(const std::array<quint32, 3>& limbs)
+{
+    return {limbs[0], limbs[1], limbs[2], 0, 0, 0};
+}
+
+bool allZero(const Wide& w)
+{
+    return std::all_of(w.begin(), w.end(), [](quint32 limb) { return limb == 0; });
+}
+
+bool fits96(const Wide& w)
+{
+    return w[3] == 0 && w[4] == 0 && w[5] == 0;
+}
+
+// w = w * factor + addend
+void multiplyAdd(Wide& w, quint32 factor, quint32 addend)
+{
+    quint64 carry = addend;
+    for (quint32& limb : w) {
+        const quint64 value = quint64{limb} * factor + carry;
+        limb = low32(value);
+        carry = value >> 32;
+    }
+}
+
+void scaleUp(Wide& w, int digits)
+{
+    for (int i = 0; i < digits; ++i)
+        multiplyAdd(w, 10, 0);
+}
+
+// w = w / divisor; returns the remainder.
+quint32 divide(Wide& w, quint32 divisor)
+{
+    quint64 remainder = 0;
+    for (auto limb = w.rbegin(); limb != w.rend(); ++limb) {
+        const quint64 current = (remainder << 32) | *limb;
+        *limb = low32(current / divisor);
+        remainder = current % divisor;
+    }
+    return low32(remainder);
+}
+
+void add(Wide& a, const Wide& b)
+{
+    quint64 carry = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const quint64 sum = quint64{a[i]} + b[i] + carry;
+        a[i] = low32(sum);
+        carry = sum >> 32;
+    }
+}
+
+// a = a - b, for a >= b.
+void subtract(Wide& a, const Wide& b)
+{
+    quint64 borrow = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const quint64 difference = quint64{a[i]} - b[i] - borrow;
+        a[i] = low32(difference);
+        borrow = (difference >> 32) & 1u;
+    }
+}
+
+int compare(const Wide& a, const Wide& b)
+{
+    for (std::size_t i = a.size(); i-- > 0;) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+Wide multiply(const std::array<quint32, 3>& a, const std::array<quint32, 3>& b)
+{
+    Wide product{};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        quint64 carry = 0;
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            const quint64 value = quint64{a[i]} * b[j] + product[i + j] + carry;
+            product[i + j] = low32(value);
+            carry = value >> 32;
+        }
+        product[i + b.size()] = low32(carry);
+    }
+    return product;
+}
+
+bool takePrefix(QStringView& rest, QStringView prefix)
+{
+    if (prefix.isEmpty() || !rest.startsWith(prefix))
+        return false;
+    rest = rest.sliced(prefix.size());
+    return true;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+} // namespace
+
+// An exact intermediate result and the digits already cut from it, turned into a Decimal by removing
+// as few further digits as needed and rounding once, half to even.
+struct DecimalBuilder
+{
+    Wide mantissa{};
+    int scale = 0;
+    bool negative = false;
+    int dropped = 0;     // the most significant digit removed so far
+    bool sticky = false; // a non-zero digit was removed below it
+
+    void dropDigit()
+    {
+        sticky = sticky || dropped != 0;
+        dropped = static_cast<int>(divide(mantissa, 10));
+        --scale;
+    }
+
+    Wide rounded() const
+    {
+        const bool odd = (mantissa[0] & 1u) != 0;
+        Wide result = mantissa;
+        if (dropped > 5 || (dropped == 5 && (sticky || odd)))
+            multiplyAdd(result, 1, 1);
+        return result;
+    }
+
+    std::optional<Decimal> build()
+    {
+        Wide result = rounded();
+        while (scale > Decimal::maxScale || !fits96(result)) {
+            if (scale == 0)
+                return std::nullopt;
+            dropDigit();
+            result = rounded();
+        }
+        Decimal value;
+        std::copy_n(result.begin(), value.m_mantissa.size(), value.m_mantissa.begin());
+        value.m_scale = static_cast<quint8>(scale);
+        value.m_negative = negative && !value.isZero();
+        return value;
+    }
+
+    static DecimalBuilder of(const Decimal& value, int scale)
+    {
+        DecimalBuilder builder{widen(value.m_mantissa), scale, value.m_negative};
+        scaleUp(builder.mantissa, scale - value.m_scale);
+        return builder;
+    }
+};
+
+Decimal Decimal::fromInt(qint64 value)
+{
+    const quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    Decimal result;
+    result.m_mantissa = {low32(magnitude), low32(magnitude >> 32), 0};
+    result.m_negative = value < 0;
+    return result;
+}
+
+std::optional<Decimal> Decimal::parse(const QString& text, const QLocale& locale)
+{
+    QStringView rest(text);
+    while (!rest.isEmpty() && isBlank(rest.front()))
+        rest = rest.sliced(1);
+    while (!rest.isEmpty() && isBlank(rest.back()))
+        rest.chop(1);
+
+    DecimalBuilder number;
+    if (takePrefix(rest, u"-") || takePrefix(rest, locale.negativeSign()))
+        number.negative = true;
+    else if (!takePrefix(rest, u"+"))
+        takePrefix(rest, locale.positiveSign());
+
+    bool inFraction = false;
+    bool anyDigit = false;
+    int cutDigits = 0;
+    while (!rest.isEmpty()) {
+        if (!inFraction && (takePrefix(rest, u".") || takePrefix(rest, locale.decimalPoint()))) {
+            inFraction = true;
+            continue;
+        }
+        const char16_t c = rest.front().unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        rest = rest.sliced(1);
+        anyDigit = true;
+        const int digit = c - u'0';
+        if (inFraction && number.scale == maxScale) {
+            // Kept aside for rounding: the first digit past the limit and whether any other follows.
+            if (cutDigits++ == 0)
+                number.dropped = digit;
+            else
+                number.sticky = number.sticky || digit != 0;
+            continue;
+        }
+        multiplyAdd(number.mantissa, 10, static_cast<quint32>(digit));
+        if (inFraction)
+            ++number.scale;
+        else if (!fits96(number.mantissa))
+            return std::nullopt;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return number.build();
+}
+
+std::optional<Decimal> Decimal::multiplied(const Decimal& other) const
+{
+    DecimalBuilder product;
+    product.mantissa = multiply(m_mantissa, other.m_mantissa);
+    product.scale = m_scale + other.m_scale;
+    product.negative = m_negative != other.m_negative;
+    return product.build();
+}
+
+std::optional<Decimal> Decimal::added(const Decimal& other) const
+{
+    const int scale = std::max(m_scale, other.m_scale);
+    DecimalBuilder sum = DecimalBuilder::of(*this, scale);
+    const DecimalBuilder addend = DecimalBuilder::of(other, scale);
+    if (sum.negative == addend.negative) {
+        add(sum.mantissa, addend.mantissa);
+    } else if (compare(sum.mantissa, addend.mantissa) >= 0) {
+        subtract(sum.mantissa, addend.mantissa);
+    } else {
+        Wide difference = addend.mantissa;
+        subtract(difference, sum.mantissa);
+        sum.mantissa = difference;
+        sum.negative = addend.negative;
+    }
+    return sum.build();
+}
+
+std::optional<Decimal> Decimal::subtracted(const Decimal& other) const
+{
+    Decimal negated = other;
+    negated.m_negative = !other.m_negative && !other.isZero();
+    return added(negated);
+}
+
+bool Decimal::isZero() const
+{
+    return m_mantissa[0] == 0 && m_mantissa[1] == 0 && m_mantissa[2] == 0;
+}
+
+std::strong_ordering Decimal::operator<=>(const Decimal& other) const
+{
+    if (m_negative != other.m_negative)
+        return m_negative ? std::strong_ordering::less : std::strong_ordering::greater;
+    const int scale = std::max(m_scale, other.m_scale);
+    const int magnitude =
+        compare(DecimalBuilder::of(*this, scale).mantissa, DecimalBuilder::of(other, scale).mantissa);
+    return m_negative ? 0 <=> magnitude : magnitude <=> 0;
+}
+
+QString Decimal::text(const QString& point, const QString& minus) const
+{
+    QString digits;
+    for (Wide rest = widen(m_mantissa); !allZero(rest);)
+        digits.append(QChar(static_cast<char16_t>(u'0' + divide(rest, 10))));
+    while (digits.size() <= m_scale)
+        digits.append(u'0');
+    std::reverse(digits.begin(), digits.end());
+
+    QString fraction = digits.right(m_scale);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    QString result = m_negative ? minus : QString();
+    result += digits.left(digits.size() - m_scale);
+    if (!fraction.isEmpty())
+        result += point + fraction;
+    return result;
+}
+
+QString Decimal::toTotalText() const
+{
+    return m_negative ? toCanonicalText() : u' ' + toCanonicalText();
+}
+
+QString Decimal::toCanonicalText() const
+{
+    return text(QStringLiteral("."), QStringLiteral("-"));
+}
+
+QString Decimal::toRegionalText(const QLocale& locale) const
+{
+    return text(locale.decimalPoint(), locale.negativeSign());
+}
