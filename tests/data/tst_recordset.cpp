@@ -1,0 +1,317 @@
+// The database file as newdb makes it, opening it, and the record set's operations.
+#include "data/database.h"
+#include "data/recordset.h"
+#include "fixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshFileHasTheFourTablesAndOneHeadingRow();
+    void newdbRefusesToOverwrite();
+    void decimalFieldsRefuseNonNumbers_data();
+    void decimalFieldsRefuseNonNumbers();
+    void openingReportsABadFile_data();
+    void openingReportsABadFile();
+    void missingTableIsReported();
+    void emptySetHasNoCurrentRecord();
+    void addNewInsertsAndBecomesLastModified();
+    void movesAndBookmarks();
+    void updateWritesFieldsWithBlanksHyphensAndAsterisk();
+    void refusedValueNamesTheField();
+    void deleteMakesTheNextRowCurrent();
+    void refreshSeesRowsOfOtherConnections();
+    void queryTextIsReadOnlyWithItsFields();
+    void countsBeyondSixteenBits();
+};
+
+void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
+{
+    WorkFolder work;
+    const QStringList tables = work.sql(QStringLiteral(
+        "SELECT name, (SELECT group_concat(name, ',') FROM pragma_table_info(m.name)) FROM sqlite_master m "
+        "WHERE type = 'table' ORDER BY name"));
+    QCOMPARE(tables, QStringList({
+                         QStringLiteral("balance|Date,Descriptions,F*,Debit,Credit,Balance"),
+                         QStringLiteral("infoinventaire|Store name,Date,Time"),
+                         QStringLiteral("product|Product Name,Product Number,Purchase date,Kind of purchase,"
+                                        "Product category,Price -kg or by unit-,Quantity -kg or by unit-,"
+                                        "Total Price of product"),
+                         QStringLiteral("recipes|Recipe Name,Date,Time,Ingredients,Instructions"),
+                     }));
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*), coalesce(\"Store name\", '') FROM infoinventaire")),
+             QStringList{QStringLiteral("1|")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
+}
+
+void TestRecordSet::newdbRefusesToOverwrite()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('kept')"));
+    QVERIFY(!WorkFolder::makeDatabase(work.databasePath()));
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")), QStringList{QStringLiteral("kept")});
+}
+
+void TestRecordSet::decimalFieldsRefuseNonNumbers_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("decimal") << "12.5" << true;
+    QTest::newRow("negative fraction") << "-0.25" << true;
+    QTest::newRow("28 digits") << "1234567890.123456789012345678" << true;
+    QTest::newRow("plus sign") << "+3" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("word") << "abc" << false;
+    QTest::newRow("comma") << "12,5" << false;
+    QTest::newRow("two points") << "1.2.3" << false;
+    QTest::newRow("sign inside") << "1-2" << false;
+    QTest::newRow("blank") << " 5" << false;
+    QTest::newRow("exponent") << "1e5" << false;
+    QTest::newRow("lone sign") << "-" << false;
+    QTest::newRow("lone point") << "." << false;
+}
+
+void TestRecordSet::decimalFieldsRefuseNonNumbers()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    WorkFolder work;
+    for (const char* field : {"Debit", "Credit", "Balance"}) {
+        const QStringList result = work.sql(
+            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)), {value});
+        QCOMPARE(result.isEmpty(), taken);
+    }
+    if (taken) {
+        const QString stored = QStringList({value, value, value}).join(u'|');
+        QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(coalesce(Debit, Credit, Balance), '|') FROM balance")),
+                 QStringList{stored});
+    }
+}
+
+void TestRecordSet::openingReportsABadFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("number");
+    QTest::newRow("empty file") << QByteArray() << int(ErrNotADatabase);
+    QTest::newRow("random bytes") << QByteArray(4096, '\x9c') << int(ErrNotADatabase);
+    QTest::newRow("another kind") << (QByteArray(4, '\0') + "Standard Jet DB" + QByteArray(2000, '\0'))
+                                  << int(ErrNotADatabase);
+}
+
+void TestRecordSet::openingReportsABadFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, number);
+    WorkFolder work(false);
+    {
+        QFile file(work.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    try {
+        Database database;
+        RecordSet records(database, QStringLiteral("product"));
+        QFAIL("opened a file that is not a database");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, number);
+        QVERIFY2(error.text.contains(QStringLiteral("INVENTORY.MDB")), qPrintable(error.text));
+    }
+    QFile file(work.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+void TestRecordSet::missingTableIsReported()
+{
+    {
+        WorkFolder work(false);
+        try {
+            Database database;
+            QFAIL("opened a missing file");
+        } catch (const DataError& error) {
+            QCOMPARE(error.number, int(ErrFileNotFound));
+            QVERIFY(error.text.contains(QStringLiteral("'INVENTORY.MDB'")));
+            QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) || error.text.contains(work.path()),
+                     qPrintable(error.text));
+        }
+        QVERIFY(!QFile::exists(work.databasePath()));
+    }
+    WorkFolder work;
+    work.sql(QStringLiteral("DROP TABLE recipes"));
+    Database database;
+    try {
+        RecordSet records(database, QStringLiteral("recipes"));
+        QFAIL("opened a missing table");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrTableMissing));
+        QVERIFY(error.text.contains(QStringLiteral("recipes")));
+    }
+}
+
+void TestRecordSet::emptySetHasNoCurrentRecord()
+{
+    WorkFolder work;
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    QCOMPARE(records.recordCount(), 0);
+    QCOMPARE(records.absolutePosition(), -1);
+    try {
+        records.update({{0, QStringLiteral("x")}});
+        QFAIL("updated an empty set");
+    } catch (const DataError& error) {
+        QCOMPARE(error.text, QStringLiteral("No current record."));
+    }
+    QVERIFY_THROWS_EXCEPTION(DataError, records.lastModified());
+    QVERIFY_THROWS_EXCEPTION(DataError, records.moveFirst());
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("0")});
+}
+
+void TestRecordSet::addNewInsertsAndBecomesLastModified()
+{
+    WorkFolder work;
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    records.addNew();
+    QVERIFY(records.isAdding());
+    QCOMPARE(records.absolutePosition(), -1);
+    records.update({{0, QStringLiteral("Soup")}, {3, QStringLiteral("water\r\nsalt")}});
+    QCOMPARE(records.recordCount(), 1);
+    QCOMPARE(records.absolutePosition(), 0);
+    QCOMPARE(records.lastModified(), records.bookmark());
+    QCOMPARE(records.currentValue(3), QStringLiteral("water\r\nsalt"));
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\", hex(Ingredients) FROM recipes")),
+             QStringList{QStringLiteral("Soup|") + QString::fromLatin1(QByteArray("water\r\nsalt").toHex().toUpper())});
+
+    records.addNew();
+    records.cancelAdd();
+    QCOMPARE(records.recordCount(), 1);
+    QCOMPARE(records.absolutePosition(), 0);
+}
+
+void TestRecordSet::movesAndBookmarks()
+{
+    WorkFolder work;
+    for (const char* name : {"a", "b", "c"})
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    QCOMPARE(records.absolutePosition(), 0);
+    records.moveLast();
+    QCOMPARE(records.currentValue(0), QStringLiteral("c"));
+    records.moveNext();
+    QCOMPARE(records.absolutePosition(), 2);
+    const RecordSet::Bookmark last = records.bookmark();
+    records.moveFirst();
+    records.movePrevious();
+    QCOMPARE(records.absolutePosition(), 0);
+    records.moveNext();
+    QCOMPARE(records.currentValue(0), QStringLiteral("b"));
+    records.setBookmark(last);
+    QCOMPARE(records.currentValue(0), QStringLiteral("c"));
+    QVERIFY_THROWS_EXCEPTION(DataError, records.setBookmark(last + 100));
+}
+
+void TestRecordSet::updateWritesFieldsWithBlanksHyphensAndAsterisk()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('1.1.')"));
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Flour')"));
+    Database database;
+    RecordSet balance(database, QStringLiteral("balance"));
+    balance.update({{balance.fieldIndex(QStringLiteral("F*")), QStringLiteral("x")},
+                    {balance.fieldIndex(QStringLiteral("Debit")), QStringLiteral("12.5")}});
+    RecordSet product(database, QStringLiteral("product"));
+    const QString quote = QStringLiteral("it's \"quoted\"; DROP TABLE product; --");
+    product.update({{product.fieldIndex(QStringLiteral("Price -kg or by unit-")), QStringLiteral("2.5")},
+                    {product.fieldIndex(QStringLiteral("Product Name")), quote}});
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date, \"F*\", Debit FROM balance")), QStringList{QStringLiteral("1.1.|x|12.5")});
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\" FROM product")),
+             QStringList{quote + QStringLiteral("|2.5")});
+}
+
+void TestRecordSet::refusedValueNamesTheField()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Credit) VALUES ('3')"));
+    Database database;
+    RecordSet records(database, QStringLiteral("balance"));
+    try {
+        records.update({{3, QStringLiteral("abc")}, {4, QStringLiteral("5")}});
+        QFAIL("a word was stored in Debit");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrValueRefused));
+        QCOMPARE(error.field, QStringLiteral("Debit"));
+        QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) && error.text.contains(QStringLiteral("'abc'")),
+                 qPrintable(error.text));
+    }
+    QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(Debit, 'null'), Credit FROM balance")),
+             QStringList{QStringLiteral("null|3")});
+}
+
+void TestRecordSet::deleteMakesTheNextRowCurrent()
+{
+    WorkFolder work;
+    for (const char* name : {"a", "b", "c"})
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    records.moveNext();
+    records.deleteCurrent();
+    QCOMPARE(records.currentValue(0), QStringLiteral("c"));
+    records.deleteCurrent();
+    QCOMPARE(records.currentValue(0), QStringLiteral("a"));
+    records.deleteCurrent();
+    QCOMPARE(records.absolutePosition(), -1);
+    QVERIFY_THROWS_EXCEPTION(DataError, records.deleteCurrent());
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("0")});
+}
+
+void TestRecordSet::refreshSeesRowsOfOtherConnections()
+{
+    WorkFolder work;
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('later')"));
+    QCOMPARE(records.recordCount(), 0);
+    records.refresh();
+    QCOMPARE(records.recordCount(), 1);
+    QCOMPARE(records.currentValue(0), QStringLiteral("later"));
+}
+
+void TestRecordSet::queryTextIsReadOnlyWithItsFields()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO recipes VALUES ('n', 'd', 't', 'i', 's')"));
+    Database database;
+    RecordSet records(database, QStringLiteral(
+        "select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]"));
+    QCOMPARE(records.fieldNames(), QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"),
+                                                QStringLiteral("Time"), QStringLiteral("Ingredients"),
+                                                QStringLiteral("Instructions")}));
+    QCOMPARE(records.recordCount(), 1);
+    QCOMPARE(records.value(0, 4), QStringLiteral("s"));
+    QVERIFY_THROWS_EXCEPTION(DataError, records.update({{0, QStringLiteral("x")}}));
+    QVERIFY_THROWS_EXCEPTION(DataError, records.addNew());
+}
+
+void TestRecordSet::countsBeyondSixteenBits()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                            "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    QCOMPARE(records.recordCount(), 40000);
+    records.moveLast();
+    QCOMPARE(records.absolutePosition(), 39999);
+    QCOMPARE(records.currentValue(0), QStringLiteral("p40000"));
+    QCOMPARE(records.value(32768, 0), QStringLiteral("p32769"));
+}
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_recordset.moc"
