@@ -4,6 +4,7 @@
 #include "data/datacontrol.h"
 #include "data/datagrid.h"
 #include "data/recordsetmodel.h"
+#include "platform/twips.h"
 
 #include <QLineEdit>
 #include <QPushButton>
