@@ -62,6 +62,9 @@ void DataGrid::setDataControl(DataControl* control)
     dataControl = control;
     view->setModel(control->model());
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
+    // A reset (refresh, delete) loses the view's current cell: keep its column.
+    connect(control->model(), &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { columnBeforeReset = currentColumn(); });
     connect(control->model(), &QAbstractItemModel::modelReset, this, &DataGrid::followDataControl);
 }
 
@@ -210,5 +213,5 @@ void DataGrid::followDataControl()
     if (row < 0)
         return;
     if (row != currentRow())
-        selectCell(row, currentColumn());
+        selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset);
 }

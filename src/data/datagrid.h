@@ -68,4 +68,5 @@ private:
     QLabel* captionBar;
     DataControl* dataControl = nullptr;
     bool following = false;
+    int columnBeforeReset = 0;
 };
