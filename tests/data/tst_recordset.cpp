@@ -27,6 +27,8 @@ private Q_SLOTS:
     void refreshSeesRowsOfOtherConnections();
     void queryTextIsReadOnlyWithItsFields();
     void countsBeyondSixteenBits();
+    void keysAreRightAcrossChunks();
+    void otherProgramsChangesDoNotConfuseTheSet();
 };
 
 void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
@@ -311,6 +313,71 @@ void TestRecordSet::countsBeyondSixteenBits()
     QCOMPARE(records.absolutePosition(), 39999);
     QCOMPARE(records.currentValue(0), QStringLiteral("p40000"));
     QCOMPARE(records.value(32768, 0), QStringLiteral("p32769"));
+}
+
+void TestRecordSet::keysAreRightAcrossChunks()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                            "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
+    work.sql(QStringLiteral("DELETE FROM product WHERE rowid % 3 = 0")); // keys with gaps
+    const QStringList expected = work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
+    const QStringList expectedKeys = work.sql(QStringLiteral("SELECT rowid FROM product ORDER BY rowid"));
+    Database database;
+    {
+        // Far chunks first (read from the end, by offset), then their neighbours.
+        RecordSet records(database, QStringLiteral("product"));
+        QCOMPARE(records.recordCount(), expected.size());
+        for (qint64 row : {qint64(expected.size() - 1), qint64(5000), qint64(4095), qint64(4096), qint64(0),
+                           qint64(6000), qint64(2), qint64(4097)}) {
+            records.moveTo(row);
+            QCOMPARE(records.currentValue(0), expected[row]);
+        }
+    }
+    {
+        // A walk from the start, and a bookmark found without its chunk.
+        RecordSet records(database, QStringLiteral("product"));
+        for (qint64 row = 0; row < records.recordCount(); ++row)
+            QCOMPARE(records.value(row, 0), expected[row]);
+        RecordSet other(database, QStringLiteral("product"));
+        other.setBookmark(expectedKeys[6000].toLongLong());
+        QCOMPARE(other.absolutePosition(), 6000);
+        other.deleteCurrent();
+        QCOMPARE(other.currentValue(0), expected[6001]);
+        other.moveTo(4095);
+        QCOMPARE(other.currentValue(0), expected[4095]);
+        other.moveTo(other.recordCount() - 1);
+        QCOMPARE(other.currentValue(0), expected.last());
+        other.addNew();
+        other.update({{0, QStringLiteral("new")}});
+        QCOMPARE(other.absolutePosition(), expected.size() - 1);
+        QCOMPARE(other.value(6000, 0), expected[6001]);
+    }
+}
+
+void TestRecordSet::otherProgramsChangesDoNotConfuseTheSet()
+{
+    WorkFolder work;
+    for (const char* name : {"a", "b", "c"})
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('theirs')"));
+    records.addNew();
+    records.update({{0, QStringLiteral("ours")}});
+    QCOMPARE(records.recordCount(), 4); // their row joins at the next refresh
+    QCOMPARE(records.value(3, 0), QStringLiteral("ours"));
+    work.sql(QStringLiteral("DELETE FROM recipes WHERE \"Recipe Name\" = 'b'"));
+    records.moveTo(1); // still shows what it read, but cannot store into the row that is gone
+    try {
+        records.update({{0, QStringLiteral("lost?")}});
+        QFAIL("stored into a deleted row");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrRecordDeleted));
+    }
+    records.refresh();
+    QCOMPARE(records.recordCount(), 4);
+    QCOMPARE(records.value(2, 0), QStringLiteral("theirs"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)
