@@ -42,7 +42,8 @@ void fillTable(const QString& path, const QString& table, qint64 rows)
               "'flour' || char(13, 10) || 'water', 'Mix and bake for ' || (i % 60) || ' minutes.' FROM n";
     else
         sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-              "INSERT INTO balance SELECT '2026-12-22', 'entry ' || i, '', (i % 7) || '.10', (i % 5) || '.05', '' FROM n";
+              "INSERT INTO balance SELECT '2026-12-22', 'entry ' || i, '', (i % 7) || '.10', (i % 5) || "
+              "'.05', '' FROM n";
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* fill = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &fill, nullptr);
@@ -71,7 +72,8 @@ Timing timeProcess(const QString& program, const QStringList& arguments, QByteAr
     if (output)
         *output = process.readAllStandardOutput();
     if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
+                     process.readAllStandardError().constData());
     return timing;
 }
 
@@ -129,30 +131,37 @@ int runOneCase(const QString& name, const QString& file)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QCommandLineParser options;
-    options.addOption({QStringLiteral("rows"), QStringLiteral("rows per table"), QStringLiteral("N"), QStringLiteral("1000000")});
-    options.addOption({QStringLiteral("folder"), QStringLiteral("where to build the files"), QStringLiteral("DIR")});
+    options.addOption({QStringLiteral("rows"), QStringLiteral("rows per table"), QStringLiteral("N"),
+                       QStringLiteral("1000000")});
+    options.addOption(
+        {QStringLiteral("folder"), QStringLiteral("where to build the files"), QStringLiteral("DIR")});
     options.addOption({QStringLiteral("case"), QStringLiteral("run one case"), QStringLiteral("NAME")});
-    options.addOption({QStringLiteral("file"), QStringLiteral("database file of the case"), QStringLiteral("PATH")});
+    options.addOption(
+        {QStringLiteral("file"), QStringLiteral("database file of the case"), QStringLiteral("PATH")});
     options.addHelpOption();
     options.process(app);
     if (options.isSet(QStringLiteral("case")))
         return runOneCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("file")));
 
     const qint64 rows = std::clamp<qint64>(options.value(QStringLiteral("rows")).toLongLong(), 1000, 1000000);
-    QTemporaryDir scratch(options.isSet(QStringLiteral("folder")) ? options.value(QStringLiteral("folder")) + QStringLiteral("/vorn-bench-XXXXXX")
-                                                                  : QDir::tempPath() + QStringLiteral("/vorn-bench-XXXXXX"));
+    QTemporaryDir scratch(options.isSet(QStringLiteral("folder"))
+                              ? options.value(QStringLiteral("folder")) + QStringLiteral("/vorn-bench-XXXXXX")
+                              : QDir::tempPath() + QStringLiteral("/vorn-bench-XXXXXX"));
     const QString file = scratch.filePath(QStringLiteral("INVENTORY.MDB"));
     if (const std::string failure = schema::createDatabase(file.toStdString()); !failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         return 1;
     }
-    for (const QString& table : {QStringLiteral("product"), QStringLiteral("recipes"), QStringLiteral("balance")})
+    for (const QString& table :
+         {QStringLiteral("product"), QStringLiteral("recipes"), QStringLiteral("balance")})
         fillTable(file, table, table == QLatin1String("recipes") ? std::min<qint64>(rows, 100000) : rows);
 
-    std::printf("%-28s %10s %10s %12s %12s %7s\n", "case", "vorn ms", "vorn KiB", "sqlite3 ms", "sqlite3 KiB", "ratio");
+    std::printf("%-28s %10s %10s %12s %12s %7s\n", "case", "vorn ms", "vorn KiB", "sqlite3 ms", "sqlite3 KiB",
+                "ratio");
     const QString self = QCoreApplication::applicationFilePath();
     for (const BenchCase& benchCase : benchCases()) {
         QString caseFile = file;
@@ -168,8 +177,8 @@ int main(int argc, char** argv)
         timeSqlite(referenceFile, QStringLiteral("select 1")); // warm the page cache alike
         const Timing ours = timeCase(self, benchCase, caseFile);
         const Timing theirs = timeSqlite(referenceFile, benchCase.sqliteReference);
-        std::printf("%-28s %10.1f %10ld %12.1f %12ld %7.2f\n", qPrintable(benchCase.name), ours.ms, ours.peakKiB,
-                    theirs.ms, theirs.peakKiB, ours.ms / theirs.ms);
+        std::printf("%-28s %10.1f %10ld %12.1f %12ld %7.2f\n", qPrintable(benchCase.name), ours.ms,
+                    ours.peakKiB, theirs.ms, theirs.peakKiB, ours.ms / theirs.ms);
     }
     return 0;
 }

@@ -93,8 +93,7 @@ void DataGrid::setAllowAddNew(bool allow)
 void DataGrid::setReadOnly(bool readOnly)
 {
     model()->setReadOnly(readOnly);
-    view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                   : QAbstractItemView::AllEditTriggers);
+    view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
 }
 
 void DataGrid::setColumnWidthTwips(int column, int twips)

@@ -64,8 +64,9 @@ const QStringList& RecordSet::rowValues(qint64 row) const
     const qint64 last = std::min(first + pageSize, recordCount()) - 1;
     Page page{first, std::vector<QStringList>(static_cast<size_t>(last - first + 1),
                                               QStringList(fields.size(), QString()))};
-    Statement rows(database.handle(), QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
-                                          .arg(selectSql(), keyColumn));
+    Statement rows(database.handle(),
+                   QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
+                       .arg(selectSql(), keyColumn));
     rows.bind(1, keys.at(first));
     rows.bind(2, keys.at(last));
     // A key whose row another program deleted meanwhile keeps empty values.
@@ -215,8 +216,9 @@ void RecordSet::update(const Values& values)
         } else {
             key = keys.at(position);
             if (!names.isEmpty()) {
-                Statement change(connection, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                                 .arg(quotedIdentifier(source), names.join(QStringLiteral(" = ?, "))));
+                Statement change(connection,
+                                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                     .arg(quotedIdentifier(source), names.join(QStringLiteral(" = ?, "))));
                 for (int i = 0; i < order.size(); ++i)
                     change.bind(i + 1, values.value(order[i]));
                 change.bind(static_cast<int>(order.size()) + 1, key);
@@ -250,7 +252,8 @@ void RecordSet::deleteCurrent()
     requireUpdatable();
     requireCurrent();
     WriteTransaction transaction(database);
-    Statement remove(database.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
+    Statement remove(database.handle(),
+                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
     remove.bind(1, keys.at(position));
     remove.run();
     transaction.commit();

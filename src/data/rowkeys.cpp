@@ -76,7 +76,8 @@ RowKeys::Chunk RowKeys::fetchChunk(qint64 index) const
     } else {
         offset = index * chunkSize;
     }
-    sql += QStringLiteral(" ORDER BY %1 %2 LIMIT ?3 OFFSET ?4").arg(key, descending ? QStringLiteral("DESC") : QString());
+    sql += QStringLiteral(" ORDER BY %1 %2 LIMIT ?3 OFFSET ?4")
+               .arg(key, descending ? QStringLiteral("DESC") : QString());
     Statement rows(connection, sql);
     rows.bind(1, baseLargest);
     if (bound != 0)

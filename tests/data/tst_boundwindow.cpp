@@ -77,8 +77,9 @@ void TestBoundWindow::missingFileIsReportedOnLoad()
     MessageLog messages;
     RecordTestWindow window;
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("Data error event hit err:Could not find the database file "
-                                                          "'INVENTORY.MDB' in the folder '")),
+    QVERIFY2(messages.texts[0].startsWith(
+                 QStringLiteral("Data error event hit err:Could not find the database file "
+                                "'INVENTORY.MDB' in the folder '")),
              qPrintable(messages.texts[0]));
     QVERIFY(window.txtFields[0]->text().isEmpty());
     QVERIFY(!QFile::exists(work.databasePath()));
@@ -209,8 +210,9 @@ void TestBoundWindow::errorResponseSuppressesTheOwnReport()
     window.txtFields[0]->setText(QStringLiteral("typed"));
     clickArrow(window, "Last record");
     QCOMPARE(messages.texts.size(), 1); // the handler's message only, not a second report
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("Data error event hit err:The database file is in use")),
-             qPrintable(messages.texts[0]));
+    QVERIFY2(
+        messages.texts[0].startsWith(QStringLiteral("Data error event hit err:The database file is in use")),
+        qPrintable(messages.texts[0]));
     QCOMPARE(window.txtFields[0]->text(), QStringLiteral("typed")); // nothing typed is lost
     holder.write("ROLLBACK;\n.quit\n");
     QVERIFY(holder.waitForFinished(5000));

@@ -56,7 +56,8 @@ void TestRecordSet::newdbRefusesToOverwrite()
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('kept')"));
     QVERIFY(!WorkFolder::makeDatabase(work.databasePath()));
-    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")), QStringList{QStringLiteral("kept")});
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")),
+             QStringList{QStringLiteral("kept")});
 }
 
 void TestRecordSet::decimalFieldsRefuseNonNumbers_data()
@@ -85,12 +86,14 @@ void TestRecordSet::decimalFieldsRefuseNonNumbers()
     WorkFolder work;
     for (const char* field : {"Debit", "Credit", "Balance"}) {
         const QStringList result = work.sql(
-            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)), {value});
+            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)),
+            {value});
         QCOMPARE(result.isEmpty(), taken);
     }
     if (taken) {
         const QString stored = QStringList({value, value, value}).join(u'|');
-        QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(coalesce(Debit, Credit, Balance), '|') FROM balance")),
+        QCOMPARE(work.sql(QStringLiteral(
+                     "SELECT group_concat(coalesce(Debit, Credit, Balance), '|') FROM balance")),
                  QStringList{stored});
     }
 }
@@ -138,7 +141,8 @@ void TestRecordSet::missingTableIsReported()
         } catch (const DataError& error) {
             QCOMPARE(error.number, int(ErrFileNotFound));
             QVERIFY(error.text.contains(QStringLiteral("'INVENTORY.MDB'")));
-            QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) || error.text.contains(work.path()),
+            QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) ||
+                         error.text.contains(work.path()),
                      qPrintable(error.text));
         }
         QVERIFY(!QFile::exists(work.databasePath()));
@@ -187,7 +191,8 @@ void TestRecordSet::addNewInsertsAndBecomesLastModified()
     QCOMPARE(records.lastModified(), records.bookmark());
     QCOMPARE(records.currentValue(3), QStringLiteral("water\r\nsalt"));
     QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\", hex(Ingredients) FROM recipes")),
-             QStringList{QStringLiteral("Soup|") + QString::fromLatin1(QByteArray("water\r\nsalt").toHex().toUpper())});
+             QStringList{QStringLiteral("Soup|") +
+                         QString::fromLatin1(QByteArray("water\r\nsalt").toHex().toUpper())});
 
     records.addNew();
     records.cancelAdd();
@@ -199,7 +204,8 @@ void TestRecordSet::movesAndBookmarks()
 {
     WorkFolder work;
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+                 {QString::fromLatin1(name)});
     Database database;
     RecordSet records(database, QStringLiteral("recipes"));
     QCOMPARE(records.absolutePosition(), 0);
@@ -231,7 +237,8 @@ void TestRecordSet::updateWritesFieldsWithBlanksHyphensAndAsterisk()
     const QString quote = QStringLiteral("it's \"quoted\"; DROP TABLE product; --");
     product.update({{product.fieldIndex(QStringLiteral("Price -kg or by unit-")), QStringLiteral("2.5")},
                     {product.fieldIndex(QStringLiteral("Product Name")), quote}});
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date, \"F*\", Debit FROM balance")), QStringList{QStringLiteral("1.1.|x|12.5")});
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date, \"F*\", Debit FROM balance")),
+             QStringList{QStringLiteral("1.1.|x|12.5")});
     QCOMPARE(work.sql(QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\" FROM product")),
              QStringList{quote + QStringLiteral("|2.5")});
 }
@@ -248,7 +255,8 @@ void TestRecordSet::refusedValueNamesTheField()
     } catch (const DataError& error) {
         QCOMPARE(error.number, int(ErrValueRefused));
         QCOMPARE(error.field, QStringLiteral("Debit"));
-        QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) && error.text.contains(QStringLiteral("'abc'")),
+        QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) &&
+                     error.text.contains(QStringLiteral("'abc'")),
                  qPrintable(error.text));
     }
     QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(Debit, 'null'), Credit FROM balance")),
@@ -259,7 +267,8 @@ void TestRecordSet::deleteMakesTheNextRowCurrent()
 {
     WorkFolder work;
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+                 {QString::fromLatin1(name)});
     Database database;
     RecordSet records(database, QStringLiteral("recipes"));
     records.moveNext();
@@ -290,11 +299,12 @@ void TestRecordSet::queryTextIsReadOnlyWithItsFields()
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO recipes VALUES ('n', 'd', 't', 'i', 's')"));
     Database database;
-    RecordSet records(database, QStringLiteral(
-        "select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]"));
-    QCOMPARE(records.fieldNames(), QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"),
-                                                QStringLiteral("Time"), QStringLiteral("Ingredients"),
-                                                QStringLiteral("Instructions")}));
+    RecordSet records(
+        database,
+        QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]"));
+    QCOMPARE(records.fieldNames(),
+             QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"), QStringLiteral("Time"),
+                          QStringLiteral("Ingredients"), QStringLiteral("Instructions")}));
     QCOMPARE(records.recordCount(), 1);
     QCOMPARE(records.value(0, 4), QStringLiteral("s"));
     QVERIFY_THROWS_EXCEPTION(DataError, records.update({{0, QStringLiteral("x")}}));
@@ -321,7 +331,8 @@ void TestRecordSet::keysAreRightAcrossChunks()
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                             "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
     work.sql(QStringLiteral("DELETE FROM product WHERE rowid % 3 = 0")); // keys with gaps
-    const QStringList expected = work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
+    const QStringList expected =
+        work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
     const QStringList expectedKeys = work.sql(QStringLiteral("SELECT rowid FROM product ORDER BY rowid"));
     Database database;
     {
@@ -359,7 +370,8 @@ void TestRecordSet::otherProgramsChangesDoNotConfuseTheSet()
 {
     WorkFolder work;
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+                 {QString::fromLatin1(name)});
     Database database;
     RecordSet records(database, QStringLiteral("recipes"));
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('theirs')"));

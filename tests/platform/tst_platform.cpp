@@ -128,10 +128,12 @@ void TestPlatform::messagesGoThroughTheRecorder()
     QStringList seen;
     platform::setMessageRecorder([&](const QString& text, platform::MessageButtons buttons) {
         seen << text;
-        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes : platform::MessageAnswer::Ok;
+        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
+                                                          : platform::MessageAnswer::Ok;
     });
     QCOMPARE(platform::showMessage(QStringLiteral("one ")), platform::MessageAnswer::Ok);
-    QCOMPARE(platform::showMessage(QStringLiteral("two?"), platform::MessageButtons::YesNo), platform::MessageAnswer::Yes);
+    QCOMPARE(platform::showMessage(QStringLiteral("two?"), platform::MessageButtons::YesNo),
+             platform::MessageAnswer::Yes);
     platform::setMessageRecorder(nullptr);
     QCOMPARE(seen, QStringList({QStringLiteral("one "), QStringLiteral("two?")}));
 
