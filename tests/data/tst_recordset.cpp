@@ -29,6 +29,8 @@ private Q_SLOTS:
     void countsBeyondSixteenBits();
     void keysAreRightAcrossChunks();
     void otherProgramsChangesDoNotConfuseTheSet();
+    void textsRoundTripExactly_data();
+    void textsRoundTripExactly();
 };
 
 void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
@@ -390,6 +392,47 @@ void TestRecordSet::otherProgramsChangesDoNotConfuseTheSet()
     records.refresh();
     QCOMPARE(records.recordCount(), 4);
     QCOMPARE(records.value(2, 0), QStringLiteral("theirs"));
+}
+
+void TestRecordSet::textsRoundTripExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QString planes;
+    for (char32_t plane = 0; plane <= 16; ++plane) {
+        for (char32_t offset : {0x41u, 0x100u, 0xFFFDu}) {
+            const char32_t scalar = plane * 0x10000 + offset;
+            planes += QString::fromUcs4(&scalar, 1);
+        }
+    }
+    QTest::newRow("every plane") << planes;
+    QTest::newRow("quotes and SQL") << QStringLiteral("'; DROP TABLE recipes; -- \"x\" [y] `z` %1 %% ?1 :a @b $c");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("one\r\ntwo\n\tthree\r\n\r\n");
+    QTest::newRow("blanks only") << QStringLiteral("   ");
+    QTest::newRow("a million characters") << QString(1000000, QLatin1Char('x')) + QStringLiteral("end");
+}
+
+// Whatever a user can type reaches the file and comes back unchanged, read by the record set and
+// by another connection alike.
+void TestRecordSet::textsRoundTripExactly()
+{
+    QFETCH(QString, text);
+    WorkFolder work;
+    Database database;
+    {
+        RecordSet records(database, QStringLiteral("recipes"));
+        records.addNew();
+        RecordSet::Values values;
+        for (int field = 0; field < records.fieldNames().size(); ++field)
+            values.insert(field, text);
+        records.update(values);
+    }
+    RecordSet records(database, QStringLiteral("recipes"));
+    for (int field = 0; field < records.fieldNames().size(); ++field)
+        QVERIFY(records.currentValue(field) == text);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes WHERE \"Recipe Name\" = ?1 AND Date = ?1 "
+                                     "AND Time = ?1 AND Ingredients = ?1 AND Instructions = ?1"),
+                      {text}),
+             QStringList{QStringLiteral("1")});
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)
