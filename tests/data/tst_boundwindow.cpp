@@ -46,7 +46,7 @@ private Q_SLOTS:
     void updateKeepsTheSavedRecordCurrent();
     void deleteAsksAndRemoves();
     void refreshKeepsPendingEdits();
-    void errorResponseSuppressesTheOwnReport();
+    void lockedFileIsReportedAndTheSaveCanBeRetried();
     void closingStoresAndResetsThePointer();
 };
 
@@ -195,7 +195,7 @@ void TestBoundWindow::refreshKeepsPendingEdits()
     QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
 }
 
-void TestBoundWindow::errorResponseSuppressesTheOwnReport()
+void TestBoundWindow::lockedFileIsReportedAndTheSaveCanBeRetried()
 {
     WorkFolder work;
     addRecipes(work, {QStringLiteral("a")});
@@ -214,6 +214,10 @@ void TestBoundWindow::errorResponseSuppressesTheOwnReport()
         messages.texts[0].startsWith(QStringLiteral("Data error event hit err:The database file is in use")),
         qPrintable(messages.texts[0]));
     QCOMPARE(window.txtFields[0]->text(), QStringLiteral("typed")); // nothing typed is lost
+    // Update says the save failed, instead of failing quietly.
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[1], messages.texts[0]);
     holder.write("ROLLBACK;\n.quit\n");
     QVERIFY(holder.waitForFinished(5000));
     QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
