@@ -51,6 +51,12 @@ void Statement::run()
     }
 }
 
+void Statement::reset()
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(statement);
