@@ -4,6 +4,7 @@
 #include "data/datacontrol.h"
 #include "data/datagrid.h"
 #include "data/recordsetmodel.h"
+#include "platform/twips.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,7 +72,10 @@ public:
         grdDataGrid->setAllowAddNew(true);
         grdDataGrid->setReadOnly(false);
         grdDataGrid->setTabStaysInRow(true);
-        grdDataGrid->Error = [this](int, int& response) { gridErrors++; response = 0; };
+        grdDataGrid->Error = [this](int, int& response) {
+            gridErrors++;
+            response = 0;
+        };
         datPrimaryRS->open();
     }
     DataControl* data() const { return datPrimaryRS; }

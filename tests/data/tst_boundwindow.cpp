@@ -1,0 +1,243 @@
+// The data control and the handlers every bound window shares, through a small record window.
+#include "data/handlerscope.h"
+#include "fixture.h"
+#include "platform/mousepointer.h"
+#include "testwindows.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void addRecipes(const WorkFolder& work, const QStringList& names)
+{
+    for (const QString& name : names)
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\", Date) VALUES (?, 'd')"), {name});
+}
+
+QStringList recipeNames(const WorkFolder& work)
+{
+    return work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes ORDER BY rowid"));
+}
+
+void clickArrow(RecordTestWindow& window, const char* name)
+{
+    auto* arrow = window.findChild<QToolButton*>(QString::fromLatin1(name));
+    QVERIFY(arrow);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestBoundWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingShowsTheFirstRecordAndItsPosition();
+    void emptyTableShowsPositionZero();
+    void missingFileIsReportedOnLoad();
+    void arrowsValidateMoveAndReposition();
+    void movingStoresWhatWasTyped();
+    void addNewBufferIsDroppedUnlessChanged();
+    void updateOnEmptySetDoesNothing();
+    void updateKeepsTheSavedRecordCurrent();
+    void deleteAsksAndRemoves();
+    void refreshKeepsPendingEdits();
+    void lockedFileIsReportedAndTheSaveCanBeRetried();
+    void closingStoresAndResetsThePointer();
+};
+
+void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("Soup"), QStringLiteral("Stew")});
+    MessageLog messages;
+    RecordTestWindow window;
+    QCOMPARE(window.txtFields[0]->text(), QStringLiteral("Soup"));
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestBoundWindow::emptyTableShowsPositionZero()
+{
+    WorkFolder work;
+    RecordTestWindow window;
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 0"));
+    QCOMPARE(window.data()->recordset().recordCount(), 0);
+    QCOMPARE(window.data()->recordset().absolutePosition(), -1);
+    QVERIFY(window.txtFields[0]->text().isEmpty());
+}
+
+void TestBoundWindow::missingFileIsReportedOnLoad()
+{
+    WorkFolder work(false);
+    MessageLog messages;
+    RecordTestWindow window;
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].startsWith(
+                 QStringLiteral("Data error event hit err:Could not find the database file "
+                                "'INVENTORY.MDB' in the folder '")),
+             qPrintable(messages.texts[0]));
+    QVERIFY(window.txtFields[0]->text().isEmpty());
+    QVERIFY(!QFile::exists(work.databasePath()));
+    // The buttons keep failing quietly: Update reports nothing it could not save into.
+    messages.clear();
+    QTest::mouseClick(window.cmdRefresh, Qt::LeftButton);
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestBoundWindow::arrowsValidateMoveAndReposition()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    RecordTestWindow window;
+    clickArrow(window, "Last record");
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 3"));
+    clickArrow(window, "Previous record");
+    QCOMPARE(window.txtFields[0]->text(), QStringLiteral("b"));
+    clickArrow(window, "First record");
+    clickArrow(window, "Next record");
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 2"));
+    QCOMPARE(window.validateActions, QList<int>({4, 2, 1, 3}));
+}
+
+void TestBoundWindow::movingStoresWhatWasTyped()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a"), QStringLiteral("b")});
+    RecordTestWindow window;
+    window.txtFields[0]->clear();
+    QTest::keyClicks(window.txtFields[0], QStringLiteral("Pie"));
+    clickArrow(window, "Next record");
+    QCOMPARE(recipeNames(work), QStringList({QStringLiteral("Pie"), QStringLiteral("b")}));
+    clickArrow(window, "First record");
+    QCOMPARE(window.txtFields[0]->text(), QStringLiteral("Pie"));
+}
+
+void TestBoundWindow::addNewBufferIsDroppedUnlessChanged()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a")});
+    RecordTestWindow window;
+    HandlerScope running;
+    window.data()->addNew();
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 0"));
+    QVERIFY(window.txtFields[0]->text().isEmpty());
+    window.data()->moveFirst();
+    QCOMPARE(recipeNames(work), QStringList{QStringLiteral("a")});
+
+    window.data()->addNew();
+    QTest::keyClicks(window.txtFields[1], QStringLiteral("today"));
+    window.data()->moveFirst();
+    QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(\"Recipe Name\", ''), Date FROM recipes")),
+             QStringList({QStringLiteral("a|d"), QStringLiteral("|today")}));
+}
+
+void TestBoundWindow::updateOnEmptySetDoesNothing()
+{
+    WorkFolder work;
+    MessageLog messages;
+    RecordTestWindow window;
+    QTest::keyClicks(window.txtFields[0], QStringLiteral("typed"));
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(recipeNames(work), QStringList());
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 0"));
+}
+
+void TestBoundWindow::updateKeepsTheSavedRecordCurrent()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a"), QStringLiteral("b")});
+    RecordTestWindow window;
+    clickArrow(window, "Next record");
+    window.txtFields[0]->setText(QStringLiteral("B"));
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 2"));
+    QCOMPARE(recipeNames(work), QStringList({QStringLiteral("a"), QStringLiteral("B")}));
+}
+
+void TestBoundWindow::deleteAsksAndRemoves()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    MessageLog messages;
+    RecordTestWindow window;
+    clickArrow(window, "Next record");
+    QTest::mouseClick(window.cmdDelete, Qt::LeftButton); // answered No
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Delete this record?")});
+    QCOMPARE(recipeNames(work).size(), 3);
+
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(window.cmdDelete, Qt::LeftButton);
+    QCOMPARE(recipeNames(work), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(window.txtFields[0]->text(), QStringLiteral("c"));
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 2"));
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(window.cmdDelete, Qt::LeftButton);
+    QCOMPARE(window.txtFields[0]->text(), QStringLiteral("a"));
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
+}
+
+void TestBoundWindow::refreshKeepsPendingEdits()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a")});
+    RecordTestWindow window;
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('from elsewhere')"));
+    window.txtFields[0]->setText(QStringLiteral("A"));
+    QTest::mouseClick(window.cmdRefresh, Qt::LeftButton);
+    QCOMPARE(recipeNames(work), QStringList({QStringLiteral("A"), QStringLiteral("from elsewhere")}));
+    QCOMPARE(window.data()->recordset().recordCount(), 2);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
+}
+
+void TestBoundWindow::lockedFileIsReportedAndTheSaveCanBeRetried()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a")});
+    MessageLog messages;
+    RecordTestWindow window;
+    // Another program takes the write lock; the implicit save of a move cannot get the file.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {work.databasePath()});
+    QVERIFY(holder.waitForStarted());
+    holder.write("PRAGMA busy_timeout=0; BEGIN IMMEDIATE; SELECT 'locked';\n");
+    QVERIFY(holder.waitForReadyRead(5000));
+    window.txtFields[0]->setText(QStringLiteral("typed"));
+    clickArrow(window, "Last record");
+    QCOMPARE(messages.texts.size(), 1); // the handler's message only, not a second report
+    QVERIFY2(
+        messages.texts[0].startsWith(QStringLiteral("Data error event hit err:The database file is in use")),
+        qPrintable(messages.texts[0]));
+    QCOMPARE(window.txtFields[0]->text(), QStringLiteral("typed")); // nothing typed is lost
+    // Update says the save failed, instead of failing quietly.
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[1], messages.texts[0]);
+    holder.write("ROLLBACK;\n.quit\n");
+    QVERIFY(holder.waitForFinished(5000));
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(recipeNames(work), QStringList{QStringLiteral("typed")});
+}
+
+void TestBoundWindow::closingStoresAndResetsThePointer()
+{
+    WorkFolder work;
+    addRecipes(work, {QStringLiteral("a")});
+    RecordTestWindow window;
+    window.show();
+    platform::setMousePointer(platform::Hourglass);
+    window.txtFields[1]->setText(QStringLiteral("tomorrow"));
+    QTest::mouseClick(window.cmdClose, Qt::LeftButton);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
+    QCOMPARE(window.validateActions.last(), int(ActionClose));
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date FROM recipes")), QStringList{QStringLiteral("tomorrow")});
+}
+
+QTEST_MAIN(TestBoundWindow)
+#include "tst_boundwindow.moc"
