@@ -22,6 +22,7 @@ enum DataErrorNumber {
     ErrFileLocked = 3218,
     ErrFieldMissing = 3265,
     ErrNotADatabase = 3343,
+    ErrCannotOpen = 3051,
     ErrValueRefused = 3421,
     ErrNotUpdatable = 3326,
     ErrNoLastModified = 3160,
