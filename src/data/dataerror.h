@@ -21,6 +21,7 @@ enum DataErrorNumber {
     ErrRecordDeleted = 3167,
     ErrFileLocked = 3218,
     ErrFieldMissing = 3265,
+    ErrNoSuchField = 3264,
     ErrNotADatabase = 3343,
     ErrCannotOpen = 3051,
     ErrValueRefused = 3421,

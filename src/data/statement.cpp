@@ -108,6 +108,8 @@ void throwEngineError(sqlite3* connection, int resultCode)
     default:
         if (message.startsWith(QStringLiteral("no such table: ")))
             throw dataError(ErrTableMissing, {message.mid(15)});
+        if (message.startsWith(QStringLiteral("no such column: ")))
+            throw dataError(ErrNoSuchField, {message.mid(16)});
         throw dataError(ErrEngine, {message});
     }
 }
