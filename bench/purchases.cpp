@@ -1,6 +1,6 @@
 // Benchmark cases of the purchases: the totals of all products and the product list's count and
-// total, on a database file that already holds the products. One line per case:
-//   name  milliseconds  peak-RSS-KiB
+// total, on a database file that already holds the products.
+#include "benchcase.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "purchases/producttotals.h"
@@ -11,6 +11,8 @@
 #include <cstdio>
 
 namespace {
+
+const QString sqliteSum = QStringLiteral("select count(*), total(\"Total Price of product\") from product");
 
 // Starts a fresh peak: writing 5 to clear_refs resets the kernel's high-water mark of the process.
 void resetPeakMemory()
@@ -33,40 +35,56 @@ qint64 peakMemoryKiB()
     return -1;
 }
 
-template <typename Case> void runCase(const char* name, Case&& benchCase)
+// The two computations; what they found goes to stderr, to compare with the sqlite3 command.
+void totalsCase(const QString& databasePath)
+{
+    try {
+        const std::optional<TotalFigures> figures = totalsOfAllProducts(Database(databasePath));
+        std::fprintf(stderr, "totals: %s, in ten years %s\n",
+                     figures ? qPrintable(figures->total.toCanonicalText()) : "out of range",
+                     figures ? qPrintable(figures->inTenYears.toCanonicalText()) : "-");
+    } catch (const DataError& error) {
+        std::fprintf(stderr, "totals: %s\n", qPrintable(error.text));
+    }
+}
+
+void listCase(const QString& databasePath)
+{
+    try {
+        const std::optional<ProductSummary> summary = summarizeProducts(Database(databasePath));
+        std::fprintf(stderr, "list: %lld products, total %s\n",
+                     summary ? static_cast<long long>(summary->count) : -1LL,
+                     summary ? qPrintable(summary->total.toCanonicalText()) : "out of range");
+    } catch (const DataError& error) {
+        std::fprintf(stderr, "list: %s\n", qPrintable(error.text));
+    }
+}
+
+template <typename Case> void runCase(const char* name, Case benchCase, const QString& databasePath)
 {
     resetPeakMemory();
     QElapsedTimer timer;
     timer.start();
-    const QString result = benchCase();
-    const qint64 elapsed = timer.elapsed();
-    std::printf("%s  %lld  %lld\n", name, static_cast<long long>(elapsed),
+    benchCase(databasePath);
+    std::printf("%s  %.1f  %lld\n", name, static_cast<double>(timer.nsecsElapsed()) / 1e6,
                 static_cast<long long>(peakMemoryKiB()));
-    std::fprintf(stderr, "%s: %s\n", name, qPrintable(result));
     std::fflush(stdout);
 }
 
 } // namespace
 
-// Times the two computations over every product of the file; the results go to stderr, so that
-// they can be compared with sqlite3 "select count(*), total(...)" on the same file.
+// Times both computations in this process, one line each: name  milliseconds  peak-RSS-KiB.
 void benchPurchases(const QString& databasePath)
 {
-    try {
-        const Database database(databasePath);
-        runCase("purchases.totalsOfAllProducts", [&] {
-            const std::optional<TotalFigures> figures = totalsOfAllProducts(database);
-            return figures ? figures->total.toCanonicalText() + QStringLiteral(" x480 ") +
-                                 figures->inTenYears.toCanonicalText()
-                           : QStringLiteral("out of range");
-        });
-        runCase("purchases.productListCountAndTotal", [&] {
-            const std::optional<ProductSummary> summary = summarizeProducts(database);
-            return summary ? QString::number(summary->count) + QStringLiteral(" ") +
-                                 summary->total.toCanonicalText()
-                           : QStringLiteral("out of range");
-        });
-    } catch (const DataError& error) {
-        std::fprintf(stderr, "purchases: %s\n", qPrintable(error.text));
-    }
+    runCase("purchases-totals", totalsCase, databasePath);
+    runCase("purchases-list-count+total", listCase, databasePath);
+}
+
+// The same two, as cases of the benchmark driver (each in a process of its own).
+QList<BenchCase> purchaseCases()
+{
+    return {
+        {QStringLiteral("purchases-totals"), QStringLiteral("product"), sqliteSum, totalsCase},
+        {QStringLiteral("purchases-list-count+total"), QStringLiteral("product"), sqliteSum, listCase},
+    };
 }
