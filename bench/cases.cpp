@@ -2,9 +2,11 @@
 #include "benchcase.h"
 
 QList<BenchCase> dataCases();
+QList<BenchCase> purchaseCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
+    cases << purchaseCases();
     return cases;
 }

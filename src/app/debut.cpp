@@ -4,6 +4,7 @@
 #include "app/frmabout.h"
 #include "app/readmetext.h"
 #include "platform/clocktext.h"
+#include "purchases/frmproduct.h"
 #include "recipes/frmrecipes.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
@@ -221,7 +222,8 @@ void debut::recettebook_Click()
 
 void debut::week_Click()
 {
-    // Opens the Purchase window frmproduct, modal.
+    frmproduct window(this);
+    window.showModal();
 }
 
 void debut::vorn10_Click()

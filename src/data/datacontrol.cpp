@@ -239,7 +239,10 @@ bool DataControl::close()
         validate(ActionClose);
         try {
             storeChangedValues();
-        } catch (const DataError&) {
+        } catch (const DataError& error) {
+            // With no record to store into there is nothing to keep the window open for.
+            if (error.number == ErrNoCurrentRecord)
+                return;
             stored = false;
             throw;
         }

@@ -4,29 +4,27 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 
 template <typename W> void whenShown(std::function<void(W*)> action, int timeoutMs)
 {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, timer, timeoutMs, poll] {
+    // A timer of the application polls for the window; it deletes itself once it has acted or
+    // given up, so nothing outlives the wait.
+    auto* poll = new QTimer(qApp);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action, clock, timeoutMs] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* window = qobject_cast<W*>(widget); window && window->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
                 action(window);
-                *poll = nullptr;
                 return;
             }
         }
-        if (timer->elapsed() < timeoutMs)
-            QTimer::singleShot(10, qApp, [poll] {
-                if (*poll)
-                    (*poll)();
-            });
-    };
-    QTimer::singleShot(0, qApp, [poll] {
-        if (*poll)
-            (*poll)();
+        if (clock.elapsed() >= timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
     });
+    poll->start(10);
 }
