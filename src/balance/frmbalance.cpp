@@ -57,7 +57,7 @@ frmbalance::frmbalance(QWidget* parent)
     datPrimaryRS->setCaption(QStringLiteral(" "));
     platform::placeTwips(datPrimaryRS, 0, 4710, 7140, 300);
 
-    // Created grid first, so that it has the focus when the window opens and leads the tab order.
+    // The grid comes first, so that it has the focus when the window opens and leads the tab order.
     buildGrid();
     buildButtons();
     // Front to back: the grid, the button bar, the data control wholly behind the bar.
@@ -155,6 +155,26 @@ void frmbalance::cmdAdd_Click()
     gridAdd();
 }
 
+// Update, Refresh and closing store the row being edited: the text of a cell still being typed in
+// belongs to it.
+void frmbalance::cmdUpdate_Click()
+{
+    closeCellEditor();
+    BoundWindow::cmdUpdate_Click();
+}
+
+void frmbalance::cmdRefresh_Click()
+{
+    closeCellEditor();
+    BoundWindow::cmdRefresh_Click();
+}
+
+bool frmbalance::Form_Closing()
+{
+    closeCellEditor();
+    return BoundWindow::Form_Closing();
+}
+
 void frmbalance::Command1gfh_Click()
 {
     HandlerScope running;
@@ -199,8 +219,8 @@ void frmbalance::Command1fdgfdgretretret_Click()
     attempt([&] { grdDataGrid->setCurrentColumn(BalanceColumn); });
 }
 
-// A cell still being typed in (the button pressed by its access key) becomes the row's edit, so that
-// what the grid shows is what the handler works on.
+// A cell still being typed in (a button pressed by its access key, the close box) becomes the row's
+// edit, so that what the grid shows is what the handler works on.
 void frmbalance::closeCellEditor()
 {
     QTableView* view = grdDataGrid->tableView();

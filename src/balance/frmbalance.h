@@ -26,6 +26,9 @@ private:
     void setColumnWidths();
     static void fitCaption(QPushButton* button);
 
+    void cmdUpdate_Click() override;
+    void cmdRefresh_Click() override;
+    bool Form_Closing() override;
     void cmdAdd_Click();
     void Command1gfh_Click();
     void Command1fdgfdgretretret_Click();

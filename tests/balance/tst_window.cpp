@@ -113,6 +113,8 @@ private Q_SLOTS:
     void generateStopsOnAnEditedRowThatCannotBeStored();
     void generateOnLockedFileChangesNothing();
     void standardButtons();
+    void cellBeingTypedInIsStored_data();
+    void cellBeingTypedInIsStored();
 };
 
 void WindowTest::cleanup()
@@ -506,6 +508,33 @@ void WindowTest::standardButtons()
     QCOMPARE(window.column(0), QStringList({"d1", "from elsewhere", ""}));
     window.click("cmdClose");
     QVERIFY(!window.form.isVisible());
+}
+
+void WindowTest::cellBeingTypedInIsStored_data()
+{
+    QTest::addColumn<int>("accessKey"); // 0: the window's close box
+    QTest::newRow("Update") << int(Qt::Key_U);
+    QTest::newRow("Refresh") << int(Qt::Key_R);
+    QTest::newRow("Close") << int(Qt::Key_C);
+    QTest::newRow("close box") << 0;
+}
+
+// The editor of the cell keeps the focus when a button is pressed by its access key or the window
+// is closed: what it holds is stored all the same.
+void WindowTest::cellBeingTypedInIsStored()
+{
+    QFETCH(int, accessKey);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(1, 1);
+    type(QStringLiteral("typed"));
+    if (accessKey)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(accessKey), Qt::AltModifier);
+    else
+        window.form.close();
+    VORN_TRY_VERIFY(balanceField(work, QStringLiteral("Descriptions")) == QStringList({"a", "typed"}));
 }
 
 QObject* newWindowTest()
