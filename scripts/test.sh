@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
-# Sets Vorn up with what the tests need, builds it and runs the whole test suite through CTest.
+# Sets Vorn up with what the tests need, builds it and runs the whole test suite through CTest;
+# then builds it again with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs
+# the suite once more there. Extra arguments go to both ctest runs (e.g. -R tst_recordset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+jobs="$(nproc)"
+ctest --test-dir build --output-on-failure -j"$jobs" "$@"
+
+echo "test: the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"

@@ -1,1 +1,13 @@
-int main() { return 0; }
+#include "app/frmsplash.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vorn"));
+    // Nothing runs before the start-up screen; it shows the main window when it hands over.
+    auto* splash = new frmSplash;
+    splash->show();
+    return QApplication::exec();
+}

@@ -9,7 +9,8 @@
 #include "platform/twips.h"
 
 BoundWindow::BoundWindow(const QString& positionPrefix, PositionCaption caption, QWidget* parent)
-    : Form(parent), datPrimaryRS(new DataControl(this)), positionPrefix(positionPrefix), positionCaption(caption)
+    : Form(parent), datPrimaryRS(new DataControl(this)), positionPrefix(positionPrefix),
+      positionCaption(caption)
 {
     datPrimaryRS->setObjectName(QStringLiteral("datPrimaryRS"));
     datPrimaryRS->Error = [this](int dataErr, int& response) { datPrimaryRS_Error(dataErr, response); };
@@ -60,7 +61,8 @@ void BoundWindow::Form_Resize()
 {
     if (!grdDataGrid || !picButtons)
         return;
-    const float height = static_cast<float>(innerHeightTwips()) - static_cast<float>(datPrimaryRS->heightTwips()) -
+    const float height = static_cast<float>(innerHeightTwips()) -
+                         static_cast<float>(datPrimaryRS->heightTwips()) -
                          static_cast<float>(platform::pixelsToTwips(picButtons->height())) - 30.0f;
     attempt([&] { grdDataGrid->setHeightTwips(static_cast<int>(height)); });
 }

@@ -45,7 +45,8 @@ Database::Database(const QString& fileName)
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails
     // here. An empty file reads as a database without tables and is refused just the same.
     try {
-        Statement tables(connection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+        Statement tables(connection,
+                         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
         if (!tables.step() || tables.integer(0) == 0)
             throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
     } catch (const DataError&) {

@@ -62,6 +62,9 @@ void DataGrid::setDataControl(DataControl* control)
     dataControl = control;
     view->setModel(control->model());
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
+    // A reset (refresh, delete) loses the view's current cell: keep its column.
+    connect(control->model(), &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { columnBeforeReset = currentColumn(); });
     connect(control->model(), &QAbstractItemModel::modelReset, this, &DataGrid::followDataControl);
 }
 
@@ -90,8 +93,7 @@ void DataGrid::setAllowAddNew(bool allow)
 void DataGrid::setReadOnly(bool readOnly)
 {
     model()->setReadOnly(readOnly);
-    view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                   : QAbstractItemView::AllEditTriggers);
+    view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
 }
 
 void DataGrid::setColumnWidthTwips(int column, int twips)
@@ -210,5 +212,5 @@ void DataGrid::followDataControl()
     if (row < 0)
         return;
     if (row != currentRow())
-        selectCell(row, currentColumn());
+        selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset);
 }

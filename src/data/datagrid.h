@@ -52,7 +52,7 @@ public:
     void setCurrentRow(qint64 row);
     int currentColumn() const;
     void setCurrentColumn(int column);
-    QString text() const;            // the current cell's text as shown
+    QString text() const;              // the current cell's text as shown
     void setText(const QString& text); // makes the row's edit pending
 
     std::function<void(int dataErr, int& response)> Error;
@@ -68,4 +68,5 @@ private:
     QLabel* captionBar;
     DataControl* dataControl = nullptr;
     bool following = false;
+    int columnBeforeReset = 0;
 };

@@ -18,18 +18,23 @@ bool isQueryText(const QString& source)
     return source.trimmed().startsWith(QStringLiteral("select "), Qt::CaseInsensitive);
 }
 
+QString fromClauseOf(const QString& source, bool query)
+{
+    if (!query)
+        return quotedIdentifier(source);
+    return QStringLiteral("(SELECT rowid AS %1, %2)").arg(keyColumn, source.trimmed().mid(6).trimmed());
+}
+
 } // namespace
 
 RecordSet::RecordSet(const Database& database, const QString& source)
-    : database(database), source(source), query(isQueryText(source))
+    : database(database), source(source), query(isQueryText(source)),
+      keys(database.handle(), fromClauseOf(source, query), query ? keyColumn : QStringLiteral("rowid"))
 {
-    if (!query)
-        database.requireTable(source);
     Statement columns(database.handle(), selectSql() + QStringLiteral(" LIMIT 0"));
     for (int column = 1; column < columns.columnCount(); ++column)
         fields << columns.columnName(column);
-    readKeys();
-    position = keys.empty() ? -1 : 0;
+    position = keys.count() == 0 ? -1 : 0;
 }
 
 // Every row with its key first: the table's rowid, or for a query the rowid of its one table.
@@ -39,16 +44,6 @@ QString RecordSet::selectSql() const
         return QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(keyColumn, quotedIdentifier(source));
     const QString trimmed = source.trimmed();
     return QStringLiteral("SELECT rowid AS %1, %2").arg(keyColumn, trimmed.mid(6).trimmed());
-}
-
-void RecordSet::readKeys()
-{
-    Statement rows(database.handle(), QStringLiteral("SELECT %1 FROM (%2) ORDER BY %1").arg(keyColumn, selectSql()));
-    std::vector<qint64> fresh;
-    while (rows.step())
-        fresh.push_back(rows.integer(0));
-    keys = std::move(fresh);
-    pages.clear();
 }
 
 int RecordSet::fieldIndex(const QString& name) const
@@ -69,19 +64,20 @@ const QStringList& RecordSet::rowValues(qint64 row) const
     const qint64 last = std::min(first + pageSize, recordCount()) - 1;
     Page page{first, std::vector<QStringList>(static_cast<size_t>(last - first + 1),
                                               QStringList(fields.size(), QString()))};
-    Statement rows(database.handle(), QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
-                                          .arg(selectSql(), keyColumn));
-    rows.bind(1, keys[static_cast<size_t>(first)]);
-    rows.bind(2, keys[static_cast<size_t>(last)]);
+    Statement rows(database.handle(),
+                   QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
+                       .arg(selectSql(), keyColumn));
+    rows.bind(1, keys.at(first));
+    rows.bind(2, keys.at(last));
     // A key whose row another program deleted meanwhile keeps empty values.
     qint64 slot = first;
     while (rows.step()) {
         const qint64 key = rows.integer(0);
-        while (slot <= last && keys[static_cast<size_t>(slot)] < key)
+        while (slot <= last && keys.at(slot) < key)
             ++slot;
         if (slot > last)
             break;
-        if (keys[static_cast<size_t>(slot)] != key)
+        if (keys.at(slot) != key)
             continue;
         QStringList& values = page.rows[static_cast<size_t>(slot - first)];
         for (int field = 0; field < fields.size(); ++field)
@@ -116,7 +112,7 @@ void RecordSet::requireUpdatable() const
 
 void RecordSet::moveTo(qint64 row)
 {
-    if (keys.empty() || row < 0 || row >= recordCount())
+    if (row < 0 || row >= recordCount())
         throw dataError(ErrNoCurrentRecord);
     adding = false;
     position = row;
@@ -145,15 +141,15 @@ void RecordSet::movePrevious()
 RecordSet::Bookmark RecordSet::bookmark() const
 {
     requireCurrent();
-    return keys[static_cast<size_t>(position)];
+    return keys.at(position);
 }
 
 void RecordSet::setBookmark(Bookmark bookmark)
 {
-    const auto found = std::lower_bound(keys.begin(), keys.end(), bookmark);
-    if (found == keys.end() || *found != bookmark)
+    const std::optional<qint64> row = keys.rowOf(bookmark);
+    if (!row)
         throw dataError(ErrNoCurrentRecord);
-    moveTo(found - keys.begin());
+    moveTo(*row);
 }
 
 RecordSet::Bookmark RecordSet::lastModified() const
@@ -175,7 +171,7 @@ void RecordSet::cancelAdd()
     if (!adding)
         return;
     adding = false;
-    position = keys.empty() ? -1 : recordCount() - 1;
+    position = recordCount() == 0 ? -1 : recordCount() - 1;
 }
 
 void RecordSet::throwRefusal(const DataError& error, const Values& values) const
@@ -218,10 +214,11 @@ void RecordSet::update(const Values& values)
             insert.run();
             key = sqlite3_last_insert_rowid(connection);
         } else {
-            key = keys[static_cast<size_t>(position)];
+            key = keys.at(position);
             if (!names.isEmpty()) {
-                Statement change(connection, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                                 .arg(quotedIdentifier(source), names.join(QStringLiteral(" = ?, "))));
+                Statement change(connection,
+                                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                                     .arg(quotedIdentifier(source), names.join(QStringLiteral(" = ?, "))));
                 for (int i = 0; i < order.size(); ++i)
                     change.bind(i + 1, values.value(order[i]));
                 change.bind(static_cast<int>(order.size()) + 1, key);
@@ -238,11 +235,12 @@ void RecordSet::update(const Values& values)
     lastModifiedKey = key;
     if (adding) {
         adding = false;
-        if (keys.empty() || key > keys.back()) {
-            keys.push_back(key);
+        if (recordCount() == 0 || key > keys.largest()) {
+            keys.append(key);
         } else {
             // Another program removed our last rows and the file gave their rowid again.
-            readKeys();
+            keys.reload();
+            pages.clear();
         }
         setBookmark(key);
     }
@@ -254,14 +252,15 @@ void RecordSet::deleteCurrent()
     requireUpdatable();
     requireCurrent();
     WriteTransaction transaction(database);
-    Statement remove(database.handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
-    remove.bind(1, keys[static_cast<size_t>(position)]);
+    Statement remove(database.handle(),
+                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
+    remove.bind(1, keys.at(position));
     remove.run();
     transaction.commit();
 
-    keys.erase(keys.begin() + position);
+    keys.remove(position);
     pages.clear();
-    if (keys.empty())
+    if (recordCount() == 0)
         position = -1;
     else if (position >= recordCount())
         position = recordCount() - 1;
@@ -269,7 +268,8 @@ void RecordSet::deleteCurrent()
 
 void RecordSet::refresh()
 {
-    readKeys();
+    keys.reload();
+    pages.clear();
     adding = false;
-    position = keys.empty() ? -1 : 0;
+    position = recordCount() == 0 ? -1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dataerror.h"
+#include "data/rowkeys.h"
 
 #include <QHash>
 #include <QStringList>
@@ -12,7 +13,8 @@ class Database;
 // An updatable, ordered set of the rows of one record source: a table name, or a query text run
 // as given (then the set can be read, not changed). Rows come in the table's rowid order, the
 // order in which they were added. The set holds the row keys (rowids) only; values are fetched
-// on demand, a page at a time, so that a million rows open quickly and in little memory.
+// on demand, a page at a time, so that a million rows open quickly and in little memory (the
+// keys too are read a chunk at a time, see RowKeys).
 //
 // The current position is 0-based, or -1 when no row is current (an empty set, or the add-new
 // buffer). A bookmark is a rowid. Every failing operation throws a DataError.
@@ -29,7 +31,7 @@ public:
     int fieldIndex(const QString& name) const; // -1 when the set has no such field
     bool isUpdatable() const { return !query; }
 
-    qint64 recordCount() const { return static_cast<qint64>(keys.size()); }
+    qint64 recordCount() const { return keys.count(); }
     qint64 absolutePosition() const { return position; }
     bool isAdding() const { return adding; }
     bool hasCurrent() const { return position >= 0; }
@@ -67,7 +69,6 @@ private:
         std::vector<QStringList> rows;
     };
 
-    void readKeys();
     void requireCurrent() const;
     void requireUpdatable() const;
     const QStringList& rowValues(qint64 row) const;
@@ -78,7 +79,7 @@ private:
     QString source;
     bool query = false;
     QStringList fields;
-    std::vector<qint64> keys;
+    RowKeys keys;
     qint64 position = -1;
     bool adding = false;
     std::optional<Bookmark> lastModifiedKey;

@@ -65,13 +65,15 @@ void RecordSetModel::rowStored(qint64 row)
         Q_EMIT dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
 }
 
+// The record set has removed the row already, so the rows below cannot be shown as they were
+// before the removal: views start afresh.
 void RecordSetModel::rowRemoved(qint64 row)
 {
     if (row < 0 || row >= rows)
         return;
-    beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-    --rows;
-    endRemoveRows();
+    beginResetModel();
+    rows = records ? records->recordCount() : 0;
+    endResetModel();
 }
 
 void RecordSetModel::syncRowCount()

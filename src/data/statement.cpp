@@ -8,8 +8,8 @@
 Statement::Statement(sqlite3* connection, const QString& sql) : connection(connection)
 {
     const QByteArray utf8 = sql.toUtf8();
-    const int code = sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()),
-                                        &statement, nullptr);
+    const int code =
+        sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
     if (code != SQLITE_OK)
         throwEngineError(connection, code);
 }
@@ -49,6 +49,12 @@ void Statement::run()
 {
     while (step()) {
     }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
 }
 
 int Statement::columnCount() const

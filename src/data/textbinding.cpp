@@ -5,7 +5,8 @@
 
 TextBinding bindLineEdit(QLineEdit* box, const QString& field)
 {
-    return TextBinding{field, [box] { return box->text(); }, [box](const QString& text) {
+    return TextBinding{field, [box] { return box->text(); },
+                       [box](const QString& text) {
                            box->setText(text);
                            box->setCursorPosition(0);
                        }};

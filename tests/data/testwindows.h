@@ -72,7 +72,10 @@ public:
         grdDataGrid->setAllowAddNew(true);
         grdDataGrid->setReadOnly(false);
         grdDataGrid->setTabStaysInRow(true);
-        grdDataGrid->Error = [this](int, int& response) { gridErrors++; response = 0; };
+        grdDataGrid->Error = [this](int, int& response) {
+            gridErrors++;
+            response = 0;
+        };
         datPrimaryRS->open();
     }
     DataControl* data() const { return datPrimaryRS; }

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void updateKeepsTheSavedRecordCurrent();
     void deleteAsksAndRemoves();
     void refreshKeepsPendingEdits();
-    void errorResponseSuppressesTheOwnReport();
+    void lockedFileIsReportedAndTheSaveCanBeRetried();
     void closingStoresAndResetsThePointer();
 };
 
@@ -77,8 +77,9 @@ void TestBoundWindow::missingFileIsReportedOnLoad()
     MessageLog messages;
     RecordTestWindow window;
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("Data error event hit err:Could not find the database file "
-                                                          "'INVENTORY.MDB' in the folder '")),
+    QVERIFY2(messages.texts[0].startsWith(
+                 QStringLiteral("Data error event hit err:Could not find the database file "
+                                "'INVENTORY.MDB' in the folder '")),
              qPrintable(messages.texts[0]));
     QVERIFY(window.txtFields[0]->text().isEmpty());
     QVERIFY(!QFile::exists(work.databasePath()));
@@ -194,7 +195,7 @@ void TestBoundWindow::refreshKeepsPendingEdits()
     QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
 }
 
-void TestBoundWindow::errorResponseSuppressesTheOwnReport()
+void TestBoundWindow::lockedFileIsReportedAndTheSaveCanBeRetried()
 {
     WorkFolder work;
     addRecipes(work, {QStringLiteral("a")});
@@ -209,9 +210,14 @@ void TestBoundWindow::errorResponseSuppressesTheOwnReport()
     window.txtFields[0]->setText(QStringLiteral("typed"));
     clickArrow(window, "Last record");
     QCOMPARE(messages.texts.size(), 1); // the handler's message only, not a second report
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("Data error event hit err:The database file is in use")),
-             qPrintable(messages.texts[0]));
+    QVERIFY2(
+        messages.texts[0].startsWith(QStringLiteral("Data error event hit err:The database file is in use")),
+        qPrintable(messages.texts[0]));
     QCOMPARE(window.txtFields[0]->text(), QStringLiteral("typed")); // nothing typed is lost
+    // Update says the save failed, instead of failing quietly.
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[1], messages.texts[0]);
     holder.write("ROLLBACK;\n.quit\n");
     QVERIFY(holder.waitForFinished(5000));
     QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);

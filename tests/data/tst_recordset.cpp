@@ -27,6 +27,10 @@ private Q_SLOTS:
     void refreshSeesRowsOfOtherConnections();
     void queryTextIsReadOnlyWithItsFields();
     void countsBeyondSixteenBits();
+    void keysAreRightAcrossChunks();
+    void otherProgramsChangesDoNotConfuseTheSet();
+    void textsRoundTripExactly_data();
+    void textsRoundTripExactly();
 };
 
 void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
@@ -54,7 +58,8 @@ void TestRecordSet::newdbRefusesToOverwrite()
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('kept')"));
     QVERIFY(!WorkFolder::makeDatabase(work.databasePath()));
-    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")), QStringList{QStringLiteral("kept")});
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")),
+             QStringList{QStringLiteral("kept")});
 }
 
 void TestRecordSet::decimalFieldsRefuseNonNumbers_data()
@@ -83,12 +88,14 @@ void TestRecordSet::decimalFieldsRefuseNonNumbers()
     WorkFolder work;
     for (const char* field : {"Debit", "Credit", "Balance"}) {
         const QStringList result = work.sql(
-            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)), {value});
+            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)),
+            {value});
         QCOMPARE(result.isEmpty(), taken);
     }
     if (taken) {
         const QString stored = QStringList({value, value, value}).join(u'|');
-        QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(coalesce(Debit, Credit, Balance), '|') FROM balance")),
+        QCOMPARE(work.sql(QStringLiteral(
+                     "SELECT group_concat(coalesce(Debit, Credit, Balance), '|') FROM balance")),
                  QStringList{stored});
     }
 }
@@ -136,7 +143,8 @@ void TestRecordSet::missingTableIsReported()
         } catch (const DataError& error) {
             QCOMPARE(error.number, int(ErrFileNotFound));
             QVERIFY(error.text.contains(QStringLiteral("'INVENTORY.MDB'")));
-            QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) || error.text.contains(work.path()),
+            QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) ||
+                         error.text.contains(work.path()),
                      qPrintable(error.text));
         }
         QVERIFY(!QFile::exists(work.databasePath()));
@@ -185,7 +193,8 @@ void TestRecordSet::addNewInsertsAndBecomesLastModified()
     QCOMPARE(records.lastModified(), records.bookmark());
     QCOMPARE(records.currentValue(3), QStringLiteral("water\r\nsalt"));
     QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\", hex(Ingredients) FROM recipes")),
-             QStringList{QStringLiteral("Soup|") + QString::fromLatin1(QByteArray("water\r\nsalt").toHex().toUpper())});
+             QStringList{QStringLiteral("Soup|") +
+                         QString::fromLatin1(QByteArray("water\r\nsalt").toHex().toUpper())});
 
     records.addNew();
     records.cancelAdd();
@@ -197,7 +206,8 @@ void TestRecordSet::movesAndBookmarks()
 {
     WorkFolder work;
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+                 {QString::fromLatin1(name)});
     Database database;
     RecordSet records(database, QStringLiteral("recipes"));
     QCOMPARE(records.absolutePosition(), 0);
@@ -229,7 +239,8 @@ void TestRecordSet::updateWritesFieldsWithBlanksHyphensAndAsterisk()
     const QString quote = QStringLiteral("it's \"quoted\"; DROP TABLE product; --");
     product.update({{product.fieldIndex(QStringLiteral("Price -kg or by unit-")), QStringLiteral("2.5")},
                     {product.fieldIndex(QStringLiteral("Product Name")), quote}});
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date, \"F*\", Debit FROM balance")), QStringList{QStringLiteral("1.1.|x|12.5")});
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date, \"F*\", Debit FROM balance")),
+             QStringList{QStringLiteral("1.1.|x|12.5")});
     QCOMPARE(work.sql(QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\" FROM product")),
              QStringList{quote + QStringLiteral("|2.5")});
 }
@@ -246,7 +257,8 @@ void TestRecordSet::refusedValueNamesTheField()
     } catch (const DataError& error) {
         QCOMPARE(error.number, int(ErrValueRefused));
         QCOMPARE(error.field, QStringLiteral("Debit"));
-        QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) && error.text.contains(QStringLiteral("'abc'")),
+        QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) &&
+                     error.text.contains(QStringLiteral("'abc'")),
                  qPrintable(error.text));
     }
     QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(Debit, 'null'), Credit FROM balance")),
@@ -257,7 +269,8 @@ void TestRecordSet::deleteMakesTheNextRowCurrent()
 {
     WorkFolder work;
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"), {QString::fromLatin1(name)});
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+                 {QString::fromLatin1(name)});
     Database database;
     RecordSet records(database, QStringLiteral("recipes"));
     records.moveNext();
@@ -288,11 +301,12 @@ void TestRecordSet::queryTextIsReadOnlyWithItsFields()
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO recipes VALUES ('n', 'd', 't', 'i', 's')"));
     Database database;
-    RecordSet records(database, QStringLiteral(
-        "select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]"));
-    QCOMPARE(records.fieldNames(), QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"),
-                                                QStringLiteral("Time"), QStringLiteral("Ingredients"),
-                                                QStringLiteral("Instructions")}));
+    RecordSet records(
+        database,
+        QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]"));
+    QCOMPARE(records.fieldNames(),
+             QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"), QStringLiteral("Time"),
+                          QStringLiteral("Ingredients"), QStringLiteral("Instructions")}));
     QCOMPARE(records.recordCount(), 1);
     QCOMPARE(records.value(0, 4), QStringLiteral("s"));
     QVERIFY_THROWS_EXCEPTION(DataError, records.update({{0, QStringLiteral("x")}}));
@@ -311,6 +325,114 @@ void TestRecordSet::countsBeyondSixteenBits()
     QCOMPARE(records.absolutePosition(), 39999);
     QCOMPARE(records.currentValue(0), QStringLiteral("p40000"));
     QCOMPARE(records.value(32768, 0), QStringLiteral("p32769"));
+}
+
+void TestRecordSet::keysAreRightAcrossChunks()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                            "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
+    work.sql(QStringLiteral("DELETE FROM product WHERE rowid % 3 = 0")); // keys with gaps
+    const QStringList expected =
+        work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
+    const QStringList expectedKeys = work.sql(QStringLiteral("SELECT rowid FROM product ORDER BY rowid"));
+    Database database;
+    {
+        // Far chunks first (read from the end, by offset), then their neighbours.
+        RecordSet records(database, QStringLiteral("product"));
+        QCOMPARE(records.recordCount(), expected.size());
+        for (qint64 row : {qint64(expected.size() - 1), qint64(5000), qint64(4095), qint64(4096), qint64(0),
+                           qint64(6000), qint64(2), qint64(4097)}) {
+            records.moveTo(row);
+            QCOMPARE(records.currentValue(0), expected[row]);
+        }
+    }
+    {
+        // A walk from the start, and a bookmark found without its chunk.
+        RecordSet records(database, QStringLiteral("product"));
+        for (qint64 row = 0; row < records.recordCount(); ++row)
+            QCOMPARE(records.value(row, 0), expected[row]);
+        RecordSet other(database, QStringLiteral("product"));
+        other.setBookmark(expectedKeys[6000].toLongLong());
+        QCOMPARE(other.absolutePosition(), 6000);
+        other.deleteCurrent();
+        QCOMPARE(other.currentValue(0), expected[6001]);
+        other.moveTo(4095);
+        QCOMPARE(other.currentValue(0), expected[4095]);
+        other.moveTo(other.recordCount() - 1);
+        QCOMPARE(other.currentValue(0), expected.last());
+        other.addNew();
+        other.update({{0, QStringLiteral("new")}});
+        QCOMPARE(other.absolutePosition(), expected.size() - 1);
+        QCOMPARE(other.value(6000, 0), expected[6001]);
+    }
+}
+
+void TestRecordSet::otherProgramsChangesDoNotConfuseTheSet()
+{
+    WorkFolder work;
+    for (const char* name : {"a", "b", "c"})
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+                 {QString::fromLatin1(name)});
+    Database database;
+    RecordSet records(database, QStringLiteral("recipes"));
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('theirs')"));
+    records.addNew();
+    records.update({{0, QStringLiteral("ours")}});
+    QCOMPARE(records.recordCount(), 4); // their row joins at the next refresh
+    QCOMPARE(records.value(3, 0), QStringLiteral("ours"));
+    work.sql(QStringLiteral("DELETE FROM recipes WHERE \"Recipe Name\" = 'b'"));
+    records.moveTo(1); // still shows what it read, but cannot store into the row that is gone
+    try {
+        records.update({{0, QStringLiteral("lost?")}});
+        QFAIL("stored into a deleted row");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrRecordDeleted));
+    }
+    records.refresh();
+    QCOMPARE(records.recordCount(), 4);
+    QCOMPARE(records.value(2, 0), QStringLiteral("theirs"));
+}
+
+void TestRecordSet::textsRoundTripExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QString planes;
+    for (char32_t plane = 0; plane <= 16; ++plane) {
+        for (char32_t offset : {0x41u, 0x100u, 0xFFFDu}) {
+            const char32_t scalar = plane * 0x10000 + offset;
+            planes += QString::fromUcs4(&scalar, 1);
+        }
+    }
+    QTest::newRow("every plane") << planes;
+    QTest::newRow("quotes and SQL") << QStringLiteral("'; DROP TABLE recipes; -- \"x\" [y] `z` %1 %% ?1 :a @b $c");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("one\r\ntwo\n\tthree\r\n\r\n");
+    QTest::newRow("blanks only") << QStringLiteral("   ");
+    QTest::newRow("a million characters") << QString(1000000, QLatin1Char('x')) + QStringLiteral("end");
+}
+
+// Whatever a user can type reaches the file and comes back unchanged, read by the record set and
+// by another connection alike.
+void TestRecordSet::textsRoundTripExactly()
+{
+    QFETCH(QString, text);
+    WorkFolder work;
+    Database database;
+    {
+        RecordSet records(database, QStringLiteral("recipes"));
+        records.addNew();
+        RecordSet::Values values;
+        for (int field = 0; field < records.fieldNames().size(); ++field)
+            values.insert(field, text);
+        records.update(values);
+    }
+    RecordSet records(database, QStringLiteral("recipes"));
+    for (int field = 0; field < records.fieldNames().size(); ++field)
+        QVERIFY(records.currentValue(field) == text);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes WHERE \"Recipe Name\" = ?1 AND Date = ?1 "
+                                     "AND Time = ?1 AND Ingredients = ?1 AND Instructions = ?1"),
+                      {text}),
+             QStringList{QStringLiteral("1")});
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)

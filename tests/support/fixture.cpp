@@ -33,7 +33,8 @@ QStringList WorkFolder::sql(const QString& statement, const QStringList& values)
 {
     sqlite3* db = nullptr;
     QStringList rows;
-    if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
         qFatal("cannot open the test database");
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* query = nullptr;
@@ -66,7 +67,8 @@ MessageLog::MessageLog()
         texts << text;
         if (!answers.isEmpty())
             return answers.takeFirst();
-        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No : platform::MessageAnswer::Ok;
+        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No
+                                                          : platform::MessageAnswer::Ok;
     });
 }
 

@@ -10,10 +10,10 @@ namespace {
 // Decimal numbers are kept as exact decimal text (SQLite's own numeric types keep 15 digits); the
 // CHECK refuses anything that is not a number, and is named after its field so that a refusal
 // names the field.
-#define DECIMAL_FIELD(name) \
-    "\"" name "\" TEXT CONSTRAINT \"" name "\" CHECK (\"" name "\" IS NULL OR \"" name "\" = '' OR " \
-    "(trim(\"" name "\") = \"" name "\" AND \"" name "\" GLOB '*[0-9]*' AND " \
-    "NOT \"" name "\" GLOB '*[^0-9.+-]*' AND \"" name "\" NOT GLOB '*.*.*' AND " \
+#define DECIMAL_FIELD(name)                                                                                  \
+    "\"" name "\" TEXT CONSTRAINT \"" name "\" CHECK (\"" name "\" IS NULL OR \"" name "\" = '' OR "         \
+    "(trim(\"" name "\") = \"" name "\" AND \"" name "\" GLOB '*[0-9]*' AND "                                \
+    "NOT \"" name "\" GLOB '*[^0-9.+-]*' AND \"" name "\" NOT GLOB '*.*.*' AND "                             \
     "substr(\"" name "\", 2) NOT GLOB '*[+-]*' AND \"" name "\" NOT GLOB '*[+-]'))"
 
 const char* const schemaSql = R"sql(

@@ -1,0 +1,54 @@
+// Benchmark case of the recipes: opening the recipe list on a large recipes table.
+#include "recipes/frmlist2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // KiB on Linux
+}
+
+} // namespace
+
+// Times opening the recipe list window until it shows the number of recipes: loading (its record
+// set opens on the query), showing and the Activate that counts. The database file must be named
+// INVENTORY.MDB, as the window opens it from the working folder; a QApplication must exist.
+// Prints "name  milliseconds  peak-RSS-KiB".
+void benchRecipes(const QString& databasePath)
+{
+    const QFileInfo file(databasePath);
+    if (file.fileName() != QStringLiteral("INVENTORY.MDB") || !file.exists()) {
+        std::fprintf(stderr, "benchRecipes: %s is not an INVENTORY.MDB\n", qPrintable(databasePath));
+        return;
+    }
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(file.absolutePath());
+
+    QElapsedTimer timer;
+    timer.start();
+    QString count;
+    {
+        frmlist2 list;
+        list.show();
+        auto* shown = list.findChild<QLabel*>(QStringLiteral("Label2"));
+        // Activate writes the count once the window is active.
+        while (shown->text() == QStringLiteral("0") && timer.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        count = shown->text();
+        list.hide();
+    }
+    const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("recipe-list-open(%s)  %.1f  %ld\n", qPrintable(count), milliseconds, peakResidentKiB());
+    std::fflush(stdout);
+    QDir::setCurrent(previous);
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Takes a screenshot of each main window of the real program under a virtual display (Xvfb with
+# the openbox window manager), on a fresh database with a few sample rows.
+# Usage: scripts/screenshots.sh [OUTPUT_DIR]   (default docs/screenshots; needs scripts/setup.sh --tests)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+out="$(mkdir -p "${1:-$here/docs/screenshots}" && cd "${1:-$here/docs/screenshots}" && pwd)"
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+"$here/build/tools/newdb/newdb" "$work/INVENTORY.MDB" > /dev/null
+sqlite3 "$work/INVENTORY.MDB" <<'SQL'
+UPDATE infoinventaire SET "Store name" = 'Market Hall', "Date" = '2026-12-19', "Time" = '10:30';
+INSERT INTO product VALUES ('Flour', 'F-100', '2026-12-19', 'cash', 'baking', '1.25', '2', ' 2.5'),
+                           ('Butter', 'B-7', '2026-12-19', 'card', 'dairy', '3.10', '1.5', ' 4.65'),
+                           ('Apples', 'A-3', '2026-12-19', 'card', 'fruit', '2.40', '3', ' 7.2');
+INSERT INTO recipes VALUES ('Apple pie', '2026-12-19', '45 min',
+                            'Flour 300 g' || char(13, 10) || 'Butter 150 g' || char(13, 10) || 'Apples 6',
+                            'Rub the butter into the flour.' || char(13, 10) || 'Fill with sliced apples and bake.');
+INSERT INTO balance VALUES ('2026-12-01', 'Salary', '', '2500', '', '2500'),
+                           ('2026-12-03', 'Rent', '', '', '900', '1600'),
+                           ('2026-12-19', 'Market Hall', '', '', '14.35', '1585.65');
+SQL
+
+display_file="$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 3> "$display_file" &
+for _ in $(seq 50); do [[ -s "$display_file" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$display_file")"
+openbox > /dev/null 2>&1 &
+sleep 0.5
+(cd "$work" && exec "$here/build/src/app/vorn") > "$work/vorn.log" 2>&1 &
+
+shot() { sleep 0.8; import -window root "$out/$1.png"; echo "screenshots: $out/$1.png"; }
+xdotool search --sync --onlyvisible --class vorn > /dev/null
+shot start-up
+xdotool key Return
+xdotool search --sync --onlyvisible --name "^Vorn 1.0$" > /dev/null
+shot main-window
+
+# Each window: its menu keys, a screenshot, then the window manager's close (Alt+F4).
+open_window() { # name title keys...
+    local name="$1" title="$2"; shift 2
+    xdotool key "$@"
+    xdotool search --sync --onlyvisible --name "^$title\$" > /dev/null
+    shot "$name"
+    xdotool key alt+F4
+    sleep 0.5
+}
+open_window purchase "Purchase" alt+p u
+open_window recipes "RECIPES" alt+r e
+open_window balance "Personal Balance" alt+b o
+open_window help "Help about Vorn 1.0" alt+h u
+open_window about "About Vorn 1.0" alt+h a

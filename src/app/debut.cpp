@@ -1,0 +1,235 @@
+#include "app/debut.h"
+
+#include "app/faide.h"
+#include "app/frmabout.h"
+#include "app/readmetext.h"
+#include "platform/clocktext.h"
+#include "platform/fonts.h"
+#include "platform/twips.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+using platform::colorFromBgr;
+using platform::placeTwips;
+
+namespace {
+
+debut::ClockSource& clockSource()
+{
+    static debut::ClockSource source;
+    return source;
+}
+
+QDateTime now()
+{
+    return clockSource() ? clockSource()() : QDateTime::currentDateTime();
+}
+
+constexpr int bottomBarHeight = 375;
+
+} // namespace
+
+void debut::setClockSource(ClockSource source)
+{
+    clockSource() = std::move(source);
+}
+
+debut::debut(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("debut"));
+    setWindowTitle(QStringLiteral("Vorn 1.0"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(platform::sansFont(8.25));
+    buildMenu();
+    buildControls();
+    // The design size, for when the user restores the window from maximised.
+    resize(platform::twipsToPixels(9090), platform::twipsToPixels(5385) + menuBar()->sizeHint().height());
+    setWindowState(Qt::WindowMaximized);
+    Form_Load();
+}
+
+void debut::buildMenu()
+{
+    struct Item
+    {
+        const char* name;
+        const char* caption;
+        void (debut::*handler)();
+    };
+    struct Menu
+    {
+        const char* name;
+        const char* caption;
+        std::vector<Item> items;
+    };
+    const std::vector<Menu> menus = {
+        {"file", "&File", {{"exit", "&Exit", &debut::exit_Click}}},
+        {"inventoru", "&Balance", {{"vorninven", "Pers&onal Balance", &debut::vorninven_Click}}},
+        {"recipes", "&Recipes", {{"recettebook", "R&ecipes ", &debut::recettebook_Click}}},
+        {"purchase", "&Purchase", {{"week", "P&urchase by week", &debut::week_Click}}},
+        {"help",
+         "&Help",
+         {{"vorn10", "&About Vorn 1.0", &debut::vorn10_Click}, {"about", "Abo&ut ...", &debut::about_Click}}},
+    };
+    for (const Menu& menu : menus) {
+        QMenu* popup = menuBar()->addMenu(QString::fromLatin1(menu.caption));
+        popup->setObjectName(QString::fromLatin1(menu.name));
+        for (const Item& item : menu.items) {
+            QAction* action = popup->addAction(QString::fromLatin1(item.caption));
+            action->setObjectName(QString::fromLatin1(item.name));
+            connect(action, &QAction::triggered, this, item.handler);
+        }
+    }
+}
+
+void debut::buildControls()
+{
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    QPalette background = client->palette();
+    background.setColor(QPalette::Window, colorFromBgr(0x00808080));
+    client->setPalette(background);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    Text1 = new QPlainTextEdit(client);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAccessibleName(QStringLiteral("Read-me text"));
+    Text1->setReadOnly(true);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette white = Text1->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    Text1->setPalette(white);
+    Text1->setPlainText(readmeText());
+    placeTwips(Text1, 0, 0, 9135, 5055);
+    Text1->hide();
+
+    auto* bar = new QFrame(client);
+    bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Button);
+    Picture1 = bar;
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+
+    Label1 = new QLabel(Picture1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAccessibleName(QStringLiteral("Date"));
+    Label1->setFont(platform::sansFont(9.75));
+    placeTwips(Label1, 120, 0, 1215, 375);
+
+    Label2 = new QLabel(Picture1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAccessibleName(QStringLiteral("Time"));
+    Label2->setFont(platform::sansFont(9.75));
+    placeTwips(Label2, 8040, 0, 1215, 375);
+
+    Command7 = new QPushButton(QStringLiteral("CLOSE README.TXT"), Picture1);
+    Command7->setObjectName(QStringLiteral("Command7"));
+    Command7->setToolTip(QStringLiteral("CLOSE README.TXT"));
+    QPalette yellow = Command7->palette();
+    yellow.setColor(QPalette::Button, colorFromBgr(0x00C0FFFF));
+    Command7->setPalette(yellow);
+    placeTwips(Command7, 1680, 0, 2535, 375);
+    Command7->hide();
+    connect(Command7, &QPushButton::clicked, this, &debut::Command7_Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &debut::Timer1_Timer);
+    placeBottomBar();
+}
+
+void debut::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeBottomBar();
+}
+
+void debut::placeBottomBar()
+{
+    // Docked to the bottom edge over the full width; the read-me panel keeps its own size.
+    const int height = platform::twipsToPixels(bottomBarHeight);
+    Picture1->setGeometry(0, client->height() - height, client->width(), height);
+    Picture1->raise();
+}
+
+namespace {
+
+// The bar's labels keep their place and grow when the regional form is wider than their box.
+void setBarText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    const int width = std::max(platform::twipsToPixels(1215), label->sizeHint().width());
+    label->resize(width, label->height());
+}
+
+} // namespace
+
+void debut::Form_Load()
+{
+    const QDateTime current = now();
+    setBarText(Label1, platform::shortDateText(current.date()));
+    Timer1->start(1000);
+    setBarText(Label2, platform::longTimeText(current.time()));
+}
+
+void debut::Timer1_Timer()
+{
+    setBarText(Label2, platform::longTimeText(now().time()));
+}
+
+void debut::showReadme()
+{
+    Text1->setVisible(true);
+    Command7->setVisible(true);
+}
+
+void debut::Command7_Click()
+{
+    Text1->setVisible(false);
+    Command7->setVisible(false);
+}
+
+void debut::exit_Click()
+{
+    // Every other window is modal, so this is the only one open: the program ends here.
+    QCoreApplication::quit();
+}
+
+void debut::vorninven_Click()
+{
+    // Opens the Personal balance window frmbalance, modal.
+}
+
+void debut::recettebook_Click()
+{
+    // Opens the Recipe window frmrecipes, modal.
+}
+
+void debut::week_Click()
+{
+    // Opens the Purchase window frmproduct, modal.
+}
+
+void debut::vorn10_Click()
+{
+    frmAbout window(this);
+    window.showModal();
+}
+
+void debut::about_Click()
+{
+    faide window(this);
+    window.showModal();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <limits>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+// The row keys (rowids) of a record set, in order, fetched lazily a chunk at a time, so that
+// opening a million rows costs one count and not one step per row.
+//
+// The set is fixed when it is (re)loaded: the rows whose key is at most the largest key then,
+// followed by the rows added through this set since (their keys are larger still). Rows another
+// program adds later are not part of the set until the next reload; a row another program
+// deletes keeps its place, with a key that no longer finds a row.
+class RowKeys
+{
+public:
+    // The key of a place whose row another program deleted: no row has it.
+    static constexpr qint64 missingKey = std::numeric_limits<qint64>::min();
+
+    // fromClause: a table name or a subquery; keyExpression: its rowid column.
+    RowKeys(sqlite3* connection, QString fromClause, QString keyExpression);
+
+    void reload();
+    qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
+    qint64 at(qint64 row) const; // 0 <= row < count()
+    std::optional<qint64> rowOf(qint64 key) const;
+    qint64 largest() const; // the largest key of the set, or 0 when it is empty
+
+    void append(qint64 key); // a row added through this set
+    void remove(qint64 row); // a row deleted through this set
+
+private:
+    using Chunk = std::vector<qint64>;
+    const Chunk& chunk(qint64 index) const;
+    Chunk fetchChunk(qint64 index) const;
+    qint64 chunkLength(qint64 index) const;
+
+    sqlite3* connection;
+    QString from;
+    QString key;
+    qint64 baseCount = 0;
+    qint64 baseLargest = 0;
+    std::vector<qint64> added;
+    mutable QHash<qint64, Chunk> chunks;
+};

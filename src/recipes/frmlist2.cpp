@@ -1,0 +1,164 @@
+#include "recipes/frmlist2.h"
+
+#include "data/datacontrol.h"
+#include "data/datagrid.h"
+#include "data/handlerscope.h"
+#include "data/recordsetmodel.h"
+#include "platform/fonts.h"
+#include "platform/printservice.h"
+#include "platform/twips.h"
+#include "recipes/recipereports.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+using platform::placeTwips;
+
+namespace {
+
+const QString listQuery =
+    QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]");
+
+// Widths of the grid's columns, in twips, in the order of the fields.
+constexpr int columnWidths[] = {1500, 1000, 900, 1550, 1550};
+
+} // namespace
+
+frmlist2::frmlist2(QWidget* parent)
+    : BoundWindow(QStringLiteral("Record: "), PositionCaption::Unchanged, parent)
+{
+    setObjectName(QStringLiteral("frmlist2"));
+    setWindowTitle(QStringLiteral("List of all recipes"));
+    setFont(platform::sansFont(8)); // the ordinary dialog font, "MS Sans Serif" 8 pt
+    setInnerSizeTwips(7560, 5430);
+
+    // The data control is never seen: hidden, and behind the tab strip.
+    placeTwips(datPrimaryRS, 120, 2520, 6000, 300);
+    datPrimaryRS->setCaption(QStringLiteral(" "));
+    datPrimaryRS->setRecordSource(listQuery);
+    datPrimaryRS->hide();
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(new QWidget, QStringLiteral("List of all recipes"));
+    placeTwips(SSTab1, 120, 120, 7335, 4695);
+
+    // On the tab; its position is relative to the strip itself.
+    grdDataGrid = new DataGrid(SSTab1);
+    grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    placeTwips(grdDataGrid, 120, 480, 7065, 4095);
+    grdDataGrid->setDataControl(datPrimaryRS);
+    QList<RecordSetModel::Column> columns;
+    for (const QString& field : recipeFields)
+        columns << RecordSetModel::Column{field, field};
+    grdDataGrid->model()->setColumns(columns);
+    grdDataGrid->setCaption(QStringLiteral("Recipes"));
+    grdDataGrid->setAllowAddNew(false);
+    grdDataGrid->setReadOnly(true);
+
+    QTableView* table = grdDataGrid->tableView();
+    table->setTabKeyNavigation(false); // Tab goes on to the next control
+    table->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(128, 128, 128); }"));
+    table->horizontalHeader()->setFixedHeight(2 * table->fontMetrics().lineSpacing() + 8);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    table->verticalHeader()->setFixedWidth(platform::twipsToPixels(270)); // the record selectors
+    // The user may change the row height; like the grid it is one height for all rows.
+    QHeaderView* rowHeader = table->verticalHeader();
+    rowHeader->setSectionResizeMode(QHeaderView::Interactive);
+    connect(rowHeader, &QHeaderView::sectionResized, this, [rowHeader](int, int, int newSize) {
+        static bool resizingAll = false;
+        if (resizingAll)
+            return;
+        resizingAll = true;
+        rowHeader->setDefaultSectionSize(newSize);
+        resizingAll = false;
+    });
+
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    placeTwips(picButtons, 0, 4920, 7560, 540);
+    Label1 = new QLabel(QStringLiteral("Number of recipes :"), picButtons);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    placeTwips(Label1, 240, 120, 1455, 255);
+    Label2 = new QLabel(QStringLiteral("0"), picButtons);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    placeTwips(Label2, 1800, 120, 495, 255);
+    for (QLabel* label : {Label1, Label2})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The system's sans font runs wider than the one the window was drawn for: the label keeps its
+    // whole text, and the count moves right as far as it has to.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
+    Label2->move(std::max(Label2->x(), Label1->geometry().right() + 4), Label2->y());
+    Label2->setAccessibleName(QStringLiteral("Number of recipes"));
+    Command1 = new QPushButton(QStringLiteral("&Print"), picButtons);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    placeTwips(Command1, 4800, 0, 1215, 420);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), picButtons);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    placeTwips(cmdClose, 6240, 0, 1215, 420);
+    for (QPushButton* button : {Command1, cmdClose})
+        button->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &frmlist2::Command1_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmlist2::cmdClose_Click);
+
+    for (int column = 0; column < int(std::size(columnWidths)); ++column)
+        grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+    centerOnScreen();
+    datPrimaryRS->open();
+}
+
+// The grid's rows come from the record set: fetching them again reads the table again.
+void frmlist2::refreshGrid()
+{
+    datPrimaryRS->refresh();
+}
+
+// The list changes nothing: its record set comes from a query and can only be read, and the grid
+// is read-only. Saving its current record therefore stores nothing; it only needs a current
+// record, which then counts as the record saved last (as an unchanged record saved does).
+void frmlist2::updateRecord()
+{
+    savedRecord = datPrimaryRS->recordset().bookmark();
+}
+
+void frmlist2::moveToLastModified()
+{
+    if (!savedRecord)
+        throw dataError(ErrNoLastModified);
+    datPrimaryRS->setBookmark(*savedRecord);
+}
+
+// Counts the recipes. On an empty list the save and the move to the record saved fail, and the
+// count keeps its text.
+void frmlist2::Form_Activate()
+{
+    HandlerScope running;
+    attempt([&] { refreshGrid(); });
+    attempt([&] { updateRecord(); });
+    if (!attempt([&] { moveToLastModified(); }))
+        return;
+    if (!attempt([&] { datPrimaryRS->moveLast(); }))
+        return;
+    qint64 count = 0;
+    if (!attempt([&] { count = datPrimaryRS->recordset().recordCount(); }))
+        return;
+    if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+        return;
+    Label2->setText(QString::number(count));
+    // Its design width holds five digits: a larger count widens it.
+    Label2->resize(std::max(platform::twipsToPixels(495), Label2->sizeHint().width()), Label2->height());
+}
+
+platform::TableReport frmlist2::printedList() const
+{
+    return recipeListReport(datPrimaryRS->recordset(), QDateTime::currentDateTime());
+}
+
+void frmlist2::Command1_Click()
+{
+    if (!datPrimaryRS->isOpen())
+        return;
+    platform::printReport(printedList(), QStringLiteral("List of all recipes"), this);
+}

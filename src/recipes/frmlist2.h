@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/boundwindow.h"
+#include "data/recordset.h"
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+namespace platform {
+class TableReport;
+}
+
+// The recipe list: every recipe of the table in a read-only grid, and their number. Only the
+// Recipe window opens it: it builds the window (which opens the list's record set), refreshes the
+// grid, saves and repositions the list's data control, and shows it modal.
+class frmlist2 : public BoundWindow
+{
+    Q_OBJECT
+public:
+    explicit frmlist2(QWidget* parent = nullptr);
+
+    // What the Recipe window uses of this window. Each throws its DataError.
+    void refreshGrid();        // the grid fetches its rows again from the file
+    void updateRecord();       // saves the current record of datPrimaryRS
+    void moveToLastModified(); // makes the record saved last current
+
+    // The document that Print prints.
+    platform::TableReport printedList() const;
+
+protected:
+    void Form_Activate() override;
+    // The list has no Resize handler: the grid keeps its place on the tab.
+    void Form_Resize() override {}
+
+private:
+    void Command1_Click();
+
+    QTabWidget* SSTab1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* Command1;
+    QPushButton* cmdClose;
+    std::optional<RecordSet::Bookmark> savedRecord;
+};

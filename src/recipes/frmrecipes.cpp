@@ -1,0 +1,200 @@
+#include "recipes/frmrecipes.h"
+
+#include "data/datacontrol.h"
+#include "data/handlerscope.h"
+#include "data/textbinding.h"
+#include "platform/fonts.h"
+#include "platform/printservice.h"
+#include "platform/twips.h"
+#include "recipes/frmlist2.h"
+#include "recipes/limitedtextedit.h"
+#include "recipes/recipereports.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <limits>
+
+using platform::placeTwips;
+
+namespace {
+
+const QString navigationText = QStringLiteral("Use this bar for naviguate between the recipes.");
+
+void makeWhite(QWidget* box)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, platform::colorFromBgr(0x00FFFFFF));
+    box->setPalette(palette);
+}
+
+} // namespace
+
+frmrecipes::frmrecipes(QWidget* parent)
+    : BoundWindow(QStringLiteral("Recipes: "), PositionCaption::Written, parent)
+{
+    setObjectName(QStringLiteral("frmrecipes"));
+    setWindowTitle(QStringLiteral("RECIPES"));
+    setFont(platform::sansFont(8)); // the ordinary dialog font, "MS Sans Serif" 8 pt
+    setInnerSizeTwips(7065, 5685);
+
+    // One tab that never changes; what lies on it is placed relative to the strip itself.
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(new QWidget, QStringLiteral("Recipes"));
+    SSTab1->tabBar()->setFont(platform::serifFont(9.75));
+    placeTwips(SSTab1, 120, 120, 6855, 4935);
+
+    Frame1 = new QGroupBox(SSTab1);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(Frame1, 120, 480, 6615, 1215);
+    Frame4 = new QGroupBox(SSTab1);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    placeTwips(Frame4, 120, 1800, 6615, 2535);
+    Frame2 = new QFrame(Frame4);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    placeTwips(Frame2, 120, 240, 6375, 1215);
+    Frame3 = new QFrame(Frame4);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    placeTwips(Frame3, 120, 1320, 6375, 1095);
+
+    const struct
+    {
+        QWidget* container;
+        const char* label;
+        QRect labelPlace; // left, top, width, height in twips
+        QRect boxPlace;
+        int maxLength; // 0: none
+    } boxes[5] = {
+        {Frame1, "Recipe Name:", {120, 240, 1815, 255}, {1320, 240, 2775, 285}, 100},
+        {Frame1, "Date:", {4320, 240, 615, 255}, {4920, 240, 1455, 285}, 50},
+        {Frame1, "Time:", {120, 720, 1815, 255}, {1320, 720, 1455, 285}, 50},
+        {Frame2, "Ingredients:", {120, 0, 1815, 255}, {1320, 0, 5055, 765}, 250},
+        {Frame3, "Instructions:", {120, 0, 1815, 255}, {1320, 0, 5055, 1005}, 0},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const auto& box = boxes[i];
+        QLabel* label = lblLabels[i] = new QLabel(QString::fromLatin1(box.label), box.container);
+        label->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        placeTwips(label, box.labelPlace.x(), box.labelPlace.y(), box.labelPlace.width(),
+                   box.labelPlace.height());
+        const QString& field = recipeFields[i];
+        if (i < 3) {
+            auto* line = new QLineEdit(box.container);
+            datPrimaryRS->bind(bindLimitedLineEdit(line, field, box.maxLength));
+            txtFields[i] = line;
+        } else {
+            auto* lines = new LimitedPlainTextEdit(box.container);
+            if (box.maxLength > 0)
+                lines->setMaxLength(box.maxLength);
+            else
+                lines->setMaxLength(std::numeric_limits<int>::max());
+            lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            lines->setTabChangesFocus(true);
+            datPrimaryRS->bind(bindPlainTextEdit(lines, field));
+            txtFields[i] = lines;
+        }
+        txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
+        makeWhite(txtFields[i]);
+        placeTwips(txtFields[i], box.boxPlace.x(), box.boxPlace.y(), box.boxPlace.width(),
+                   box.boxPlace.height());
+        label->setBuddy(txtFields[i]);
+    }
+
+    datPrimaryRS->setParent(SSTab1);
+    datPrimaryRS->show();
+    placeTwips(datPrimaryRS, 120, 4440, 6585, 345);
+    datPrimaryRS->setCaption(QStringLiteral(" ") + navigationText);
+    datPrimaryRS->setToolTip(navigationText);
+    datPrimaryRS->setRecordSource(QStringLiteral("recipes"));
+
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    placeTwips(picButtons, 120, 5160, 6825, 420);
+    auto button = [this](const char* name, const char* caption, QWidget* container,
+                         void (frmrecipes::*handler)()) {
+        auto* created = new QPushButton(QString::fromLatin1(caption), container);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setAutoDefault(false);
+        connect(created, &QPushButton::clicked, this, handler);
+        return created;
+    };
+    cmdAdd = button("cmdAdd", "&Add", picButtons, &frmrecipes::cmdAdd_Click);
+    cmdDelete = button("cmdDelete", "&Delete", picButtons, &frmrecipes::cmdDelete_Click);
+    cmdRefresh = button("cmdRefresh", "&Refresh", picButtons, &frmrecipes::cmdRefresh_Click);
+    Command1fdgfdg = button("Command1fdgfdg", "&Print", picButtons, &frmrecipes::Command1fdgfdg_Click);
+    Command1dsf = button("Command1dsf", "&List", picButtons, &frmrecipes::Command1dsf_Click);
+    cmdUpdate = button("cmdUpdate", "&Update", picButtons, &frmrecipes::cmdUpdate_Click);
+    QPushButton* bar[] = {cmdAdd, cmdDelete, cmdRefresh, Command1fdgfdg, Command1dsf, cmdUpdate};
+    for (int i = 0; i < 6; ++i)
+        placeTwips(bar[i], 960 * i, 0, 975, 420);
+    // On the window itself, in front of the right end of the button bar.
+    cmdClose = button("cmdClose", "&Close", this, &frmrecipes::cmdClose_Click);
+    placeTwips(cmdClose, 5880, 5160, 1095, 420);
+
+    txtFields[0]->setFocus();
+    centerOnScreen();
+    datPrimaryRS->open();
+}
+
+// Adds an empty recipe, stores it at once and shows it. A failed save is reported: the window
+// then shows the recipe saved last, and the user must not take it for the new one.
+void frmrecipes::cmdAdd_Click()
+{
+    HandlerScope running;
+    if (!attempt([&] { datPrimaryRS->addNew(); }))
+        return;
+    attemptSave([&] { datPrimaryRS->updateRecord(); });
+    attempt([&] { datPrimaryRS->moveToLastModified(); });
+}
+
+QString frmrecipes::boxText(int index) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(txtFields[index]))
+        return line->text();
+    QString text = static_cast<QPlainTextEdit*>(txtFields[index])->toPlainText();
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+Recipe frmrecipes::shownRecipe() const
+{
+    return Recipe{boxText(0), boxText(1), boxText(2), boxText(3), boxText(4)};
+}
+
+platform::TextReport frmrecipes::printedRecipe() const
+{
+    return recipeReport(shownRecipe());
+}
+
+// Prints the recipe the window shows, as its boxes show it; with no recipe there is nothing to print.
+void frmrecipes::Command1fdgfdg_Click()
+{
+    if (!datPrimaryRS->isOpen())
+        return;
+    const RecordSet& records = datPrimaryRS->recordset();
+    if (!records.hasCurrent() && !records.isAdding())
+        return;
+    platform::printReport(printedRecipe(), QStringLiteral("Recipe"), this);
+}
+
+// Opens the recipe list. Building the list window opens its record set on the recipes (a failure
+// there is the list's own data error). The steps work on the list's own grid and data control;
+// this window's unsaved changes are not saved, so the list shows what the table holds.
+void frmrecipes::Command1dsf_Click()
+{
+    frmlist2 list(this);
+    {
+        HandlerScope running;
+        attempt([&] { list.refreshGrid(); });
+        attempt([&] { list.updateRecord(); });
+        if (!attempt([&] { list.moveToLastModified(); }))
+            return;
+    }
+    // Outside the handler's scope: while the list is open its data control reports as usual.
+    list.showModal();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/boundwindow.h"
+
+class LimitedPlainTextEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+struct Recipe;
+namespace platform {
+class TextReport;
+}
+
+// The Recipe window: one recipe of the table at a time, with the navigation bar and the buttons
+// Add, Delete, Refresh, Print, List, Update and Close. The main window opens it modal:
+//     frmrecipes window(mainWindow);
+//     window.showModal();
+class frmrecipes : public BoundWindow
+{
+    Q_OBJECT
+public:
+    explicit frmrecipes(QWidget* parent = nullptr);
+
+    // The document that Print prints: the recipe as its boxes show it.
+    platform::TextReport printedRecipe() const;
+
+private:
+    void cmdAdd_Click();
+    void Command1fdgfdg_Click(); // Print
+    void Command1dsf_Click();    // List
+    Recipe shownRecipe() const;
+    QString boxText(int index) const;
+
+    QTabWidget* SSTab1;
+    QGroupBox* Frame1;
+    QGroupBox* Frame4;
+    QFrame* Frame2;
+    QFrame* Frame3;
+    QLabel* lblLabels[5];
+    QWidget* txtFields[5]; // 0 to 2 one-line boxes, 3 and 4 multi-line
+    QPushButton* cmdAdd;
+    QPushButton* cmdDelete;
+    QPushButton* cmdRefresh;
+    QPushButton* Command1fdgfdg;
+    QPushButton* Command1dsf;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdClose;
+};

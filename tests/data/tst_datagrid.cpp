@@ -1,0 +1,211 @@
+// The grid bound to a data control, and the model under it.
+#include "data/handlerscope.h"
+#include "fixture.h"
+#include "testwindows.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QLocale>
+#include <QtTest>
+
+namespace {
+
+QStringList balanceRows(const WorkFolder& work)
+{
+    return work.sql(QStringLiteral("SELECT coalesce(Date,''), coalesce(Debit,''), coalesce(Credit,''), "
+                                   "coalesce(Balance,'') FROM balance ORDER BY rowid"));
+}
+
+QModelIndex cell(GridTestWindow& window, int row, int column)
+{
+    return window.grid()->tableView()->model()->index(row, column);
+}
+
+// Clicks a cell as the user does.
+void clickCell(GridTestWindow& window, int row, int column)
+{
+    QTableView* view = window.grid()->tableView();
+    const QRect rect = view->visualRect(cell(window, row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// Types into the current cell and confirms it with Enter, as the user edits in place.
+void typeIntoCurrentCell(GridTestWindow& window, const QString& text)
+{
+    QTableView* view = window.grid()->tableView();
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void modelPassesTheModelTester();
+    void resizeGivesTheGridItsHeight();
+    void addOnAnEmptyTableDoesNothing();
+    void addReachesTheNewRecordRowAndTypingStoresARow();
+    void gridFollowsTheDataControlBothWays();
+    void refusedRowStaysCurrentAndRaisesTheGridError();
+    void numbersAreShownAndTypedInTheRegionalForm();
+    void tabStaysInTheRow();
+};
+
+void TestDataGrid::modelPassesTheModelTester()
+{
+    WorkFolder work;
+    for (int i = 0; i < 5; ++i)
+        work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES (?, ?)"),
+                 {QString::number(i), QString::number(i * 10)});
+    GridTestWindow window;
+    QAbstractItemModelTester tester(window.grid()->tableView()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(window.grid()->tableView()->model()->rowCount(), 6); // five records and the new-record row
+    HandlerScope running;
+    window.data()->moveLast();
+    window.data()->addNew();
+    window.grid()->setCurrentColumn(0);
+    window.grid()->setText(QStringLiteral("new"));
+    window.data()->moveFirst();
+    QCOMPARE(window.grid()->tableView()->model()->rowCount(), 7);
+    window.data()->deleteCurrent();
+    window.data()->refresh();
+    QCOMPARE(window.grid()->tableView()->model()->rowCount(), 6);
+}
+
+void TestDataGrid::resizeGivesTheGridItsHeight()
+{
+    WorkFolder work;
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.grid()->heightTwips(), 4020);
+    window.setFixedHeight(platform::twipsToPixels(600)); // below the two bars: the grid keeps its height
+    QCOMPARE(window.grid()->heightTwips(), 4020);
+}
+
+void TestDataGrid::addOnAnEmptyTableDoesNothing()
+{
+    WorkFolder work;
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* focusBefore = QApplication::focusWidget();
+    window.add();
+    QTest::qWait(50);
+    QCOMPARE(QApplication::focusWidget(), focusBefore);
+    QVERIFY(!window.data()->recordset().isAdding());
+    QCOMPARE(balanceRows(work), QStringList());
+}
+
+void TestDataGrid::addReachesTheNewRecordRowAndTypingStoresARow()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('1.1.', '5')"));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.add();
+    VORN_TRY_VERIFY(window.grid()->currentRow() == 1);
+    QCOMPARE(window.grid()->currentColumn(), 0);
+    QVERIFY(window.data()->recordset().isAdding());
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+    typeIntoCurrentCell(window, QStringLiteral("2.1."));
+    clickCell(window, 0, 0);
+    QCOMPARE(balanceRows(work), QStringList({QStringLiteral("1.1.|5||"), QStringLiteral("2.1.|||")}));
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 1"));
+    QCOMPARE(window.grid()->tableView()->model()->rowCount(), 3);
+}
+
+void TestDataGrid::gridFollowsTheDataControlBothWays()
+{
+    WorkFolder work;
+    for (const char* date : {"a", "b", "c"})
+        work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES (?)"), {QString::fromLatin1(date)});
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.grid()->currentRow(), 0);
+    clickCell(window, 2, 1);
+    QCOMPARE(window.data()->recordset().absolutePosition(), 2);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 3"));
+    HandlerScope running;
+    window.data()->moveFirst();
+    QCOMPARE(window.grid()->currentRow(), 0);
+    QCOMPARE(window.grid()->currentColumn(), 1);
+    window.grid()->setCurrentRow(1);
+    QCOMPARE(window.data()->recordset().absolutePosition(), 1);
+    QCOMPARE(window.grid()->text(), QString());
+}
+
+void TestDataGrid::refusedRowStaysCurrentAndRaisesTheGridError()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Date, Credit) VALUES ('a', '30')"));
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('b')"));
+    MessageLog messages;
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    clickCell(window, 0, 3);
+    typeIntoCurrentCell(window, QStringLiteral("abc"));
+    clickCell(window, 1, 3);
+    QCOMPARE(window.gridErrors, 1);
+    QCOMPARE(window.grid()->currentRow(), 0);
+    QCOMPARE(window.data()->recordset().absolutePosition(), 0);
+    QCOMPARE(window.grid()->text(), QStringLiteral("abc"));
+    QVERIFY(messages.texts.isEmpty()); // the handler set the response to 0
+    QCOMPARE(balanceRows(work).first(), QStringLiteral("a||30|"));
+    // Corrected, the row is stored when the user leaves it.
+    window.grid()->setText(QStringLiteral("7"));
+    clickCell(window, 1, 3);
+    QCOMPARE(balanceRows(work).first(), QStringLiteral("a|7|30|"));
+    QCOMPARE(window.grid()->currentRow(), 1);
+}
+
+void TestDataGrid::numbersAreShownAndTypedInTheRegionalForm()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('a', '12.5')"));
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('b')"));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(cell(window, 0, 3).data().toString(), QStringLiteral("12,5"));
+    clickCell(window, 0, 4);
+    typeIntoCurrentCell(window, QStringLiteral("0,25"));
+    clickCell(window, 1, 4);
+    QCOMPARE(balanceRows(work).first(), QStringLiteral("a|12.5|0.25|"));
+    QCOMPARE(cell(window, 0, 4).data().toString(), QStringLiteral("0,25"));
+}
+
+void TestDataGrid::tabStaysInTheRow()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('a')"));
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('b')"));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    clickCell(window, 0, 4);
+    QTableView* view = window.grid()->tableView();
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(view->currentIndex().column(), 5);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(view->currentIndex(), cell(window, 0, 5));
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex(), cell(window, 1, 5));
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

@@ -1,0 +1,193 @@
+// The desktop stand-ins: geometry, windows, messages, the pointer, queued keys and clock texts.
+#include "platform/clocktext.h"
+#include "platform/form.h"
+#include "platform/messagebox.h"
+#include "platform/mousepointer.h"
+#include "platform/sendkeys.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+class CountingForm : public platform::Form
+{
+public:
+    int unloads = 0;
+    int activations = 0;
+    bool cancelNext = false;
+
+protected:
+    void Form_Unload(int& cancel) override
+    {
+        ++unloads;
+        cancel = cancelNext ? 1 : 0;
+        cancelNext = false;
+    }
+    void Form_Activate() override { ++activations; }
+};
+
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void twipsConvert_data();
+    void twipsConvert();
+    void coloursAreBlueGreenRed();
+    void unloadRunsTheHandlerWhichMayCancel();
+    void escapeClosesOnlyThroughTheCancelButton();
+    void modalShowWaitsForTheUnload();
+    void messagesGoThroughTheRecorder();
+    void pointerIsOneSettingForTheApplication();
+    void sentKeyArrivesAfterTheHandler();
+    void clockTextsFollowTheLocale();
+};
+
+void TestPlatform::twipsConvert_data()
+{
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("one pixel") << 15 << 1;
+    QTest::newRow("grid height") << 4020 << 268;
+    QTest::newRow("rounds to nearest") << 22 << 1;
+    QTest::newRow("half up") << 23 << 2;
+    QTest::newRow("negative") << -30 << -2;
+}
+
+void TestPlatform::twipsConvert()
+{
+    QFETCH(int, twips);
+    QFETCH(int, pixels);
+    QCOMPARE(platform::twipsToPixels(twips), pixels);
+    QCOMPARE(platform::twipsRect(twips, 0, twips, 15), QRect(pixels, 0, pixels, 1));
+}
+
+void TestPlatform::coloursAreBlueGreenRed()
+{
+    QCOMPARE(platform::colorFromBgr(0x000000FF), QColor(255, 0, 0));
+    QCOMPARE(platform::colorFromBgr(0x00C0C0C0), QColor(192, 192, 192));
+    QCOMPARE(platform::colorFromBgr(0x00FF8000), QColor(0, 128, 255));
+}
+
+void TestPlatform::unloadRunsTheHandlerWhichMayCancel()
+{
+    CountingForm form;
+    form.setInnerSizeTwips(3000, 1500);
+    QCOMPARE(form.size(), QSize(200, 100));
+    form.show();
+    form.cancelNext = true;
+    form.unload();
+    QVERIFY(form.isVisible());
+    form.unload();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.unloads, 2);
+}
+
+void TestPlatform::escapeClosesOnlyThroughTheCancelButton()
+{
+    CountingForm form;
+    auto* box = new QLineEdit(&form);
+    form.show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(form.isVisible());
+    auto* close = new QPushButton(QStringLiteral("&Close"), &form);
+    QObject::connect(close, &QPushButton::clicked, &form, &platform::Form::unload);
+    form.setCancelButton(close);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.unloads, 1);
+}
+
+void TestPlatform::modalShowWaitsForTheUnload()
+{
+    CountingForm form;
+    bool sawItOpen = false;
+    QTimer::singleShot(0, &form, [&] {
+        sawItOpen = form.isVisible() && form.isModal();
+        form.unload();
+    });
+    form.showModal();
+    QVERIFY(sawItOpen);
+    QCOMPARE(form.unloads, 1);
+}
+
+void TestPlatform::messagesGoThroughTheRecorder()
+{
+    QStringList seen;
+    platform::setMessageRecorder([&](const QString& text, platform::MessageButtons buttons) {
+        seen << text;
+        return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
+                                                          : platform::MessageAnswer::Ok;
+    });
+    QCOMPARE(platform::showMessage(QStringLiteral("one ")), platform::MessageAnswer::Ok);
+    QCOMPARE(platform::showMessage(QStringLiteral("two?"), platform::MessageButtons::YesNo),
+             platform::MessageAnswer::Yes);
+    platform::setMessageRecorder(nullptr);
+    QCOMPARE(seen, QStringList({QStringLiteral("one "), QStringLiteral("two?")}));
+
+    // The real box: caption, no icon, the text as given, OK only.
+    QTimer::singleShot(0, qApp, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Vorn"));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->text(), QStringLiteral("<b>not markup</b> "));
+        QCOMPARE(box->buttons().size(), 1);
+        box->buttons().first()->click();
+    });
+    QCOMPARE(platform::showMessage(QStringLiteral("<b>not markup</b> ")), platform::MessageAnswer::Ok);
+}
+
+void TestPlatform::pointerIsOneSettingForTheApplication()
+{
+    platform::setMousePointer(platform::Hourglass);
+    QCOMPARE(platform::mousePointer(), 11);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    platform::setMousePointer(platform::Hourglass);
+    platform::setMousePointer(platform::DefaultPointer);
+    QCOMPARE(platform::mousePointer(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestPlatform::sentKeyArrivesAfterTheHandler()
+{
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    box->setText(QStringLiteral("abc"));
+    box->setCursorPosition(3);
+    platform::sendKey(Qt::Key_Home);
+    QCOMPARE(box->cursorPosition(), 3); // queued, not handled yet
+    QTRY_COMPARE(box->cursorPosition(), 0);
+}
+
+void TestPlatform::clockTextsFollowTheLocale()
+{
+    const QDate date(2026, 12, 22);
+    const QTime time(14, 5, 9);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(platform::shortDateText(date), QLocale().toString(date, QLocale::ShortFormat));
+    QCOMPARE(platform::longTimeText(time), QStringLiteral("14:05:09"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(platform::longTimeText(time), QStringLiteral("2:05:09 PM"));
+    QVERIFY(!platform::longTimeText(time).contains(QStringLiteral("UTC")));
+    QLocale::setDefault(QLocale::c());
+}
+
+QTEST_MAIN(TestPlatform)
+#include "tst_platform.moc"
