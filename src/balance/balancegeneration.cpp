@@ -6,7 +6,6 @@
 #include "data/statement.h"
 
 #include <QCoreApplication>
-#include <sqlite3.h>
 
 namespace {
 
@@ -23,40 +22,6 @@ struct RowFault
     qint64 row; // 0-based
     QString date;
     QString reason;
-};
-
-// One UPDATE prepared once and run for every changed row (reset between rows).
-class BalanceWriter
-{
-public:
-    explicit BalanceWriter(sqlite3* connection) : connection(connection)
-    {
-        static const char sql[] = R"(UPDATE "balance" SET "Balance" = ? WHERE rowid = ?)";
-        const int code = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
-        if (code != SQLITE_OK)
-            throwEngineError(connection, code);
-    }
-    ~BalanceWriter() { sqlite3_finalize(statement); }
-    BalanceWriter(const BalanceWriter&) = delete;
-    BalanceWriter& operator=(const BalanceWriter&) = delete;
-
-    void write(qint64 rowid, const QString& balance)
-    {
-        const QByteArray text = balance.toUtf8();
-        sqlite3_reset(statement);
-        int code = sqlite3_bind_text(statement, 1, text.constData(), static_cast<int>(text.size()),
-                                     SQLITE_TRANSIENT);
-        if (code == SQLITE_OK)
-            code = sqlite3_bind_int64(statement, 2, rowid);
-        if (code == SQLITE_OK)
-            code = sqlite3_step(statement);
-        if (code != SQLITE_DONE)
-            throwEngineError(connection, code);
-    }
-
-private:
-    sqlite3* connection;
-    sqlite3_stmt* statement = nullptr;
 };
 
 // An amount as stored: canonical decimal text, or empty for 0.
@@ -98,7 +63,9 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         // between its reading and the writing of the balances.
         WriteTransaction transaction(database);
         const qint64 total = progress ? countRows(database) : 0;
-        BalanceWriter writer(database.handle());
+        // One UPDATE, prepared once and run again for every changed row.
+        Statement write(database.handle(),
+                        QStringLiteral(R"(UPDATE "balance" SET "Balance" = ? WHERE rowid = ?)"));
         Statement rows(database.handle(),
                        QStringLiteral(R"(SELECT rowid, "Date", "Debit", "Credit", "Balance" FROM "balance")"
                                       R"( ORDER BY rowid)"));
@@ -124,7 +91,10 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
             const QString balanceText = balance->toCanonicalText();
             if (balanceText != rows.text(4)) {
                 try {
-                    writer.write(rows.integer(0), balanceText);
+                    write.reset();
+                    write.bind(1, balanceText);
+                    write.bind(2, rows.integer(0));
+                    write.run();
                 } catch (const DataError& error) {
                     throw RowFault{row, date, tr("its balance could not be stored. %1").arg(error.text)};
                 }
