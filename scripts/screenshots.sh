@@ -31,23 +31,34 @@ sleep 0.5
 (cd "$work" && exec "$here/build/src/app/vorn") > "$work/vorn.log" 2>&1 &
 
 shot() { sleep 0.8; import -window root "$out/$1.png"; echo "screenshots: $out/$1.png"; }
-xdotool search --sync --onlyvisible --class vorn > /dev/null
+# xdotool gives up when a window vanishes during its search: ask again until it answers.
+wait_window() { # xdotool search arguments
+    for _ in $(seq 60); do
+        xdotool search --onlyvisible "$@" > /dev/null 2>&1 && return 0
+        sleep 0.25
+    done
+    echo "screenshots: no window for: $*" >&2
+    return 1
+}
+wait_window --class vorn
 shot start-up
 xdotool key Return
-xdotool search --sync --onlyvisible --name "^Vorn 1.0$" > /dev/null
+wait_window --name "^Vorn 1.0$"
 shot main-window
 
 # Each window: its menu keys, a screenshot, then the window manager's close (Alt+F4).
 open_window() { # name title keys...
     local name="$1" title="$2"; shift 2
     xdotool key "$@"
-    xdotool search --sync --onlyvisible --name "^$title\$" > /dev/null
+    wait_window --name "^$title\$" || { missing=1; return 0; }
     shot "$name"
     xdotool key alt+F4
     sleep 0.5
 }
+missing=0
 open_window purchase "Purchase" alt+p u
 open_window recipes "RECIPES" alt+r e
 open_window balance "Personal Balance" alt+b o
 open_window help "Help about Vorn 1.0" alt+h u
 open_window about "About Vorn 1.0" alt+h a
+exit "$missing"

@@ -4,6 +4,7 @@
 #include "app/frmabout.h"
 #include "app/readmetext.h"
 #include "platform/clocktext.h"
+#include "recipes/frmrecipes.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
@@ -214,7 +215,8 @@ void debut::vorninven_Click()
 
 void debut::recettebook_Click()
 {
-    // Opens the Recipe window frmrecipes, modal.
+    frmrecipes window(this);
+    window.showModal();
 }
 
 void debut::week_Click()

@@ -181,9 +181,12 @@ void DataControl::open()
         try {
             database = std::make_unique<Database>(databaseName);
             recordSet = std::make_unique<RecordSet>(*database, recordSource);
-            for (const TextBinding& binding : bindings) {
-                if (recordSet->fieldIndex(binding.field) < 0)
-                    throw dataError(ErrFieldMissing, {recordSource, binding.field});
+            QStringList boundFields = gridModel->chosenFields();
+            for (const TextBinding& binding : bindings)
+                boundFields << binding.field;
+            for (const QString& field : boundFields) {
+                if (recordSet->fieldIndex(field) < 0)
+                    throw dataError(ErrFieldMissing, {recordSource, field});
             }
         } catch (const DataError& error) {
             recordSet.reset();

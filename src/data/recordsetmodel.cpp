@@ -30,6 +30,14 @@ void RecordSetModel::setColumns(const QList<Column>& chosen)
     setRecordSet(records);
 }
 
+QStringList RecordSetModel::chosenFields() const
+{
+    QStringList fields;
+    for (const Column& column : chosenColumns)
+        fields << column.field;
+    return fields;
+}
+
 void RecordSetModel::setAllowAddNew(bool allow)
 {
     beginResetModel();

@@ -21,6 +21,8 @@ public:
     void setRecordSet(RecordSet* records);
     // By default every field is a column captioned with its name.
     void setColumns(const QList<Column>& columns);
+    // The fields of the chosen columns (none when every field is shown).
+    QStringList chosenFields() const;
     void setAllowAddNew(bool allow);
     void setReadOnly(bool readOnly) { readOnlyRows = readOnly; }
     // Columns whose numbers are shown and typed in the regional form and stored in the period form.

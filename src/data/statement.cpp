@@ -89,6 +89,8 @@ void throwEngineError(sqlite3* connection, int resultCode)
     case SQLITE_READONLY:
     case SQLITE_PERM:
         throw dataError(ErrReadOnly, {file.fileName()});
+    case SQLITE_CANTOPEN:
+        throw dataError(ErrCannotOpen, {file.fileName(), file.absolutePath()});
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
@@ -106,6 +108,8 @@ void throwEngineError(sqlite3* connection, int resultCode)
     default:
         if (message.startsWith(QStringLiteral("no such table: ")))
             throw dataError(ErrTableMissing, {message.mid(15)});
+        if (message.startsWith(QStringLiteral("no such column: ")))
+            throw dataError(ErrNoSuchField, {message.mid(16)});
         throw dataError(ErrEngine, {message});
     }
 }

@@ -2,11 +2,20 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <memory>
 
 TextBinding bindLineEdit(QLineEdit* box, const QString& field)
 {
+    // The box's own limit holds for typing; a longer value stored by another program is shown
+    // whole, so that it is not cut and saved cut. The limit is taken at the first value shown,
+    // when the window has set it up.
+    auto typingLimit = std::make_shared<int>(-1);
     return TextBinding{field, [box] { return box->text(); },
-                       [box](const QString& text) {
+                       [box, typingLimit](const QString& text) {
+                           if (*typingLimit < 0)
+                               *typingLimit = box->maxLength();
+                           box->setMaxLength(std::max(*typingLimit, static_cast<int>(text.size())));
                            box->setText(text);
                            box->setCursorPosition(0);
                        }};

@@ -14,6 +14,7 @@ struct TextBinding
     std::function<void(const QString&)> write;
 };
 
+// The box's maxLength holds for typing; a longer stored value is still shown and kept whole.
 TextBinding bindLineEdit(QLineEdit* box, const QString& field);
 // A multi-line box: the field keeps its lines separated by carriage return and line feed.
 TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field);

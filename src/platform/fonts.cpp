@@ -17,12 +17,13 @@ QFont makeFont(const QString& family, QFont::StyleHint hint, double pointSize, b
 
 QFont sansFont(double pointSize, bool bold)
 {
-    return makeFont(QStringLiteral("Sans Serif"), QFont::SansSerif, pointSize, bold);
+    // Liberation Sans and Serif have the metrics of the fonts the windows were laid out for.
+    return makeFont(QStringLiteral("Liberation Sans"), QFont::SansSerif, pointSize, bold);
 }
 
 QFont serifFont(double pointSize, bool bold)
 {
-    return makeFont(QStringLiteral("Serif"), QFont::Serif, pointSize, bold);
+    return makeFont(QStringLiteral("Liberation Serif"), QFont::Serif, pointSize, bold);
 }
 
 } // namespace platform

@@ -15,7 +15,7 @@
 class RecordTestWindow : public BoundWindow
 {
 public:
-    explicit RecordTestWindow(const QString& source = QStringLiteral("recipes"))
+    explicit RecordTestWindow(int nameLimit = 32767, const QString& source = QStringLiteral("recipes"))
         : BoundWindow(QStringLiteral("Recipes: "), PositionCaption::Written)
     {
         setInnerSizeTwips(6000, 4000);
@@ -23,6 +23,7 @@ public:
             txtFields[i] = new QLineEdit(this);
             txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
         }
+        txtFields[0]->setMaxLength(nameLimit);
         datPrimaryRS->bind(bindLineEdit(txtFields[0], QStringLiteral("Recipe Name")));
         datPrimaryRS->bind(bindLineEdit(txtFields[1], QStringLiteral("Date")));
         datPrimaryRS->setRecordSource(source);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void refreshKeepsPendingEdits();
     void lockedFileIsReportedAndTheSaveCanBeRetried();
     void closingStoresAndResetsThePointer();
+    void longStoredValueIsNotCutByTheBoxLimit();
 };
 
 void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
@@ -237,6 +238,21 @@ void TestBoundWindow::closingStoresAndResetsThePointer()
     QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
     QCOMPARE(window.validateActions.last(), int(ActionClose));
     QCOMPARE(work.sql(QStringLiteral("SELECT Date FROM recipes")), QStringList{QStringLiteral("tomorrow")});
+}
+
+void TestBoundWindow::longStoredValueIsNotCutByTheBoxLimit()
+{
+    WorkFolder work;
+    const QString longName(150, QLatin1Char('n'));
+    addRecipes(work, {longName, QStringLiteral("short")});
+    RecordTestWindow window(100);
+    QCOMPARE(window.txtFields[0]->text(), longName);
+    window.txtFields[1]->setText(QStringLiteral("changed"));
+    clickArrow(window, "Next record");
+    QCOMPARE(recipeNames(work).first(), longName);
+    window.txtFields[0]->clear();
+    QTest::keyClicks(window.txtFields[0], QString(120, QLatin1Char('x')));
+    QCOMPARE(window.txtFields[0]->text().size(), 100);
 }
 
 QTEST_MAIN(TestBoundWindow)
