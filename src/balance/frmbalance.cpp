@@ -10,6 +10,7 @@
 #include "data/recordsetmodel.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
+#include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
 
@@ -179,7 +180,10 @@ void frmbalance::Command1gfh_Click()
 {
     HandlerScope running;
     closeCellEditor();
+    // The totals read every row: seconds on a very long sheet.
+    platform::setMousePointer(platform::Hourglass);
     const platform::TableReport sheet(balanceSheetContent());
+    platform::setMousePointer(platform::DefaultPointer);
     platform::printReport(sheet, QStringLiteral("Personal Balance"), this);
 }
 
