@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/boundwindow.h"
+#include "platform/tablereport.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The product list: every product in a read-only grid, with the number of products and the total
+// of their total prices below it, and a Print button. Opened modal by the Purchase window.
+class frmlist : public BoundWindow
+{
+    Q_OBJECT
+public:
+    explicit frmlist(QWidget* parent = nullptr);
+
+    // What Print prints: the products of the list with the count and total shown.
+    platform::TableContent printedList() const;
+
+    QGroupBox* Frame1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* Text1;
+    QLineEdit* Text2;
+    QPushButton* Command1;
+    QPushButton* cmdClose;
+
+protected:
+    void Form_Activate() override;
+    void Form_Resize() override;
+    void datPrimaryRS_Validate(int action, int& save) override;
+    void Command1_Click();
+};

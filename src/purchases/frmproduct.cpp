@@ -1,0 +1,363 @@
+#include "purchases/frmproduct.h"
+
+#include "data/database.h"
+#include "data/datacontrol.h"
+#include "data/handlerscope.h"
+#include "platform/messagebox.h"
+#include "purchases/frmlist.h"
+#include "purchases/frmtotal.h"
+#include "purchases/producttotals.h"
+#include "purchases/purchasefonts.h"
+#include "purchases/textboxevents.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
+#include <utility>
+
+namespace {
+
+bool isMessageWindow(const QWindow* window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window)
+            return qobject_cast<QMessageBox*>(widget) != nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+frmproduct::frmproduct(QWidget* parent)
+    : BoundWindow(QStringLiteral("Product: "), PositionCaption::Written, parent)
+{
+    setObjectName(QStringLiteral("frmproduct"));
+    setWindowTitle(QStringLiteral("Purchase"));
+    setInnerSizeTwips(6855, 5490);
+    setFont(msSansSerif(8.25));
+    buildDecoration();
+    buildHeading();
+    buildProduct();
+    buildButtons();
+
+    auto* events = new TextBoxEvents(this);
+    for (int i = 0; i < 10; ++i)
+        events->watch(i, txtFields[i]);
+    events->Click = [this](int index) { txtFields_Click(index); };
+    events->KeyDown = [this](int index) { txtFields_KeyDown(index); };
+    events->KeyPress = [this](int index) { txtFields_KeyPress(index); };
+    events->KeyUp = [this](int index) { txtFields_KeyUp(index); };
+    events->MouseDown = [this](int index) { txtFields_MouseDown(index); };
+    events->MouseMove = [this](int index) { txtFields_MouseMove(index); };
+    events->MouseUp = [this](int index) { txtFields_MouseUp(index); };
+    // A message box closing gives the activation back to this window; that is no reason to move
+    // the focus to the store name box.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window != windowHandle())
+            returningFromMessage = isMessageWindow(window);
+    });
+
+    centerOnScreen();
+    datPrimaryRS->open();
+    Data1->open();
+}
+
+// The buttons' sign check shows its message every time; the live events then do not repeat it
+// for the same texts.
+bool frmproduct::buttonSignCheck()
+{
+    warnedPair = qMakePair(txtFields[5]->text(), txtFields[6]->text());
+    return signCheck(prices());
+}
+
+// On an empty record set there is no current product to store into: what the user typed becomes a
+// new product, and a "0" that a button wrote into the empty total box is dropped (the box is
+// locked, and the edit could never be stored).
+void frmproduct::prepareEmptySetForSaving()
+{
+    RecordSet& products = datPrimaryRS->recordset();
+    if (products.hasCurrent() || products.isAdding())
+        return;
+    for (int i = 0; i < 7; ++i) {
+        if (!txtFields[i]->text().isEmpty()) {
+            products.addNew();
+            return;
+        }
+    }
+    txtFields[7]->clear();
+}
+
+void frmproduct::cmdAdd_Click()
+{
+    HandlerScope running;
+    if (priceOrQuantityEmpty(prices())) {
+        platform::showMessage(priceMessages::enterPriceAndQuantityToAdd);
+        if (txtFields[5]->text().isEmpty())
+            txtFields[5]->setFocus();
+        if (txtFields[6]->text().isEmpty())
+            txtFields[6]->setFocus();
+        return;
+    }
+    txtFields[7]->setText(QStringLiteral("0"));
+    if (!computeTotal(prices()))
+        return;
+    if (!attemptSave([&] {
+            prepareEmptySetForSaving();
+            datPrimaryRS->addNew();
+        }))
+        return;
+    attemptSave([&] { datPrimaryRS->updateRecord(); });
+    attempt([&] { datPrimaryRS->moveToLastModified(); });
+}
+
+void frmproduct::cmdRefresh_Click()
+{
+    HandlerScope running;
+    txtFields[7]->setText(QStringLiteral("0"));
+    if (priceOrQuantityEmpty(prices()))
+        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    if (!computeTotal(prices()))
+        return;
+    attempt([&] { datPrimaryRS->refresh(); });
+}
+
+void frmproduct::cmdUpdate_Click()
+{
+    HandlerScope running;
+    txtFields[7]->setText(QStringLiteral("0"));
+    if (priceOrQuantityEmpty(prices()))
+        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    if (buttonSignCheck() && computeTotal(prices())) {
+        attemptSave([&] {
+            prepareEmptySetForSaving();
+            datPrimaryRS->updateRecord();
+        });
+    }
+    attempt([&] { datPrimaryRS->moveToLastModified(); });
+}
+
+// Close always closes: a price or quantity that cannot be read only keeps the total from being
+// recomputed.
+void frmproduct::cmdClose_Click()
+{
+    if (buttonSignCheck() && !priceOrQuantityEmpty(prices()))
+        computeTotal(prices());
+    BoundWindow::cmdClose_Click();
+}
+
+void frmproduct::Command1_Click()
+{
+    {
+        HandlerScope running;
+        txtFields[7]->setText(QStringLiteral("0"));
+        if (priceOrQuantityEmpty(prices()))
+            platform::showMessage(priceMessages::enterPriceAndQuantity);
+        if (!computeTotal(prices()))
+            return;
+        if (!attemptSave([&] {
+                prepareEmptySetForSaving();
+                datPrimaryRS->updateRecord();
+            })) {
+            attempt([&] { datPrimaryRS->moveToLastModified(); });
+            return;
+        }
+    }
+    // No handler runs while the list is open: its own data control reports its failures.
+    {
+        frmlist list(this);
+        list.showModal();
+    }
+    HandlerScope running;
+    attempt([&] { datPrimaryRS->moveToLastModified(); });
+}
+
+// The totals of all products: the current product is checked and saved as Update does, then every
+// product's total is summed and shown with its projections.
+void frmproduct::Command2rgfdg_Click()
+{
+    std::optional<TotalFigures> figures;
+    {
+        HandlerScope running;
+        txtFields[7]->setText(QStringLiteral("0"));
+        if (priceOrQuantityEmpty(prices()))
+            platform::showMessage(priceMessages::enterPriceAndQuantity);
+        if (buttonSignCheck() && computeTotal(prices())) {
+            attemptSave([&] {
+                prepareEmptySetForSaving();
+                datPrimaryRS->updateRecord();
+            });
+        }
+        // Every move stores the pending edits, so the sum reads what the boxes showed.
+        if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
+            return;
+        if (!attempt([&] { datPrimaryRS->moveLast(); }))
+            return;
+        if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+            return;
+        if (!attempt([&] { figures = totalsOfAllProducts(Database(Database::defaultFileName)); }) || !figures)
+            return;
+    }
+    frmtotal totals(this);
+    totals.writeFigures(*figures);
+    {
+        HandlerScope running;
+        attempt([&] { datPrimaryRS->moveFirst(); });
+    }
+    totals.showModal();
+}
+
+void frmproduct::datPrimaryRS_Reposition()
+{
+    warnedPair.reset(); // another product: its sign message is shown afresh
+    BoundWindow::datPrimaryRS_Reposition();
+}
+
+void frmproduct::Form_Activate()
+{
+    if (returningFromMessage)
+        return;
+    txtFields[8]->setFocus();
+}
+
+// The heading is stored into the first row of infoinventaire; a table without a row gets one.
+void frmproduct::saveHeading()
+{
+    RecordSet& heading = Data1->recordset();
+    if (!heading.hasCurrent() && !heading.isAdding()) {
+        if (!Data1->hasChangedValues())
+            return;
+        heading.addNew();
+    }
+    Data1->updateRecord();
+}
+
+void frmproduct::Form_Unload(int& cancel)
+{
+    BoundWindow::Form_Unload(cancel);
+    HandlerScope running;
+    if (!attempt([&] { saveHeading(); }))
+        return;
+    attempt([&] { Data1->moveToLastModified(); });
+}
+
+bool frmproduct::Form_Closing()
+{
+    {
+        HandlerScope running;
+        attempt([&] { prepareEmptySetForSaving(); });
+    }
+    return BoundWindow::Form_Closing() && Data1->close();
+}
+
+// The live recomputation: the sign check, then the total when both boxes hold something.
+bool frmproduct::liveSignCheck(Warning warning)
+{
+    const QString price = txtFields[5]->text();
+    const QString quantity = txtFields[6]->text();
+    const Signs signs = readSigns(price, quantity);
+    if (signs == Signs::Unreadable)
+        return false;
+    // Shown once for these texts, not at every event that sees them.
+    if (signs == Signs::Negative && warning == Warning::Shown && warnedPair != qMakePair(price, quantity)) {
+        warnedPair = qMakePair(price, quantity);
+        platform::showMessage(priceMessages::enterDecimals);
+    }
+    return true;
+}
+
+void frmproduct::recomputeLive(bool withSignCheck, Warning warning)
+{
+    if (withSignCheck && !liveSignCheck(warning))
+        return;
+    if (!priceOrQuantityEmpty(prices()))
+        computeTotal(prices());
+}
+
+void frmproduct::Form_Click()
+{
+    liveSignCheck(Warning::Shown);
+}
+
+void frmproduct::Form_KeyDown()
+{
+    liveSignCheck(Warning::Shown);
+}
+
+void frmproduct::Form_KeyPress()
+{
+    liveSignCheck(Warning::Shown);
+}
+
+void frmproduct::Form_MouseUp()
+{
+    liveSignCheck(Warning::Shown);
+}
+
+// The handlers of the text boxes are shared by the whole array and need not know which box.
+void frmproduct::txtFields_Click(int)
+{
+    recomputeLive(true, Warning::Shown);
+}
+
+void frmproduct::txtFields_KeyDown(int)
+{
+    recomputeLive(true, Warning::Shown);
+}
+
+void frmproduct::txtFields_KeyPress(int)
+{
+    recomputeLive(true, Warning::Shown);
+}
+
+void frmproduct::txtFields_KeyUp(int)
+{
+    recomputeLive(true, Warning::Shown);
+}
+
+void frmproduct::txtFields_MouseDown(int)
+{
+    recomputeLive(true, Warning::Shown);
+}
+
+// Moving the mouse recomputes the total but never shows the sign message.
+void frmproduct::txtFields_MouseMove(int)
+{
+    recomputeLive(true, Warning::Quiet);
+}
+
+// A mouse-button release recomputes the total without the sign check.
+void frmproduct::txtFields_MouseUp(int)
+{
+    recomputeLive(false, Warning::Quiet);
+}
+
+// The window's own key events: only when none of its controls holds the focus.
+void frmproduct::keyPressEvent(QKeyEvent* event)
+{
+    QWidget* focus = focusWidget();
+    if (!focus || focus == this) {
+        Form_KeyDown();
+        if (!event->text().isEmpty())
+            Form_KeyPress();
+    }
+    BoundWindow::keyPressEvent(event);
+}
+
+// A click on the window's background (its bands and lines let the mouse through).
+void frmproduct::mousePressEvent(QMouseEvent* event)
+{
+    BoundWindow::mousePressEvent(event);
+    backgroundPressed = true;
+}
+
+void frmproduct::mouseReleaseEvent(QMouseEvent* event)
+{
+    BoundWindow::mouseReleaseEvent(event);
+    const bool click = std::exchange(backgroundPressed, false);
+    Form_MouseUp();
+    if (click)
+        Form_Click();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The columns of the product list, in order: the caption shows "Payment" for "Kind of purchase".
+struct ProductColumn
+{
+    QString caption;
+    QString field;
+    int widthTwips;    // in the grid
+    double printWidth; // relative, on paper
+};
+
+const QList<ProductColumn>& productColumns();

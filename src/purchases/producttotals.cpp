@@ -1,0 +1,168 @@
+#include "purchases/producttotals.h"
+
+#include "data/database.h"
+#include "data/statement.h"
+
+#include <QLocale>
+#include <array>
+#include <sqlite3.h>
+
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+// Sums decimal texts exactly. A plain text of at most 18 digits ("12.5", " 7.5", "-6") is
+// added as an integer into the sum of its scale, which keeps a million totals fast; any other
+// text goes through Decimal::parse, so both paths accept exactly the same numbers.
+class ExactSum
+{
+public:
+    explicit ExactSum(const QLocale& locale) : locale(locale)
+    {
+        const QString point = locale.decimalPoint();
+        regionalPoint =
+            point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode()) : '.';
+    }
+
+    // False when the sum left the decimal range.
+    bool add(const char* text, int length)
+    {
+        if (length == 0)
+            return true;
+        if (addPlain(text, length))
+            return true;
+        const std::optional<Decimal> term = Decimal::parse(QString::fromUtf8(text, length), locale);
+        if (!term || term->isZero())
+            return true; // an unreadable total counts 0
+        const std::optional<Decimal> sum = others.added(*term);
+        if (!sum)
+            return false;
+        others = *sum;
+        return true;
+    }
+
+    std::optional<Decimal> total() const
+    {
+        Decimal sum = others;
+        for (int scale = 0; scale < maxPlainDigits + 1; ++scale) {
+            if (byScale[scale] == 0)
+                continue;
+            const std::optional<Decimal> part = Decimal::parse(wideText(byScale[scale], scale), QLocale::c());
+            if (!part)
+                return std::nullopt;
+            const std::optional<Decimal> next = sum.added(*part);
+            if (!next)
+                return std::nullopt;
+            sum = *next;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr int maxPlainDigits = 18;
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+    bool addPlain(const char* text, int length)
+    {
+        int begin = 0;
+        int end = length;
+        while (begin < end && isBlank(text[begin]))
+            ++begin;
+        while (end > begin && isBlank(text[end - 1]))
+            --end;
+        bool negative = false;
+        if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
+            negative = text[begin] == '-';
+            ++begin;
+        }
+        qint64 mantissa = 0;
+        int digits = 0;
+        int scale = -1; // -1 until the separator is met
+        for (int i = begin; i < end; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                if (++digits > maxPlainDigits)
+                    return false;
+                mantissa = mantissa * 10 + (c - '0');
+                if (scale >= 0)
+                    ++scale;
+            } else if ((c == '.' || c == regionalPoint) && scale < 0) {
+                scale = 0;
+            } else {
+                return false;
+            }
+        }
+        if (digits == 0)
+            return false;
+        byScale[std::max(scale, 0)] += negative ? -Wide(mantissa) : Wide(mantissa);
+        return true;
+    }
+
+    static QString wideText(Wide value, int scale)
+    {
+        const bool negative = value < 0;
+        QString digits;
+        for (Wide rest = negative ? -value : value; rest != 0; rest /= 10)
+            digits.prepend(QChar(static_cast<char16_t>(u'0' + static_cast<int>(rest % 10))));
+        while (digits.size() <= scale)
+            digits.prepend(u'0');
+        if (scale > 0)
+            digits.insert(digits.size() - scale, u'.');
+        return negative ? u'-' + digits : digits;
+    }
+
+    const QLocale& locale;
+    char regionalPoint;
+    std::array<Wide, maxPlainDigits + 1> byScale{};
+    Decimal others;
+};
+
+} // namespace
+
+std::optional<ProductSummary> summarizeProducts(const Database& database)
+{
+    const QLocale locale;
+    sqlite3* connection = database.handle();
+    sqlite3_stmt* totals = nullptr;
+    const char* const sql = "SELECT \"Total Price of product\" FROM product";
+    int code = sqlite3_prepare_v2(connection, sql, -1, &totals, nullptr);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+    // The texts are read as bytes, without a QString each.
+    ProductSummary summary;
+    ExactSum sum(locale);
+    bool inRange = true;
+    while ((code = sqlite3_step(totals)) == SQLITE_ROW) {
+        ++summary.count;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(totals, 0));
+        if (inRange && text)
+            inRange = sum.add(text, sqlite3_column_bytes(totals, 0));
+    }
+    sqlite3_finalize(totals);
+    if (code != SQLITE_DONE)
+        throwEngineError(connection, code);
+    const std::optional<Decimal> total = inRange ? sum.total() : std::nullopt;
+    if (!total)
+        return std::nullopt;
+    summary.total = *total;
+    return summary;
+}
+
+std::optional<TotalFigures> projectTotal(const Decimal& total)
+{
+    const std::optional<Decimal> byMonth = total.multiplied(Decimal::fromInt(4));
+    const std::optional<Decimal> byYear = total.multiplied(Decimal::fromInt(48));
+    const std::optional<Decimal> inTenYears = total.multiplied(Decimal::fromInt(480));
+    if (!byMonth || !byYear || !inTenYears)
+        return std::nullopt;
+    return TotalFigures{total, *byMonth, *byYear, *inTenYears};
+}
+
+std::optional<TotalFigures> totalsOfAllProducts(const Database& database)
+{
+    const std::optional<ProductSummary> summary = summarizeProducts(database);
+    if (!summary)
+        return std::nullopt;
+    return projectTotal(summary->total);
+}

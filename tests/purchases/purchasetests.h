@@ -1,0 +1,119 @@
+#pragma once
+
+#include "fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// The test classes; main runs each in turn.
+int runPriceRoutineTests(int argc, char** argv);
+int runProductTotalsTests(int argc, char** argv);
+int runPurchaseWindowTests(int argc, char** argv);
+int runLiveTotalTests(int argc, char** argv);
+int runTotalsWindowTests(int argc, char** argv);
+int runProductListTests(int argc, char** argv);
+
+// The messages as the user reads them.
+namespace expectedMessage {
+inline const QString enterPriceAndQuantityToAdd =
+    QStringLiteral("You must enter the price and the quantity of the product ! ");
+inline const QString enterPriceAndQuantity =
+    QStringLiteral("You must enter the price and the quantity of the product.");
+inline const QString enterDecimals = QStringLiteral("You must enter decimal for the price and the category.");
+} // namespace expectedMessage
+
+// Makes the named locale the default (the user's regional settings) for the scope's life.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QString& name) : previous(QLocale()) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleScope() { QLocale::setDefault(previous); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    QLocale previous;
+};
+
+inline void addProduct(const WorkFolder& work, const QString& name, const QString& price,
+                       const QString& quantity, const QString& total)
+{
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\", "
+                            "\"Quantity -kg or by unit-\", \"Total Price of product\") VALUES (?, ?, ?, ?)"),
+             {name, price, quantity, total});
+}
+
+// Every product as "name|price|quantity|total", in the table's order; NULL reads "<null>".
+inline QStringList products(const WorkFolder& work)
+{
+    return work.sql(
+        QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\", \"Quantity -kg or by unit-\", "
+                       "\"Total Price of product\" FROM product ORDER BY rowid"));
+}
+
+template <typename Control> Control* control(const QWidget* window, const QString& name)
+{
+    auto* found = window->findChild<Control*>(name);
+    if (!found)
+        qFatal("no control named %s", qPrintable(name));
+    return found;
+}
+
+inline QLineEdit* box(const QWidget* window, int index)
+{
+    return control<QLineEdit>(window, QStringLiteral("txtFields(%1)").arg(index));
+}
+
+inline void click(const QWidget* window, const char* buttonName)
+{
+    QTest::mouseClick(control<QPushButton>(window, QString::fromLatin1(buttonName)), Qt::LeftButton);
+}
+
+// Acts on the modal window W as soon as it is shown, for as long as the watch lives. It stops with
+// the test step, so it also serves for a window that must not open: seen stays false.
+template <typename W> class ModalWatch
+{
+public:
+    explicit ModalWatch(std::function<void(W*)> action) : action(std::move(action))
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<W*>(widget); window && window->isVisible()) {
+                    timer.stop();
+                    seen = true;
+                    this->action(window);
+                    return;
+                }
+            }
+        });
+        timer.start();
+    }
+    bool seen = false;
+
+private:
+    std::function<void(W*)> action;
+    QTimer timer;
+};
+
+// Gives the activation back to a window after a modal window over it closed, as the desktop's
+// window manager does (the offscreen platform of the tests leaves no window active).
+inline bool reactivate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Replaces a box's text as a user does: select all, erase, type.
+inline void retype(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}

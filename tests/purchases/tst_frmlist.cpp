@@ -1,0 +1,335 @@
+// The product list: its grid, the count and total, resizing and printing.
+#include "data/datacontrol.h"
+#include "data/datagrid.h"
+#include "platform/mousepointer.h"
+#include "platform/printservice.h"
+#include "platform/twips.h"
+#include "purchases/frmlist.h"
+#include "purchasetests.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProcess>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// The list shown, as the List button shows it, once its Activate has run.
+struct ProductList
+{
+    ProductList()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the product list did not become active");
+    }
+    QTableView* view() const { return window.findChild<QTableView*>(); }
+    DataGrid* grid() const { return control<DataGrid>(&window, QStringLiteral("grdDataGrid")); }
+    frmlist window;
+};
+
+void addTotals(const WorkFolder& work, const QStringList& totals)
+{
+    for (const QString& total : totals)
+        addProduct(work, QStringLiteral("p"), QString(), QString(), total);
+}
+
+QStringList pdfPages(const QString& pdfPath)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+const QStringList columnCaptions = {"Product Name",
+                                    "Product Number",
+                                    "Purchase date",
+                                    "Payment",
+                                    "Product category",
+                                    "Price -kg or by unit-",
+                                    "Quantity -kg or by unit-",
+                                    "Total Price of product"};
+
+} // namespace
+
+class TestProductList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controlsAreWhereTheyBelong_data();
+    void controlsAreWhereTheyBelong();
+    void theGridShowsEightColumnsReadOnly();
+    void countsAndTotals_data();
+    void countsAndTotals();
+    void anEmptyTableShowsZeros();
+    void countsBeyondSixteenBits();
+    void theWalkEndsOnTheLastTotal();
+    void resizingFollowsTheWindow();
+    void thePointerAfterDataActions();
+    void theDocumentHoldsTheList();
+    void printsEveryPageToPdf();
+};
+
+void TestProductList::controlsAreWhereTheyBelong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips");
+    auto row = [](const char* name, const char* text, int left, int top, int width, int height) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
+                            << QRect(left, top, width, height);
+    };
+    row("grdDataGrid", "", 0, 0, 7200, 3975);
+    row("picButtons", "", 0, 3990, 7200, 1125);
+    row("Frame1", "", 120, 0, 3975, 975);
+    row("Label2", "Number of products :", 240, 240, 1575, 255);
+    row("Text2", "0", 2160, 240, 1575, 285);
+    row("Label1", "Total of all products :", 240, 600, 1575, 255);
+    row("Text1", "0", 2160, 600, 1575, 285);
+    row("Command1", "&Print", 5160, 240, 1335, 300);
+    row("cmdClose", "&Close", 5160, 600, 1335, 300);
+    row("datPrimaryRS", "", 0, 2640, 6000, 345);
+}
+
+// As loaded, before the window is first shown and sized.
+void TestProductList::controlsAreWhereTheyBelong()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    WorkFolder work;
+    frmlist window;
+    const QWidget* widget = control<QWidget>(&window, name);
+    QCOMPARE(widget->geometry(), platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        QCOMPARE(label->text(), text);
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        QCOMPARE(button->text(), text);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        QCOMPARE(edit->text(), text);
+        QVERIFY(edit->isReadOnly());
+    }
+}
+
+void TestProductList::theGridShowsEightColumnsReadOnly()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2.5"), QStringLiteral("3"),
+               QStringLiteral(" 7.5"));
+    work.sql(QStringLiteral("UPDATE product SET \"Kind of purchase\" = 'cash'"));
+    MessageLog messages;
+    ProductList list;
+    QCOMPARE(list.window.windowTitle(), QStringLiteral("List of all products"));
+    QVERIFY(list.window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(list.window.minimumSize() != list.window.maximumSize());
+    QVERIFY(control<DataControl>(&list.window, QStringLiteral("datPrimaryRS"))->isHidden());
+    QAbstractItemModel* model = list.view()->model();
+    QCOMPARE(model->columnCount(), 8);
+    QStringList captions;
+    for (int column = 0; column < 8; ++column)
+        captions << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(captions, columnCaptions);
+    QCOMPARE(model->rowCount(), 1); // no new-record row
+    QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("cash"));
+    QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(list.view()->verticalHeader()->isVisible()); // the record selectors
+    QVERIFY(list.view()->horizontalHeader()->height() >= 2 * list.view()->fontMetrics().height());
+
+    list.view()->setFocus();
+    list.grid()->setCurrentColumn(0);
+    QTest::keyClicks(list.view(), QStringLiteral("xyz"));
+    QTest::keyClick(list.view(), Qt::Key_Delete);
+    QTest::keyClick(list.view(), Qt::Key_Return);
+    QTest::keyClick(list.view(), Qt::Key_Down);
+    list.window.close();
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|2.5|3| 7.5")});
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestProductList::countsAndTotals_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "3"
+                                  << "12.75";
+    QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "3"
+                                  << "12,75";
+    QTest::newRow("an empty total counts 0") << "C" << QStringList{" 10", "", " 2"} << "3"
+                                             << "12";
+    QTest::newRow("ten million, no exponent") << "C" << QStringList{" 10000000"} << "1"
+                                              << "10000000";
+    QTest::newRow("no rounding to seven digits") << "C" << QStringList{" 12345678.91"} << "1"
+                                                 << "12345678.91";
+}
+
+void TestProductList::countsAndTotals()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, totals);
+    QFETCH(QString, count);
+    QFETCH(QString, total);
+    LocaleScope regional(locale);
+    WorkFolder work;
+    addTotals(work, totals);
+    MessageLog messages;
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text2->text() == count);
+    QCOMPARE(list.window.Text1->text(), total);
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestProductList::anEmptyTableShowsZeros()
+{
+    WorkFolder work;
+    MessageLog messages;
+    ProductList list;
+    QTest::qWait(50);
+    QCOMPARE(list.window.Text2->text(), QStringLiteral("0"));
+    QCOMPARE(list.window.Text1->text(), QStringLiteral("0"));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestProductList::countsBeyondSixteenBits()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                            "INSERT INTO product (\"Total Price of product\") SELECT ' 0.1' FROM n"));
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text2->text() == QStringLiteral("40000"));
+    QCOMPARE(list.window.Text1->text(), QStringLiteral("4000"));
+}
+
+void TestProductList::theWalkEndsOnTheLastTotal()
+{
+    WorkFolder work;
+    addTotals(work, {QStringLiteral(" 1"), QStringLiteral(" 2"), QStringLiteral(" 3")});
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("6"));
+    QCOMPARE(list.grid()->currentColumn(), 7);
+    QCOMPARE(list.grid()->currentRow(), 2);
+    QCOMPARE(list.grid()->text(), QStringLiteral(" 3"));
+    QCOMPARE(control<DataControl>(&list.window, QStringLiteral("datPrimaryRS"))->caption(),
+             QStringLiteral("Record: 3"));
+}
+
+// The grid spans the window above its two bars; the hidden data control's height is taken off
+// too, which leaves a strip of 375 twips above the button bar.
+void TestProductList::resizingFollowsTheWindow()
+{
+    WorkFolder work;
+    ProductList list;
+    const QWidget* bar = control<QWidget>(&list.window, QStringLiteral("picButtons"));
+    auto check = [&] {
+        QCOMPARE(list.grid()->width(), list.window.width());
+        QCOMPARE(bar->width(), list.window.width());
+        QCOMPARE(bar->geometry().bottom(), list.window.height() - 1);
+        QCOMPARE(bar->y() - list.grid()->height(), platform::twipsToPixels(375));
+    };
+    QCOMPARE(list.grid()->heightTwips(), 3615);
+    check();
+    list.window.resize(list.window.width() + 100, list.window.height() + 150);
+    QCOMPARE(list.grid()->heightTwips(), 3615 + platform::pixelsToTwips(150));
+    check();
+    const int height = list.grid()->height();
+    list.window.resize(list.window.width(), platform::twipsToPixels(1200)); // lower than the bars
+    QCOMPARE(list.grid()->height(), height);
+    list.window.showMinimized();
+    list.window.showNormal();
+    QCOMPARE(list.grid()->height(), height);
+}
+
+// A data action shows the hourglass until the next reposition; closing is a data action too.
+void TestProductList::thePointerAfterDataActions()
+{
+    WorkFolder work;
+    addTotals(work, {QStringLiteral(" 1"), QStringLiteral(" 2")});
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("3"));
+    QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
+    int pointerInValidate = -1;
+    auto* data = control<DataControl>(&list.window, QStringLiteral("datPrimaryRS"));
+    const auto validate = data->Validate;
+    data->Validate = [&](int action, int& save) {
+        validate(action, save);
+        pointerInValidate = platform::mousePointer();
+    };
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      list.view()->visualRect(list.view()->model()->index(0, 7)).center());
+    QCOMPARE(pointerInValidate, int(platform::Hourglass));
+    QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
+    QCOMPARE(data->caption(), QStringLiteral("Record: 1"));
+    QTest::mouseClick(list.window.cmdClose, Qt::LeftButton);
+    QVERIFY(!list.window.isVisible());
+    QCOMPARE(platform::mousePointer(), int(platform::Hourglass));
+    platform::setMousePointer(platform::DefaultPointer);
+}
+
+void TestProductList::theDocumentHoldsTheList()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral(
+        "INSERT INTO product VALUES ('Flour', '12', 'monday', 'cash', 'food', '2.5', '3', ' 7.5')"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("1"), QStringLiteral("2.5"),
+               QStringLiteral(" 2.5"));
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("10"));
+    const platform::TableContent document = list.window.printedList();
+    QCOMPARE(document.title, QStringLiteral("List of all products"));
+    QVERIFY2(document.dateText.contains(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)),
+             qPrintable(document.dateText));
+    QCOMPARE(document.headers, columnCaptions);
+    QCOMPARE(document.columnWidths.size(), 8);
+    QCOMPARE(document.rightAlignedColumns, QList<int>({5, 6, 7}));
+    QCOMPARE(document.rowCount, qint64(2));
+    QCOMPARE(document.row(0), QStringList({"Flour", "12", "monday", "cash", "food", "2.5", "3", " 7.5"}));
+    QCOMPARE(document.row(1), QStringList({"Milk", "", "", "", "", "1", "2.5", " 2.5"}));
+    QCOMPARE(document.footerLines, QStringList({QStringLiteral("Number of products : 2"),
+                                                QStringLiteral("Total of all products : 10")}));
+}
+
+void TestProductList::printsEveryPageToPdf()
+{
+    WorkFolder work;
+    for (int i = 1; i <= 120; ++i)
+        addProduct(work, QStringLiteral("Product %1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("1"),
+                   QString::number(i), QStringLiteral(" %1").arg(i));
+    MessageLog messages;
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("7260"));
+    const QString pdf = work.path() + QStringLiteral("/list.pdf");
+    platform::setPrintToPdfForTests(pdf);
+    QTest::mouseClick(list.window.Command1, Qt::LeftButton);
+    platform::setPrintToPdfForTests(QString());
+    QVERIFY(messages.texts.isEmpty());
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    for (int i = 0; i < pages.size(); ++i)
+        QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())),
+                 qPrintable(pages[i]));
+    QVERIFY(pages.first().contains(QStringLiteral("List of all products")));
+    QVERIFY(pages.first().contains(QStringLiteral("Product Name")));
+    QVERIFY(pages.first().contains(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
+    const QString all = pages.join(u'\n');
+    for (int i = 1; i <= 120; ++i)
+        QCOMPARE(all.count(QStringLiteral("Product %1").arg(i, 3, 10, QChar(u'0'))), 1);
+    QVERIFY(pages.last().contains(QStringLiteral("Number of products : 120")));
+    QVERIFY(pages.last().contains(QStringLiteral("Total of all products : 7260")));
+}
+
+int runProductListTests(int argc, char** argv)
+{
+    TestProductList tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_frmlist.moc"

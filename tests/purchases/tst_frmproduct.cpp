@@ -1,0 +1,547 @@
+// The Purchase window: its controls, the buttons with their checks and failure routes, the
+// heading, and closing.
+#include "data/datacontrol.h"
+#include "platform/mousepointer.h"
+#include "platform/twips.h"
+#include "purchases/frmlist.h"
+#include "purchases/frmproduct.h"
+#include "purchasetests.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// The Purchase window shown and active, as the menu opens it.
+struct PurchaseWindow
+{
+    PurchaseWindow()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the Purchase window did not become active");
+    }
+    QString caption() const
+    {
+        return window.findChild<DataControl*>(QStringLiteral("datPrimaryRS"))->caption();
+    }
+    void arrow(const char* name) const
+    {
+        QTest::mouseClick(control<QToolButton>(&window, QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    frmproduct window;
+};
+
+QString heading(const WorkFolder& work)
+{
+    return work
+        .sql(QStringLiteral("SELECT coalesce(\"Store name\", ''), coalesce(Date, ''), coalesce(Time, '') "
+                            "FROM infoinventaire ORDER BY rowid"))
+        .join(u'/');
+}
+
+} // namespace
+
+class TestPurchaseWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controlsAreWhereTheyBelong_data();
+    void controlsAreWhereTheyBelong();
+    void boxesTakeTheirLengths_data();
+    void boxesTakeTheirLengths();
+    void windowAndDataControls();
+    void openingShowsTheFirstRowsAndFocusesTheStoreName();
+    void addNeedsPriceAndQuantity_data();
+    void addNeedsPriceAndQuantity();
+    void addWithLettersAddsNothingQuietly();
+    void addStoresTheTotalAndShowsANewProduct_data();
+    void addStoresTheTotalAndShowsANewProduct();
+    void addOnAnEmptyTableStoresTheTypedProduct();
+    void updateWarnsButSavesANegativeTotal();
+    void updateWithAnEmptyQuantityOnlyWarns();
+    void closeAlwaysCloses_data();
+    void closeAlwaysCloses();
+    void closeWarnsWritesAndStoresTheTotal();
+    void closeOnAnEmptyTableAfterAButtonWroteZero();
+    void refreshNeedsPriceAndQuantity();
+    void refreshStoresAndRereads();
+    void listSavesFirstAndReturnsToTheLastModified();
+    void listIsNotShownWithoutATotal();
+    void headingIsStoredOnClosing();
+    void headingOfAnEmptyTableGetsANewRow();
+    void deleteAsksAndRemoves();
+    void focusStaysWhereAMessageLeftIt();
+};
+
+void TestPurchaseWindow::controlsAreWhereTheyBelong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips");
+    auto row = [](const char* name, const char* text, int left, int top, int width, int height) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
+                            << QRect(left, top, width, height);
+    };
+    row("Picture1", "", 0, 0, 7575, 375);
+    row("Label1", "Purchase", 2640, 0, 1095, 375);
+    row("lblLabels(8)", "Store name    :", 120, 600, 1335, 255);
+    row("txtFields(8)", "", 1680, 600, 3375, 285);
+    row("lblLabels(9)", "Date                     :", 120, 960, 1575, 255);
+    row("txtFields(9)", "", 1680, 960, 1335, 285);
+    row("lblLabels(10)", "Time                     :", 120, 1320, 1455, 255);
+    row("g1", "", 1680, 1320, 1335, 285);
+    row("Data1", "", 5280, 720, 1140, 345);
+    row("Label2", "Product informations", 120, 1680, 1575, 255);
+    row("lblLabels(0)", "Product Name      :", 120, 2040, 1815, 255);
+    row("txtFields(0)", "", 1680, 2040, 2175, 285);
+    row("lblLabels(1)", "Product Number:", 4080, 2040, 1335, 255);
+    row("txtFields(1)", "", 5400, 2040, 1095, 285);
+    row("lblLabels(3)", "Product category  :", 120, 2400, 1815, 255);
+    row("txtFields(3)", "", 1680, 2400, 2175, 285);
+    row("lblLabels(2)", "Purchase date:", 4080, 2400, 1815, 255);
+    row("txtFields(2)", "", 5400, 2400, 1335, 285);
+    row("lblLabels(4)", "Payment               :", 120, 2760, 1815, 255);
+    row("txtFields(4)", "", 1680, 2760, 3375, 285);
+    row("lblLabels(5)", "Price -kg or by unit-:", 120, 3360, 1815, 255);
+    row("txtFields(5)", "", 1680, 3360, 1935, 285);
+    row("lblLabels(6)", "Quantity -kg or by unit-:", 3720, 3360, 1815, 615);
+    row("txtFields(6)", "", 5400, 3360, 1215, 285);
+    row("lblLabels(7)", "TOTAL PRICE OF THE PRODUCT :", 120, 4080, 3135, 255);
+    row("txtFields(7)", "", 3360, 4080, 1335, 285);
+    row("Command2rgfdg", "&Total price of all products", 4920, 3960, 1695, 540);
+    row("datPrimaryRS", "", 0, 5070, 6855, 420);
+    row("picButtons", "", 0, 4680, 6885, 420);
+    row("cmdAdd", "&Add", 121, 0, 975, 300);
+    row("cmdDelete", "&Delete", 1200, 0, 975, 300);
+    row("cmdRefresh", "&Refresh", 2400, 0, 975, 300);
+    row("Command1", "&List", 3480, 0, 1095, 300);
+    row("cmdUpdate", "&Update", 4680, 0, 975, 300);
+    row("cmdClose", "&Close", 5760, 0, 975, 300);
+}
+
+void TestPurchaseWindow::controlsAreWhereTheyBelong()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    WorkFolder work;
+    frmproduct window;
+    const QWidget* widget = control<QWidget>(&window, name);
+    QCOMPARE(widget->geometry(), platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        QCOMPARE(label->text(), text);
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        QCOMPARE(button->text(), text);
+    if (name.startsWith(QStringLiteral("cmd")) || name == QStringLiteral("Command1"))
+        QCOMPARE(widget->parentWidget()->objectName(), QStringLiteral("picButtons"));
+}
+
+void TestPurchaseWindow::boxesTakeTheirLengths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("maxLength"); // 0: no limit
+    QTest::addColumn<QString>("buddyOf");
+    QTest::newRow("name") << "txtFields(0)" << 100 << "lblLabels(0)";
+    QTest::newRow("number") << "txtFields(1)" << 50 << "lblLabels(1)";
+    QTest::newRow("purchase date") << "txtFields(2)" << 0 << "lblLabels(2)";
+    QTest::newRow("category") << "txtFields(3)" << 100 << "lblLabels(3)";
+    QTest::newRow("payment") << "txtFields(4)" << 100 << "lblLabels(4)";
+    QTest::newRow("price") << "txtFields(5)" << 0 << "lblLabels(5)";
+    QTest::newRow("quantity") << "txtFields(6)" << 0 << "lblLabels(6)";
+    QTest::newRow("store name") << "txtFields(8)" << 100 << "lblLabels(8)";
+    QTest::newRow("date") << "txtFields(9)" << 100 << "lblLabels(9)";
+    QTest::newRow("time") << "g1" << 0 << "lblLabels(10)";
+}
+
+void TestPurchaseWindow::boxesTakeTheirLengths()
+{
+    QFETCH(QString, name);
+    QFETCH(int, maxLength);
+    QFETCH(QString, buddyOf);
+    WorkFolder work;
+    frmproduct window;
+    QLineEdit* edit = control<QLineEdit>(&window, name);
+    QCOMPARE(control<QLabel>(&window, buddyOf)->buddy(), edit);
+    const QString longText(maxLength ? maxLength + 20 : 40000, u'x');
+    edit->setText(longText);
+    QCOMPARE(edit->text().size(), maxLength ? maxLength : longText.size());
+    QVERIFY(!edit->isReadOnly());
+}
+
+void TestPurchaseWindow::windowAndDataControls()
+{
+    WorkFolder work;
+    frmproduct window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Purchase"));
+    QCOMPARE(window.size(), QSize(platform::twipsToPixels(6855), platform::twipsToPixels(5490)));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(box(&window, 7)->isReadOnly());
+    QCOMPARE(control<QLabel>(&window, QStringLiteral("lblLabels(7)"))->font().bold(), true);
+    const auto* data1 = control<DataControl>(&window, QStringLiteral("Data1"));
+    QVERIFY(data1->isHidden());
+    QCOMPARE(data1->caption(), QStringLiteral(" "));
+    const auto* products = control<DataControl>(&window, QStringLiteral("datPrimaryRS"));
+    QCOMPARE(products->toolTip(), QStringLiteral("Use this bar for naviguate between the products."));
+    QVERIFY(!products->isHidden());
+}
+
+void TestPurchaseWindow::openingShowsTheFirstRowsAndFocusesTheStoreName()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2.5"), QStringLiteral("3"),
+               QStringLiteral(" 7.5"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" 2"));
+    work.sql(QStringLiteral(
+        "UPDATE infoinventaire SET \"Store name\" = 'Corner shop', Date = 'monday', Time = '10:00'"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+    QCOMPARE(box(&purchase.window, 0)->text(), QStringLiteral("Flour"));
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral(" 7.5"));
+    QCOMPARE(box(&purchase.window, 8)->text(), QStringLiteral("Corner shop"));
+    QCOMPARE(box(&purchase.window, 9)->text(), QStringLiteral("monday"));
+    QCOMPARE(control<QLineEdit>(&purchase.window, QStringLiteral("g1"))->text(), QStringLiteral("10:00"));
+    QCOMPARE(QApplication::focusWidget(), box(&purchase.window, 8));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestPurchaseWindow::addNeedsPriceAndQuantity_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<int>("focused");
+    QTest::newRow("both empty: the quantity ends with the focus") << ""
+                                                                  << "" << 6;
+    QTest::newRow("price empty") << ""
+                                 << "3" << 5;
+    QTest::newRow("quantity empty") << "2.5"
+                                    << "" << 6;
+}
+
+void TestPurchaseWindow::addNeedsPriceAndQuantity()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(int, focused);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), price, quantity, QStringLiteral(" 1"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    click(&purchase.window, "cmdAdd");
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterPriceAndQuantityToAdd});
+    QCOMPARE(QApplication::focusWidget(), box(&purchase.window, focused));
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral(" 1"));
+    QCOMPARE(products(work).size(), 1);
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+}
+
+void TestPurchaseWindow::addWithLettersAddsNothingQuietly()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("abc"), QStringLiteral("2"),
+               QStringLiteral(" 1"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    click(&purchase.window, "cmdAdd");
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|abc|2| 1")});
+}
+
+void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("C locale") << "C"
+                              << "2.5";
+    QTest::newRow("comma locale") << "de_DE"
+                                  << "2,5";
+    QTest::newRow("comma locale, period typed") << "de_DE"
+                                                << "2.5";
+}
+
+void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, price);
+    LocaleScope regional(locale);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    QTest::keyClicks(box(&purchase.window, 5), price);
+    QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("3"));
+    click(&purchase.window, "cmdAdd");
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(products(work), QStringList({QStringLiteral("Flour|") + price + QStringLiteral("|3| 7.5"),
+                                          QStringLiteral("|||")}));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 2"));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(box(&purchase.window, i)->text().isEmpty(), qPrintable(QString::number(i)));
+    purchase.arrow("First record");
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral(" 7.5"));
+}
+
+void TestPurchaseWindow::addOnAnEmptyTableStoresTheTypedProduct()
+{
+    WorkFolder work;
+    MessageLog messages;
+    PurchaseWindow purchase;
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 0"));
+    QTest::keyClicks(box(&purchase.window, 0), QStringLiteral("Salt"));
+    QTest::keyClicks(box(&purchase.window, 5), QStringLiteral("1.5"));
+    QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("2"));
+    click(&purchase.window, "cmdAdd");
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(products(work), QStringList({QStringLiteral("Salt|1.5|2| 3"), QStringLiteral("|||")}));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 2"));
+}
+
+void TestPurchaseWindow::updateWarnsButSavesANegativeTotal()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("-2"), QStringLiteral("3"),
+               QStringLiteral(" 1"));
+    addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    click(&purchase.window, "cmdUpdate");
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterDecimals});
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("-6"));
+    QCOMPARE(products(work).first(), QStringLiteral("Flour|-2|3|-6"));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+    // The buttons warn every time.
+    click(&purchase.window, "cmdUpdate");
+    QCOMPARE(messages.texts.size(), 2);
+}
+
+void TestPurchaseWindow::updateWithAnEmptyQuantityOnlyWarns()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QString(), QStringLiteral(" 5"));
+    addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    click(&purchase.window, "cmdUpdate");
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterPriceAndQuantity});
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
+    QCOMPARE(products(work).first(), QStringLiteral("Flour|2|| 5"));
+    // The "0" is an edit like any other: moving stores it.
+    purchase.arrow("Next record");
+    QCOMPARE(products(work).first(), QStringLiteral("Flour|2||0"));
+}
+
+void TestPurchaseWindow::closeAlwaysCloses_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::newRow("empty price") << ""
+                                 << "3";
+    QTest::newRow("price not a number") << "abc"
+                                        << "3";
+    QTest::newRow("price of blanks") << "  "
+                                     << "3";
+    QTest::newRow("empty quantity") << "2"
+                                    << "";
+}
+
+void TestPurchaseWindow::closeAlwaysCloses()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), price, quantity, QStringLiteral(" 9"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    click(&purchase.window, "cmdClose");
+    QVERIFY(!purchase.window.isVisible());
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|%1|%2| 9").arg(price, quantity)});
+}
+
+void TestPurchaseWindow::closeWarnsWritesAndStoresTheTotal()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("-1"), QStringLiteral("2"), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    platform::setMousePointer(platform::Hourglass);
+    click(&purchase.window, "cmdClose");
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterDecimals});
+    QVERIFY(!purchase.window.isVisible());
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|-1|2|-2")});
+    QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
+}
+
+void TestPurchaseWindow::closeOnAnEmptyTableAfterAButtonWroteZero()
+{
+    WorkFolder work;
+    MessageLog messages;
+    PurchaseWindow purchase;
+    click(&purchase.window, "cmdUpdate");
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
+    click(&purchase.window, "cmdClose");
+    QVERIFY(!purchase.window.isVisible());
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterPriceAndQuantity});
+    QCOMPARE(products(work), QStringList());
+}
+
+void TestPurchaseWindow::refreshNeedsPriceAndQuantity()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QString(), QStringLiteral("3"), QStringLiteral(" 1"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    addProduct(work, QStringLiteral("from elsewhere"), QString(), QString(), QString());
+    click(&purchase.window, "cmdRefresh");
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterPriceAndQuantity});
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
+    purchase.arrow("Last record"); // the set was not read again
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+}
+
+void TestPurchaseWindow::refreshStoresAndRereads()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("3"), QString());
+    addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    addProduct(work, QStringLiteral("from elsewhere"), QString(), QString(), QString());
+    click(&purchase.window, "cmdRefresh");
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(products(work).first(), QStringLiteral("Flour|2|3| 6"));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+    purchase.arrow("Last record");
+    QCOMPARE(box(&purchase.window, 0)->text(), QStringLiteral("from elsewhere"));
+}
+
+void TestPurchaseWindow::listSavesFirstAndReturnsToTheLastModified()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral(" 6"));
+    addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
+    addProduct(work, QStringLiteral("Salt"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    purchase.arrow("Next record");
+    QTest::keyClicks(box(&purchase.window, 5), QStringLiteral("2"));
+    QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("4"));
+    QString listTotal;
+    QString listCell;
+    ModalWatch<frmlist> watch([&](frmlist* list) {
+        if (!QTest::qWaitFor([&] { return list->Text1->text() != QStringLiteral("0"); }))
+            qWarning("the list did not count");
+        listTotal = list->Text1->text();
+        listCell = list->findChild<QTableView*>()->model()->index(1, 7).data().toString();
+        QTest::mouseClick(list->cmdClose, Qt::LeftButton);
+    });
+    platform::setMousePointer(platform::Hourglass);
+    click(&purchase.window, "Command1");
+    QCOMPARE(listTotal, QStringLiteral("14"));
+    QCOMPARE(listCell, QStringLiteral(" 8"));
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 2"));
+    QCOMPARE(box(&purchase.window, 0)->text(), QStringLiteral("Milk"));
+    QVERIFY(reactivate(purchase.window));
+    VORN_TRY_VERIFY(QApplication::focusWidget() == box(&purchase.window, 8));
+    QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
+}
+
+void TestPurchaseWindow::listIsNotShownWithoutATotal()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("abc"), QStringLiteral("3"),
+               QStringLiteral(" 6"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    ModalWatch<frmlist> watch([](frmlist* list) { list->close(); });
+    click(&purchase.window, "Command1");
+    QVERIFY(!watch.seen);
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
+}
+
+void TestPurchaseWindow::headingIsStoredOnClosing()
+{
+    WorkFolder work;
+    MessageLog messages;
+    PurchaseWindow purchase;
+    QTest::keyClicks(box(&purchase.window, 8), QStringLiteral("Market"));
+    QTest::keyClicks(box(&purchase.window, 9), QStringLiteral("friday"));
+    QTest::keyClicks(control<QLineEdit>(&purchase.window, QStringLiteral("g1")), QStringLiteral("9:30"));
+    QCOMPARE(heading(work), QStringLiteral("||"));
+    purchase.window.close(); // the window's close box
+    QVERIFY(!purchase.window.isVisible());
+    QCOMPARE(heading(work), QStringLiteral("Market|friday|9:30"));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestPurchaseWindow::headingOfAnEmptyTableGetsANewRow()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("DELETE FROM infoinventaire"));
+    MessageLog messages;
+    {
+        PurchaseWindow purchase;
+        QTest::keyClicks(box(&purchase.window, 8), QStringLiteral("Market"));
+        click(&purchase.window, "cmdClose");
+        QVERIFY(!purchase.window.isVisible());
+    }
+    QCOMPARE(heading(work), QStringLiteral("Market||"));
+    QVERIFY(messages.texts.isEmpty());
+    // Nothing typed: no row is made.
+    work.sql(QStringLiteral("DELETE FROM infoinventaire"));
+    {
+        PurchaseWindow purchase;
+        click(&purchase.window, "cmdClose");
+    }
+    QCOMPARE(heading(work), QString());
+}
+
+void TestPurchaseWindow::deleteAsksAndRemoves()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QString(), QString(), QString());
+    addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    messages.answers << platform::MessageAnswer::Yes;
+    click(&purchase.window, "cmdDelete");
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("Delete this record?")});
+    QCOMPARE(products(work), QStringList{QStringLiteral("Milk|||")});
+    QCOMPARE(box(&purchase.window, 0)->text(), QStringLiteral("Milk"));
+}
+
+// With a real message box: closing it activates the window again, and the focus the Add button
+// gave the quantity box stays there.
+void TestPurchaseWindow::focusStaysWhereAMessageLeftIt()
+{
+    WorkFolder work;
+    PurchaseWindow purchase;
+    QString shownText;
+    ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
+        shownText = box->text();
+        QTest::qWait(50);
+        box->accept();
+    });
+    click(&purchase.window, "cmdAdd");
+    QCOMPARE(shownText, expectedMessage::enterPriceAndQuantityToAdd);
+    QVERIFY(reactivate(purchase.window));
+    QTest::qWait(200); // time for the activation to arrive
+    QCOMPARE(QApplication::focusWidget(), box(&purchase.window, 6));
+}
+
+int runPurchaseWindowTests(int argc, char** argv)
+{
+    TestPurchaseWindow tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_frmproduct.moc"

@@ -1,0 +1,137 @@
+// The totals over the table product: count, exact sum and the projections.
+#include "data/database.h"
+#include "purchases/producttotals.h"
+#include "purchasetests.h"
+
+#include <QtTest>
+
+namespace {
+
+void addTotals(const WorkFolder& work, const QStringList& totals)
+{
+    for (const QString& total : totals)
+        addProduct(work, QStringLiteral("p"), QString(), QString(), total);
+}
+
+} // namespace
+
+class TestProductTotals : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sumsExactly_data();
+    void sumsExactly();
+    void aThousandTenthsMakeAHundred();
+    void aNullTotalCountsZero();
+    void countsBeyondSixteenBits();
+    void projectsByMonthYearAndTenYears_data();
+    void projectsByMonthYearAndTenYears();
+    void projectionsBeyondTheRangeFail();
+};
+
+void TestProductTotals::sumsExactly_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QString>("sum"); // regional form
+    QTest::newRow("three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "12.75";
+    QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "12,75";
+    QTest::newRow("written totals under a comma locale") << "de_DE" << QStringList{" 7.5", "2,5"} << "10";
+    QTest::newRow("no exponent") << "C" << QStringList{" 12345678.91"} << "12345678.91";
+    QTest::newRow("ten million") << "C" << QStringList{" 10000000"} << "10000000";
+    QTest::newRow("empty and unreadable count 0") << "C" << QStringList{"", " 7.5", "abc", "  "} << "7.5";
+    QTest::newRow("negative totals") << "C" << QStringList{"-6", " 7.5"} << "1.5";
+    QTest::newRow("forms the decimal reading takes")
+        << "C" << QStringList{"+3", "1.", ".5", "\t4\t", " -0.5"} << "8";
+    QTest::newRow("forms it refuses count 0") << "C" << QStringList{"1.2.3", "- 5", "1e3", "--1", "."} << "0";
+    QTest::newRow("more than 18 digits")
+        << "C" << QStringList{"1234567890123456789.5", "0.5", "0.25"} << "1234567890123456790.25";
+    QTest::newRow("many fraction digits")
+        << "C" << QStringList{"0.333333333333333333", "0.666666666666666667"} << "1";
+    QTest::newRow("empty table") << "C" << QStringList{} << "0";
+}
+
+void TestProductTotals::sumsExactly()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, totals);
+    QFETCH(QString, sum);
+    WorkFolder work;
+    addTotals(work, totals);
+    LocaleScope regional(locale);
+    const std::optional<ProductSummary> summary = summarizeProducts(Database(work.databasePath()));
+    QVERIFY(summary);
+    QCOMPARE(summary->count, qint64(totals.size()));
+    QCOMPARE(summary->total.toRegionalText(), sum);
+}
+
+void TestProductTotals::aThousandTenthsMakeAHundred()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                            "INSERT INTO product (\"Total Price of product\") SELECT ' 0.1' FROM n"));
+    const std::optional<TotalFigures> figures = totalsOfAllProducts(Database(work.databasePath()));
+    QVERIFY(figures);
+    QCOMPARE(figures->total.toCanonicalText(), QStringLiteral("100"));
+    QCOMPARE(figures->inTenYears.toCanonicalText(), QStringLiteral("48000"));
+}
+
+void TestProductTotals::aNullTotalCountsZero()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('added, never filled in')"));
+    addTotals(work, {QStringLiteral(" 2")});
+    const std::optional<ProductSummary> summary = summarizeProducts(Database(work.databasePath()));
+    QVERIFY(summary);
+    QCOMPARE(summary->count, qint64(2));
+    QCOMPARE(summary->total.toCanonicalText(), QStringLiteral("2"));
+}
+
+void TestProductTotals::countsBeyondSixteenBits()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                            "INSERT INTO product (\"Total Price of product\") SELECT ' 0.25' FROM n"));
+    const std::optional<ProductSummary> summary = summarizeProducts(Database(work.databasePath()));
+    QVERIFY(summary);
+    QCOMPARE(summary->count, qint64(40000));
+    QCOMPARE(summary->total.toCanonicalText(), QStringLiteral("10000"));
+}
+
+void TestProductTotals::projectsByMonthYearAndTenYears_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("figures");
+    QTest::newRow("12.5") << "12.5" << QStringList{"12.5", "50", "600", "6000"};
+    QTest::newRow("0.01") << "0.01" << QStringList{"0.01", "0.04", "0.48", "4.8"};
+    QTest::newRow("negative") << "-1.25" << QStringList{"-1.25", "-5", "-60", "-600"};
+    QTest::newRow("28 digits stay exact")
+        << "1234567890123456789012345.6"
+        << QStringList{"1234567890123456789012345.6", "4938271560493827156049382.4",
+                       "59259258725925925872592588.8", "592592587259259258725925888"};
+}
+
+void TestProductTotals::projectsByMonthYearAndTenYears()
+{
+    QFETCH(QString, total);
+    QFETCH(QStringList, figures);
+    const std::optional<TotalFigures> projected = projectTotal(*Decimal::parse(total, QLocale::c()));
+    QVERIFY(projected);
+    QCOMPARE(QStringList({projected->total.toCanonicalText(), projected->byMonth.toCanonicalText(),
+                          projected->byYear.toCanonicalText(), projected->inTenYears.toCanonicalText()}),
+             figures);
+}
+
+void TestProductTotals::projectionsBeyondTheRangeFail()
+{
+    QVERIFY(!projectTotal(*Decimal::parse(QStringLiteral("1000000000000000000000000000"), QLocale::c())));
+}
+
+int runProductTotalsTests(int argc, char** argv)
+{
+    TestProductTotals tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_producttotals.moc"

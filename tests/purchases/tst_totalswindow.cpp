@@ -1,0 +1,318 @@
+// The totals of all products: the operation of the Purchase window and the totals window.
+#include "data/datacontrol.h"
+#include "platform/twips.h"
+#include "purchases/frmproduct.h"
+#include "purchases/frmtotal.h"
+#include "purchasetests.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct Totals
+{
+    bool shown = false;
+    int tab = -1;
+    QStringList figures;
+};
+
+// Runs the totals operation from the Purchase window and reads the totals window it shows;
+// beforeClosing acts on the totals window before "&Close" is clicked.
+Totals runTotals(frmproduct& window, const std::function<void(frmtotal*)>& beforeClosing = {})
+{
+    Totals totals;
+    ModalWatch<frmtotal> watch([&](frmtotal* shown) {
+        if (!QTest::qWaitForWindowActive(shown))
+            qWarning("the totals window did not become active");
+        totals.shown = true;
+        totals.tab = shown->SSTab1->currentIndex();
+        totals.figures = QStringList{shown->Text1->text(), shown->Text2->text(), shown->Text3->text(),
+                                     shown->Text4->text()};
+        if (beforeClosing)
+            beforeClosing(shown);
+        QTest::mouseClick(shown->cmdOK, Qt::LeftButton);
+    });
+    click(&window, "Command2rgfdg");
+    return totals;
+}
+
+struct PurchaseWindow
+{
+    PurchaseWindow()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the Purchase window did not become active");
+    }
+    QString caption() const
+    {
+        return window.findChild<DataControl*>(QStringLiteral("datPrimaryRS"))->caption();
+    }
+    void arrow(const char* name) const
+    {
+        QTest::mouseClick(control<QToolButton>(&window, QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    frmproduct window;
+};
+
+} // namespace
+
+class TestTotalsWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void totalsWindowLayout_data();
+    void totalsWindowLayout();
+    void totalsWindowCaptions();
+    void sumsEveryProductWithItsProjections_data();
+    void sumsEveryProductWithItsProjections();
+    void anEmptyTableShowsThePresenceMessageOnly();
+    void anEmptyTotalCountsZero();
+    void theCurrentProductIsRecomputedAndSavedFirst();
+    void anEmptyQuantityWarnsAndCountsZero();
+    void withNothingSavedNoWindowIsShown();
+    void afterClosingTheFirstProductIsCurrent();
+    void eachTimeFreshOnTheFirstTab();
+    void enterCloses();
+    void countsBeyondSixteenBits();
+};
+
+void TestTotalsWindow::totalsWindowLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips"); // relative to the tab strip for the controls on its tabs
+    QTest::addColumn<int>("tab");     // -1: on the window
+    QTest::newRow("SSTab1") << "SSTab1" << QRect(120, 120, 4575, 2415) << -1;
+    QTest::newRow("cmdOK") << "cmdOK" << QRect(120, 2640, 4545, 390) << -1;
+    QTest::newRow("lblLabels(2)") << "lblLabels(2)" << QRect(240, 600, 3480, 270) << 0;
+    QTest::newRow("Text1") << "Text1" << QRect(240, 1080, 2325, 345) << 0;
+    QTest::newRow("lblLabels(0)") << "lblLabels(0)" << QRect(240, 600, 3480, 270) << 1;
+    QTest::newRow("Text2") << "Text2" << QRect(240, 960, 2565, 345) << 1;
+    QTest::newRow("lblLabels(1)") << "lblLabels(1)" << QRect(480, 480, 3480, 270) << 2;
+    QTest::newRow("Text3") << "Text3" << QRect(480, 720, 2565, 345) << 2;
+    QTest::newRow("lblLabels(3)") << "lblLabels(3)" << QRect(480, 1440, 3480, 270) << 2;
+    QTest::newRow("Text4") << "Text4" << QRect(480, 1680, 2565, 345) << 2;
+}
+
+void TestTotalsWindow::totalsWindowLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(int, tab);
+    frmtotal window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect expected = platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    auto* widget = control<QWidget>(&window, name);
+    if (tab < 0) {
+        QCOMPARE(widget->geometry(), expected);
+        return;
+    }
+    window.SSTab1->setCurrentIndex(tab);
+    QCOMPARE(window.SSTab1->widget(tab)->isAncestorOf(widget), true);
+    QCOMPARE(QRect(widget->mapTo(window.SSTab1, QPoint(0, 0)), widget->size()), expected);
+}
+
+void TestTotalsWindow::totalsWindowCaptions()
+{
+    frmtotal window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Total of all products"));
+    QCOMPARE(window.size(), QSize(platform::twipsToPixels(4770), platform::twipsToPixels(3165)));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(window.SSTab1->count(), 3);
+    QCOMPARE(window.SSTab1->tabText(0), QStringLiteral("Total price of all products"));
+    QCOMPARE(window.SSTab1->tabText(1), QStringLiteral("Total by month"));
+    QCOMPARE(window.SSTab1->tabText(2), QStringLiteral("Total by years"));
+    QCOMPARE(window.SSTab1->currentIndex(), 0);
+    QCOMPARE(window.cmdOK->text(), QStringLiteral("&Close"));
+    QVERIFY(window.cmdOK->isDefault());
+    const QStringList captions = {
+        "Total price of all products by month :", "Total price of all products by year :",
+        "Total price of all products :", "Total price in 10 years :"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(control<QLabel>(&window, QStringLiteral("lblLabels(%1)").arg(i))->text(), captions[i]);
+    for (QLineEdit* box : {window.Text1, window.Text2, window.Text3, window.Text4})
+        QVERIFY(box->isReadOnly());
+    QCOMPARE(window.lblLabels[2]->buddy(), window.Text1);
+}
+
+void TestTotalsWindow::sumsEveryProductWithItsProjections_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QStringList>("figures");
+    QTest::newRow("10 and 2.5") << "C" << QStringList{" 10", " 2.5"}
+                                << QStringList{"12.5", "50", "600", "6000"};
+    QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5"}
+                                  << QStringList{"12,5", "50", "600", "6000"};
+    QTest::newRow("exact sums") << "C" << QStringList{" 10", " 2.5", " 0.25"}
+                                << QStringList{"12.75", "51", "612", "6120"};
+    QTest::newRow("no exponent") << "C" << QStringList{" 12345678.91"}
+                                 << QStringList{"12345678.91", "49382715.64", "592592587.68", "5925925876.8"};
+}
+
+void TestTotalsWindow::sumsEveryProductWithItsProjections()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, totals);
+    QFETCH(QStringList, figures);
+    LocaleScope regional(locale);
+    WorkFolder work;
+    // The first product is current: its own price and quantity give its total.
+    addProduct(work, QStringLiteral("first"), QStringLiteral("1"), totals.first().trimmed(), QString());
+    for (const QString& total : totals.mid(1))
+        addProduct(work, QStringLiteral("p"), QString(), QString(), total);
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(shown.shown);
+    QCOMPARE(shown.tab, 0);
+    QCOMPARE(shown.figures, figures);
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestTotalsWindow::anEmptyTableShowsThePresenceMessageOnly()
+{
+    WorkFolder work;
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(!shown.shown);
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterPriceAndQuantity});
+    QCOMPARE(products(work), QStringList());
+}
+
+void TestTotalsWindow::anEmptyTotalCountsZero()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QString());
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('added, never filled in')"));
+    addProduct(work, QStringLiteral("empty"), QString(), QString(), QString());
+    addProduct(work, QStringLiteral("unreadable"), QString(), QString(), QStringLiteral("n/a"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(shown.shown);
+    QCOMPARE(shown.figures.first(), QStringLiteral("6"));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestTotalsWindow::theCurrentProductIsRecomputedAndSavedFirst()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("0"));
+    addProduct(work, QStringLiteral("second"), QString(), QString(), QStringLiteral(" 1"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const Totals shown = runTotals(purchase.window);
+    QCOMPARE(shown.figures.first(), QStringLiteral("7"));
+    QCOMPARE(products(work).first(), QStringLiteral("first|2|3| 6"));
+}
+
+void TestTotalsWindow::anEmptyQuantityWarnsAndCountsZero()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral(" 6"));
+    addProduct(work, QStringLiteral("second"), QStringLiteral("1"), QStringLiteral("1"),
+               QStringLiteral(" 1"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    purchase.arrow("Next record");
+    click(&purchase.window, "cmdUpdate"); // something is written through the window
+    purchase.arrow("First record");
+    retype(box(&purchase.window, 6), QString());
+    const Totals shown = runTotals(purchase.window);
+    QCOMPARE(messages.texts, QStringList{expectedMessage::enterPriceAndQuantity});
+    QVERIFY(shown.shown);
+    QCOMPARE(shown.figures.first(), QStringLiteral("1"));
+    QCOMPARE(products(work).first(), QStringLiteral("first|2||0"));
+}
+
+// Nothing written through the window yet and the current product cannot be saved: there is no
+// last-modified product to stand on, and the operation ends.
+void TestTotalsWindow::withNothingSavedNoWindowIsShown()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("abc"), QStringLiteral("3"),
+               QStringLiteral(" 6"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(!shown.shown);
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void TestTotalsWindow::afterClosingTheFirstProductIsCurrent()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(" 1"));
+    addProduct(work, QStringLiteral("second"), QStringLiteral("1"), QStringLiteral("2"),
+               QStringLiteral(" 2"));
+    addProduct(work, QStringLiteral("third"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral(" 3"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    purchase.arrow("Last record");
+    const Totals shown = runTotals(purchase.window);
+    QCOMPARE(shown.figures.first(), QStringLiteral("6"));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+    QCOMPARE(box(&purchase.window, 0)->text(), QStringLiteral("first"));
+    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral(" 1"));
+    QVERIFY(reactivate(purchase.window));
+    VORN_TRY_VERIFY(QApplication::focusWidget() == box(&purchase.window, 8));
+}
+
+void TestTotalsWindow::eachTimeFreshOnTheFirstTab()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" 2"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    Totals shown = runTotals(purchase.window, [](frmtotal* window) { window->SSTab1->setCurrentIndex(2); });
+    QCOMPARE(shown.figures.first(), QStringLiteral("2"));
+    retype(box(&purchase.window, 6), QStringLiteral("5"));
+    shown = runTotals(purchase.window);
+    QCOMPARE(shown.tab, 0);
+    QCOMPARE(shown.figures, QStringList({"5", "20", "240", "2400"}));
+}
+
+void TestTotalsWindow::enterCloses()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" 2"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    bool closed = false;
+    ModalWatch<frmtotal> watch([&](frmtotal* shown) {
+        QTest::keyClick(shown->Text1, Qt::Key_Return);
+        closed = !shown->isVisible();
+        if (!closed)
+            shown->close();
+    });
+    click(&purchase.window, "Command2rgfdg");
+    QVERIFY(closed);
+}
+
+void TestTotalsWindow::countsBeyondSixteenBits()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QString());
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                            "INSERT INTO product (\"Total Price of product\") SELECT ' 0.25' FROM n"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(shown.shown);
+    QCOMPARE(shown.figures.first(), QStringLiteral("10002"));
+}
+
+int runTotalsWindowTests(int argc, char** argv)
+{
+    TestTotalsWindow tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_totalswindow.moc"
