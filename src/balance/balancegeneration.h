@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Database;
+
+// Why a balance run changed nothing.
+struct BalanceFailure
+{
+    qint64 row = 0; // the row at fault, counted from 1 in the table's order; 0 when no row is
+    QString date;   // that row's Date
+    QString reason; // a sentence for the user
+
+    // The text the balance window shows.
+    QString message() const;
+};
+
+// What one run did. A run is all or nothing: with a failure no balance was changed.
+struct BalanceRun
+{
+    qint64 rowsRead = 0;
+    qint64 balancesWritten = 0; // rows whose stored Balance differed from the computed one
+    std::optional<BalanceFailure> failure;
+};
+
+// Called every few thousand rows with the rows done and the rows of the table.
+using BalanceProgress = std::function<void(qint64 done, qint64 total)>;
+
+// Computes the running balance of the table balance, in rowid order: the first row's Balance is its
+// Debit minus its Credit, every later row's the previous Balance plus its Debit minus its Credit. An
+// empty Debit or Credit counts as 0; the arithmetic is exact decimal. One pass over the table and one
+// write per changed Balance, all in one write transaction: a row that cannot be read, computed or
+// stored rolls the whole run back and is named in the failure.
+BalanceRun generateBalance(const Database& database, const BalanceProgress& progress = {});

@@ -1,0 +1,69 @@
+#include "balance/balancesheet.h"
+
+#include "data/decimal.h"
+#include "platform/clocktext.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+
+enum Column { DateColumn, DescriptionsColumn, MarkColumn, DebitColumn, CreditColumn, BalanceColumn };
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("BalanceSheet", text);
+}
+
+// A running sum; once it overflows it stays so.
+struct Sum
+{
+    std::optional<Decimal> value = Decimal();
+
+    void add(const QString& text, const QLocale& locale)
+    {
+        if (!value || text.trimmed().isEmpty())
+            return;
+        if (const std::optional<Decimal> amount = Decimal::parse(text, locale))
+            value = value->added(*amount);
+    }
+    QString text(const QLocale& locale) const
+    {
+        return value ? value->toRegionalText(locale) : tr("(too large)");
+    }
+};
+
+} // namespace
+
+BalanceTotals balanceTotals(qint64 rowCount, const BalanceSheetRow& row)
+{
+    const QLocale locale;
+    Sum debit;
+    Sum credit;
+    QString lastBalance;
+    for (qint64 i = 0; i < rowCount; ++i) {
+        const QStringList cells = row(i);
+        debit.add(cells.value(DebitColumn), locale);
+        credit.add(cells.value(CreditColumn), locale);
+        lastBalance = cells.value(BalanceColumn);
+    }
+    return {debit.text(locale), credit.text(locale), lastBalance};
+}
+
+platform::TableContent balanceSheet(qint64 rowCount, BalanceSheetRow row, const QDate& printedOn)
+{
+    const BalanceTotals totals = balanceTotals(rowCount, row);
+    platform::TableContent content;
+    content.title = tr("Personal Balance");
+    content.dateText = tr("Printed on %1").arg(platform::shortDateText(printedOn));
+    content.headers = {QStringLiteral("Date"),  QStringLiteral("Descriptions"), QStringLiteral("F*"),
+                       QStringLiteral("Debit"), QStringLiteral("Credit"),       QStringLiteral("Balance")};
+    // The grid's proportions, with room for a whole date and for long amounts.
+    content.columnWidths = {1200, 2670, 345, 1500, 1500, 1700};
+    content.rightAlignedColumns = {DebitColumn, CreditColumn, BalanceColumn};
+    content.rowCount = rowCount;
+    content.row = std::move(row);
+    content.footerLines = {tr("Total debit: %1").arg(totals.debit), tr("Total credit: %1").arg(totals.credit),
+                           tr("Last balance: %1").arg(totals.lastBalance)};
+    return content;
+}

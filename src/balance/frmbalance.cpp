@@ -1,0 +1,281 @@
+#include "balance/frmbalance.h"
+
+#include "balance/balancesheet.h"
+#include "balance/runprogress.h"
+#include "data/database.h"
+#include "data/datacontrol.h"
+#include "data/datagrid.h"
+#include "data/decimal.h"
+#include "data/handlerscope.h"
+#include "data/recordsetmodel.h"
+#include "platform/fonts.h"
+#include "platform/messagebox.h"
+#include "platform/mousepointer.h"
+#include "platform/printservice.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+
+namespace {
+
+enum Column { DateColumn, DescriptionsColumn, MarkColumn, DebitColumn, CreditColumn, BalanceColumn };
+constexpr int columnCount = 6;
+
+const QString gridErrorMessage = QStringLiteral(
+    "Please write decimal for DEBIT, CREDIT, and  SOLDE. You must write again these informations .");
+
+const QStringList& fieldNames()
+{
+    static const QStringList names = {QStringLiteral("Date"),   QStringLiteral("Descriptions"),
+                                      QStringLiteral("F*"),     QStringLiteral("Debit"),
+                                      QStringLiteral("Credit"), QStringLiteral("Balance")};
+    return names;
+}
+
+constexpr int columnWidths[columnCount] = {870, 2670, 345, 1320, 1170, 1545};
+
+bool holdsNumber(const QString& text)
+{
+    return Decimal::parse(text, QLocale()).has_value();
+}
+
+} // namespace
+
+frmbalance::frmbalance(QWidget* parent)
+    : BoundWindow(QStringLiteral("Record: "), PositionCaption::Written, parent)
+{
+    setObjectName(QStringLiteral("frmbalance"));
+    setWindowTitle(QStringLiteral("Personal Balance"));
+    setInnerSizeTwips(8220, 5010);
+    setFont(platform::sansFont(8.25));
+
+    datPrimaryRS->setDatabaseName(Database::defaultFileName);
+    datPrimaryRS->setRecordSource(QStringLiteral("balance"));
+    datPrimaryRS->setCaption(QStringLiteral(" "));
+    platform::placeTwips(datPrimaryRS, 0, 4710, 7140, 300);
+
+    // The grid comes first, so that it has the focus when the window opens and leads the tab order.
+    buildGrid();
+    buildButtons();
+    // Front to back: the grid, the button bar, the data control wholly behind the bar.
+    datPrimaryRS->lower();
+    grdDataGrid->raise();
+
+    datPrimaryRS->open();
+    setColumnWidths();
+    centerOnScreen();
+}
+
+void frmbalance::buildGrid()
+{
+    grdDataGrid = new DataGrid(this);
+    grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+    platform::placeTwips(grdDataGrid, 0, 0, 8220, 4215);
+    grdDataGrid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    QList<RecordSetModel::Column> columns;
+    for (const QString& field : fieldNames())
+        columns << RecordSetModel::Column{field, field};
+    datPrimaryRS->model()->setColumns(columns);
+    datPrimaryRS->model()->setNumericColumns({DebitColumn, CreditColumn, BalanceColumn});
+    grdDataGrid->setDataControl(datPrimaryRS);
+    grdDataGrid->setCaption(QStringLiteral("Personal Balance"));
+    grdDataGrid->setAllowAddNew(true);
+    grdDataGrid->setReadOnly(false);
+    grdDataGrid->setTabStaysInRow(true);
+    grdDataGrid->Error = [this](int dataErr, int& response) { grdDataGrid_Error(dataErr, response); };
+
+    QTableView* view = grdDataGrid->tableView();
+    view->setFont(platform::sansFont(8.25));
+    view->setTabKeyNavigation(true);
+    // The arrow keys move between cells; typing, F2 or a click into the current cell edits it.
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    QHeaderView* headings = view->horizontalHeader();
+    headings->setFont(platform::sansFont(9.75));
+    headings->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    headings->setMinimumHeight(2 * QFontMetrics(headings->font()).lineSpacing() + 6);
+    headings->setMinimumSectionSize(platform::twipsToPixels(300)); // room for the narrow "F*"
+    // The user may change the row height; rows keep one height unless the user drags one.
+    QHeaderView* selectors = view->verticalHeader();
+    selectors->setSectionResizeMode(QHeaderView::Interactive);
+    selectors->setDefaultSectionSize(QFontMetrics(view->font()).height() + 6);
+}
+
+void frmbalance::buildButtons()
+{
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    picButtons->setAccessibleName(tr("Buttons"));
+    picButtons->setAutoFillBackground(true);
+    platform::placeTwips(picButtons, 0, 4350, 8220, 660);
+
+    auto button = [this](const char* name, const QString& caption, int left, int width, auto handler) {
+        auto* created = new QPushButton(caption, picButtons);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setAutoDefault(false);
+        platform::placeTwips(created, left, 120, width, 420);
+        connect(created, &QPushButton::clicked, this, handler);
+        return created;
+    };
+    cmdAdd = button("cmdAdd", QStringLiteral("&Add"), 360, 975, [this] { cmdAdd_Click(); });
+    Command1gfh = button("Command1gfh", QStringLiteral("&Print"), 1440, 975, [this] { Command1gfh_Click(); });
+    Command1fdgfdgretretret = button("Command1fdgfdgretretret", QStringLiteral("&Generate Balance"), 2520,
+                                     1095, [this] { Command1fdgfdgretretret_Click(); });
+    cmdDelete = button("cmdDelete", QStringLiteral("&Delete"), 3720, 975, [this] { cmdDelete_Click(); });
+    cmdRefresh = button("cmdRefresh", QStringLiteral("&Refresh"), 4800, 975, [this] { cmdRefresh_Click(); });
+    cmdUpdate = button("cmdUpdate", QStringLiteral("&Update"), 5880, 975, [this] { cmdUpdate_Click(); });
+    cmdClose = button("cmdClose", QStringLiteral("&Close"), 6960, 975, [this] { cmdClose_Click(); });
+    fitCaption(Command1fdgfdgretretret);
+}
+
+// The system's sans font can be wider than the one the button sizes were made for: a caption that
+// does not fit its button gets a smaller size of the font rather than a wider button.
+void frmbalance::fitCaption(QPushButton* button)
+{
+    QFont font = button->font();
+    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
+    const QString caption = button->text().remove(u'&');
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    button->setFont(font);
+}
+
+void frmbalance::setColumnWidths()
+{
+    for (int column = 0; column < columnCount; ++column)
+        grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+}
+
+void frmbalance::cmdAdd_Click()
+{
+    gridAdd();
+}
+
+// Update, Refresh and closing store the row being edited: the text of a cell still being typed in
+// belongs to it.
+void frmbalance::cmdUpdate_Click()
+{
+    closeCellEditor();
+    BoundWindow::cmdUpdate_Click();
+}
+
+void frmbalance::cmdRefresh_Click()
+{
+    closeCellEditor();
+    BoundWindow::cmdRefresh_Click();
+}
+
+bool frmbalance::Form_Closing()
+{
+    closeCellEditor();
+    return BoundWindow::Form_Closing();
+}
+
+void frmbalance::Command1gfh_Click()
+{
+    HandlerScope running;
+    closeCellEditor();
+    // The totals read every row: seconds on a very long sheet.
+    platform::setMousePointer(platform::Hourglass);
+    const platform::TableReport sheet(balanceSheetContent());
+    platform::setMousePointer(platform::DefaultPointer);
+    platform::printReport(sheet, QStringLiteral("Personal Balance"), this);
+}
+
+platform::TableContent frmbalance::balanceSheetContent() const
+{
+    const RecordSetModel* rows = grdDataGrid->model();
+    const qint64 count = rows ? rows->recordCount() : 0;
+    auto row = [rows](qint64 number) {
+        QStringList cells;
+        for (int column = 0; column < columnCount; ++column)
+            cells << rows->index(static_cast<int>(number), column).data(Qt::DisplayRole).toString();
+        return cells;
+    };
+    return balanceSheet(count, row, QDate::currentDate());
+}
+
+// The running balance is computed on the table itself, in one transaction, from the rows as the
+// grid shows them; the grid then shows the result, its current cell the Balance of the new-record row.
+void frmbalance::Command1fdgfdgretretret_Click()
+{
+    HandlerScope running;
+    closeCellEditor();
+    if (!storeEditedRow())
+        return;
+    qint64 records = 0;
+    if (!attempt([&] { records = datPrimaryRS->recordset().recordCount(); }) || records == 0)
+        return;
+    const BalanceRun run = runGeneration();
+    if (run.failure) {
+        platform::showMessage(run.failure->message());
+        return;
+    }
+    if (!attempt([&] { datPrimaryRS->refresh(); }))
+        return;
+    if (!attempt([&] { grdDataGrid->setCurrentRow(grdDataGrid->model()->recordCount()); }))
+        return;
+    attempt([&] { grdDataGrid->setCurrentColumn(BalanceColumn); });
+}
+
+// A cell still being typed in (a button pressed by its access key, the close box) becomes the row's
+// edit, so that what the grid shows is what the handler works on.
+void frmbalance::closeCellEditor()
+{
+    QTableView* view = grdDataGrid->tableView();
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != view && view->isAncestorOf(focus))
+        view->setFocus(); // the editor hands its text to the grid when it loses the focus
+}
+
+bool frmbalance::storeEditedRow()
+{
+    RecordSetModel* rows = grdDataGrid->model();
+    if (!rows || !rows->hasPendingEdit())
+        return true;
+    const qint64 row = rows->pendingEditRow();
+    try {
+        datPrimaryRS->updateRecord();
+        return true;
+    } catch (const DataError& error) {
+        const QString date = rows->index(static_cast<int>(row), DateColumn).data().toString();
+        const BalanceFailure failure{row + 1, date, tr("it could not be stored. %1").arg(error.text)};
+        platform::showMessage(failure.message());
+        return false;
+    }
+}
+
+BalanceRun frmbalance::runGeneration()
+{
+    try {
+        // A connection of its own: the data control's record set is refreshed afterwards.
+        const Database connection(Database::defaultFileName);
+        RunProgress progress(tr("Generating the balance..."), this);
+        return generateBalance(connection, [&](qint64 done, qint64 total) { progress.show(done, total); });
+    } catch (const DataError& error) {
+        BalanceRun run;
+        run.failure = BalanceFailure{0, QString(), error.text};
+        return run;
+    }
+}
+
+// A row could not be stored: the user is asked for numbers, and what is not a number in the three
+// amount cells of that row becomes 0. A valid amount beside a wrong one is kept. The grid's own
+// report follows (the response is left as it came).
+void frmbalance::grdDataGrid_Error(int dataErr, int& response)
+{
+    Q_UNUSED(dataErr);
+    Q_UNUSED(response);
+    platform::showMessage(gridErrorMessage);
+    for (const int column : {DebitColumn, CreditColumn, BalanceColumn}) {
+        if (!attempt([&] { grdDataGrid->setCurrentColumn(column); }))
+            return;
+        if (!holdsNumber(grdDataGrid->text()))
+            attempt([&] { grdDataGrid->setText(QStringLiteral("0")); });
+    }
+}

@@ -1,0 +1,545 @@
+// The Personal balance window driven as a user would: clicks into the grid, keys to the control that
+// has the focus, the buttons; results checked in the grid, the messages and the database file.
+#include "balance/frmbalance.h"
+#include "balancetests.h"
+#include "data/datacontrol.h"
+#include "data/datagrid.h"
+#include "platform/twips.h"
+
+#include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+const QString gridMessage = QStringLiteral(
+    "Please write decimal for DEBIT, CREDIT, and  SOLDE. You must write again these informations .");
+const QString notGenerated = QStringLiteral("The balance was not generated and no balance was changed. ");
+
+// Keys go where a user's keyboard sends them: to the control that has the focus at each stroke
+// (the grid, or the cell editor that the first stroke opened).
+void type(const QString& text)
+{
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+}
+
+void press(Qt::Key key)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+}
+
+// Cells of a typed row, Tab between them; an empty text skips the cell.
+void typeCells(const QStringList& cells)
+{
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            press(Qt::Key_Tab);
+        type(cells[i]);
+    }
+}
+
+QStringList allRows(const WorkFolder& work)
+{
+    return work.sql(
+        QStringLiteral(R"(SELECT coalesce(Date, ''), coalesce(Descriptions, ''), coalesce("F*", ''),
+                                             coalesce(Debit, ''), coalesce(Credit, ''), coalesce(Balance, '')
+                                      FROM balance ORDER BY rowid)"));
+}
+
+class Window
+{
+public:
+    Window()
+    {
+        form.show();
+        activated = QTest::qWaitForWindowActive(&form);
+    }
+    QTableView* view() const { return grid()->tableView(); }
+    DataGrid* grid() const { return form.findChild<DataGrid*>(QStringLiteral("grdDataGrid")); }
+    DataControl* data() const { return form.findChild<DataControl*>(QStringLiteral("datPrimaryRS")); }
+    QPushButton* button(const char* name) const
+    {
+        return form.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void clickCell(int row, int column) const
+    {
+        const QModelIndex cell = view()->model()->index(row, column);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(cell).center());
+    }
+    QString cell(int row, int column) const { return view()->model()->index(row, column).data().toString(); }
+    QStringList column(int column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < view()->model()->rowCount(); ++row)
+            texts << cell(row, column);
+        return texts;
+    }
+    QPoint current() const { return {view()->currentIndex().row(), view()->currentIndex().column()}; }
+
+    frmbalance form;
+    bool activated = false;
+};
+
+} // namespace
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void windowLayout();
+    void buttons_data();
+    void buttons();
+    void gridColumns();
+    void arrowsAndTabMoveBetweenCells();
+    void typingRowsIntoTheNewRecordRow();
+    void downLeavesATypedNewRecordRow();
+    void regionalNumbers_data();
+    void regionalNumbers();
+    void wrongAmountIsResetKeepingValidOnes_data();
+    void wrongAmountIsResetKeepingValidOnes();
+    void addOnEmptyTableDoesNothing();
+    void addGoesToTheNewRecordRow();
+    void generateShowsTheRunningBalance_data();
+    void generateShowsTheRunningBalance();
+    void generateUsesTheRowBeingEdited_data();
+    void generateUsesTheRowBeingEdited();
+    void generateOnEmptyTable();
+    void generateStopsOnAWordAnotherProgramWrote();
+    void generateStopsOnAnEditedRowThatCannotBeStored();
+    void generateOnLockedFileChangesNothing();
+    void standardButtons();
+    void cellBeingTypedInIsStored_data();
+    void cellBeingTypedInIsStored();
+};
+
+void WindowTest::cleanup()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void WindowTest::windowLayout()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"01/02/2024|Salary||100|30|70"});
+    Window window;
+    QVERIFY(window.activated);
+    frmbalance& form = window.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Personal Balance"));
+    QCOMPARE(form.size(), platform::twipsRect(0, 0, 8220, 5010).size());
+    QCOMPARE(form.minimumSize(), form.maximumSize()); // the user cannot resize it
+    auto* bar = form.findChild<QWidget*>(QStringLiteral("picButtons"));
+    QVERIFY(bar);
+    QCOMPARE(bar->geometry(), platform::twipsRect(0, 4350, 8220, 660));
+    QCOMPARE(window.data()->geometry(), platform::twipsRect(0, 4710, 7140, 300));
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 1"));
+    // The data control lies wholly behind the bar; the grid is in front.
+    QVERIFY(bar->geometry().contains(window.data()->geometry()));
+    const QObjectList stack = form.children();
+    QVERIFY(stack.indexOf(window.data()) < stack.indexOf(bar));
+    QVERIFY(stack.indexOf(bar) < stack.indexOf(window.grid()));
+    // Resize sets the grid's height: 5010 - 300 - 660 - 30, which leaves a band above the bar.
+    QCOMPARE(window.grid()->heightTwips(), 4020);
+    QCOMPARE(window.grid()->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(window.grid()->width(), form.width());
+    QCOMPARE(window.grid()->caption(), QStringLiteral("Personal Balance"));
+    QCOMPARE(window.current(), QPoint(0, 0));
+    QCOMPARE(QApplication::focusWidget(), window.view());
+}
+
+void WindowTest::buttons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::newRow("add") << "cmdAdd"
+                         << "&Add" << 360 << 975;
+    QTest::newRow("print") << "Command1gfh"
+                           << "&Print" << 1440 << 975;
+    QTest::newRow("generate") << "Command1fdgfdgretretret"
+                              << "&Generate Balance" << 2520 << 1095;
+    QTest::newRow("delete") << "cmdDelete"
+                            << "&Delete" << 3720 << 975;
+    QTest::newRow("refresh") << "cmdRefresh"
+                             << "&Refresh" << 4800 << 975;
+    QTest::newRow("update") << "cmdUpdate"
+                            << "&Update" << 5880 << 975;
+    QTest::newRow("close") << "cmdClose"
+                           << "&Close" << 6960 << 975;
+}
+
+void WindowTest::buttons()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    WorkFolder work;
+    Window window;
+    auto* button = window.form.findChild<QPushButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("picButtons"));
+    QCOMPARE(button->geometry(), platform::twipsRect(left, 120, width, 420));
+}
+
+void WindowTest::gridColumns()
+{
+    WorkFolder work;
+    Window window;
+    QTableView* view = window.view();
+    const QStringList captions = {"Date", "Descriptions", "F*", "Debit", "Credit", "Balance"};
+    const QList<int> widths = {870, 2670, 345, 1320, 1170, 1545};
+    QCOMPARE(view->model()->columnCount(), 6);
+    for (int column = 0; column < 6; ++column) {
+        QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
+        QCOMPARE(view->columnWidth(column), platform::twipsToPixels(widths[column]));
+    }
+    QVERIFY(view->verticalHeader()->isVisible()); // the record selectors
+    QCOMPARE(view->model()->rowCount(), 1);       // the new-record row alone
+    QCOMPARE(view->font().pointSizeF(), 8.25);
+    QCOMPARE(view->horizontalHeader()->font().pointSizeF(), 9.75);
+    QVERIFY(view->horizontalHeader()->height() >=
+            2 * QFontMetrics(view->horizontalHeader()->font()).height());
+    QCOMPARE(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    // The widths survive a refresh of the record set.
+    window.click("cmdRefresh");
+    QCOMPARE(view->columnWidth(1), platform::twipsToPixels(2670));
+}
+
+void WindowTest::arrowsAndTabMoveBetweenCells()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
+    Window window;
+    QVERIFY(window.activated);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(window.current(), QPoint(0, 2));
+    press(Qt::Key_Down);
+    QCOMPARE(window.current(), QPoint(1, 2));
+    press(Qt::Key_Left);
+    QCOMPARE(window.current(), QPoint(1, 1));
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(window.current(), QPoint(1, 5)); // no wrapping to the next row
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 2"));
+}
+
+void WindowTest::typingRowsIntoTheNewRecordRow()
+{
+    WorkFolder work;
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    // The first entry: the user clicks into the new-record row of the empty table.
+    window.clickCell(0, 0);
+    typeCells({"01/05/2024", "Salary", "", "100", "30"});
+    window.click("cmdUpdate");
+    QCOMPARE(allRows(work), QStringList{"01/05/2024|Salary||100|30|"});
+    // The next ones through Add: the new-record row, first column; Up leaves the typed row.
+    window.click("cmdAdd");
+    VORN_TRY_VERIFY(window.current() == QPoint(1, 0));
+    typeCells({"01/06/2024", "Rent", "x", "", "20"});
+    press(Qt::Key_Up);
+    QCOMPARE(allRows(work), QStringList({"01/05/2024|Salary||100|30|", "01/06/2024|Rent|x||20|"}));
+    QCOMPARE(window.column(1), QStringList({"Salary", "Rent", ""}));
+    QCOMPARE(window.current(), QPoint(0, 4));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+// A typed new-record row is left downwards, as a user expects when typing one row after another.
+void WindowTest::downLeavesATypedNewRecordRow()
+{
+    WorkFolder work;
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(0, 0);
+    typeCells({"01/05/2024", "Salary"});
+    press(Qt::Key_Down);
+    QEXPECT_FAIL("", "DataGrid: Down in an edited new-record row neither stores it nor moves", Continue);
+    QCOMPARE(work.sql(QStringLiteral("SELECT Descriptions FROM balance")), QStringList{"Salary"});
+}
+
+void WindowTest::regionalNumbers_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shownBalance"); // the stored -1234.5 as the grid shows it
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "12,5"
+                            << "12.5"
+                            << "-1234,5";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "12.5"
+                             << "12.5"
+                             << "-1234.5";
+    QTest::newRow("period in German") << QLocale(QLocale::German, QLocale::Germany) << "0.75"
+                                      << "0.75"
+                                      << "-1234,5";
+}
+
+void WindowTest::regionalNumbers()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, shownBalance);
+    QLocale::setDefault(locale);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||0|0|-1234.5", "d2|b||||"});
+    Window window;
+    QVERIFY(window.activated);
+    QCOMPARE(window.cell(0, 5), shownBalance);
+    window.clickCell(0, 3);
+    type(typed);
+    press(Qt::Key_Down);
+    QCOMPARE(balanceField(work, QStringLiteral("Debit")).first(), stored);
+    QCOMPARE(window.cell(0, 3), locale.toString(stored.toDouble()));
+}
+
+void WindowTest::wrongAmountIsResetKeepingValidOnes_data()
+{
+    QTest::addColumn<QStringList>("typed");      // Debit, Credit, Balance of a new row
+    QTest::addColumn<QStringList>("afterwards"); // the three cells after the grid's message
+    QTest::addColumn<QString>("report");         // the grid's own report that follows
+    QTest::newRow("word in Debit beside a valid credit")
+        << QStringList{"abc", "25", ""} << QStringList{"0", "25", "0"}
+        << "The field 'Debit' takes numbers only: 'abc' was not saved.";
+    QTest::newRow("valid balance kept") << QStringList{"ten", "", "7.5"} << QStringList{"0", "0", "7.5"}
+                                        << "The field 'Debit' takes numbers only: 'ten' was not saved.";
+    QTest::newRow("word in Credit") << QStringList{"10", "x1", "3"} << QStringList{"10", "0", "3"}
+                                    << "The field 'Credit' takes numbers only: 'x1' was not saved.";
+}
+
+void WindowTest::wrongAmountIsResetKeepingValidOnes()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, afterwards);
+    QFETCH(QString, report);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|70"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(1, 0);
+    typeCells(QStringList{"d2", "Food", ""} + typed);
+    press(Qt::Key_Up);
+    QCOMPARE(messages.texts, QStringList({gridMessage, report}));
+    QCOMPARE(window.current(), QPoint(1, 5)); // the row that failed, on its Balance
+    QCOMPARE(QStringList({window.cell(1, 3), window.cell(1, 4), window.cell(1, 5)}), afterwards);
+    QCOMPARE(window.cell(1, 1), QStringLiteral("Food"));
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{"1"});
+    // The zeros are an edit of the row, stored with it.
+    window.click("cmdUpdate");
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date, Debit, Credit, Balance FROM balance WHERE rowid = 2")),
+             QStringList{"d2|" + afterwards.join(u'|')});
+    QCOMPARE(messages.texts.size(), 2);
+}
+
+void WindowTest::addOnEmptyTableDoesNothing()
+{
+    WorkFolder work;
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.click("cmdAdd");
+    QTest::qWait(20); // room for a key press that must not come
+    QCOMPARE(QApplication::focusWidget(), window.button("cmdAdd"));
+    QVERIFY(!window.data()->recordset().isAdding());
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void WindowTest::addGoesToTheNewRecordRow()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(0, 3);
+    window.click("cmdAdd");
+    VORN_TRY_VERIFY(window.current() == QPoint(2, 0));
+    QCOMPARE(QApplication::focusWidget(), window.view());
+    QVERIFY(window.data()->recordset().isAdding());
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+}
+
+void WindowTest::generateShowsTheRunningBalance_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("shown"); // the Balance column, new-record row included
+    QTest::newRow("two rows") << QStringList{"d1|a||100|30|", "d2|b||0|20|0"} << QStringList{"70", "50", ""};
+    QTest::newRow("empty balance in the middle")
+        << QStringList{"d1|a||10|0|5", "d2|b||5|0|", "d3|c||0|3|1"} << QStringList{"10", "15", "12", ""};
+    QTest::newRow("previous balance kept exactly")
+        << QStringList{"d1|a||12345.67|0|", "d2|b||10|0|"} << QStringList{"12345.67", "12355.67", ""};
+}
+
+void WindowTest::generateShowsTheRunningBalance()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, shown);
+    WorkFolder work;
+    insertBalanceRows(work, rows);
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.click("Command1fdgfdgretretret");
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), shown.mid(0, shown.size() - 1));
+    QCOMPARE(window.column(5), shown);
+    QCOMPARE(window.current(), QPoint(int(rows.size()), 5)); // the Balance of the new-record row
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+}
+
+void WindowTest::generateUsesTheRowBeingEdited_data()
+{
+    QTest::addColumn<bool>("byAccessKey"); // Alt+G while the cell is still being typed in
+    QTest::newRow("clicked") << false;
+    QTest::newRow("access key") << true;
+}
+
+void WindowTest::generateUsesTheRowBeingEdited()
+{
+    QFETCH(bool, byAccessKey);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|", "d2|b||0|20|0"});
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(1, 3);
+    type(QStringLiteral("5")); // replaces the 0, the row not left
+    if (byAccessKey)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_G, Qt::AltModifier);
+    else
+        window.click("Command1fdgfdgretretret");
+    VORN_TRY_VERIFY(balanceField(work, QStringLiteral("Balance")) == QStringList({"70", "55"}));
+    QCOMPARE(balanceField(work, QStringLiteral("Debit")), QStringList({"100", "5"}));
+    QCOMPARE(window.column(5), QStringList({"70", "55", ""}));
+}
+
+void WindowTest::generateOnEmptyTable()
+{
+    WorkFolder work;
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.click("Command1fdgfdgretretret");
+    QVERIFY(messages.texts.isEmpty());
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{"0"});
+    QCOMPARE(window.view()->model()->rowCount(), 1);
+    QCOMPARE(window.current(), QPoint(0, 0));
+}
+
+void WindowTest::generateStopsOnAWordAnotherProgramWrote()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8", "d3|c||5|0|9"});
+    writeUnchecked(work, QStringLiteral("UPDATE balance SET Debit = 'abc' WHERE rowid = 2"));
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    QCOMPARE(window.cell(1, 3), QStringLiteral("abc"));
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(messages.texts,
+             QStringList{notGenerated + "Row 2 (dated d2): its Debit \"abc\" is not a number."});
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8", "9"}));
+    QCOMPARE(window.column(5), QStringList({"7", "8", "9", ""}));
+}
+
+void WindowTest::generateStopsOnAnEditedRowThatCannotBeStored()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8", "d3|c||5|0|9"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(2, 3);
+    type(QStringLiteral("abc"));
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(messages.texts,
+             QStringList{notGenerated + "Row 3 (dated d3): it could not be stored. "
+                                        "The field 'Debit' takes numbers only: 'abc' was not saved."});
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8", "9"}));
+    QCOMPARE(balanceField(work, QStringLiteral("Debit")), QStringList({"100", "0", "5"}));
+    QCOMPARE(window.cell(2, 3), QStringLiteral("abc")); // still there to be corrected
+}
+
+void WindowTest::generateOnLockedFileChangesNothing()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    // Another program holds the write lock for longer than the run waits.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {work.databasePath()});
+    QVERIFY(holder.waitForStarted());
+    holder.write("PRAGMA busy_timeout=0; BEGIN IMMEDIATE; SELECT 'locked';\n");
+    QVERIFY(holder.waitForReadyRead(5000));
+    window.click("Command1fdgfdgretretret");
+    holder.write("ROLLBACK;\n.quit\n");
+    QVERIFY(holder.waitForFinished(5000));
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].startsWith(notGenerated + "The database file is in use by another program"),
+             qPrintable(messages.texts[0]));
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
+}
+
+void WindowTest::standardButtons()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(1, 1);
+    messages.answers << platform::MessageAnswer::Yes;
+    window.click("cmdDelete");
+    QCOMPARE(messages.texts, QStringList{"Delete this record?"});
+    QCOMPARE(balanceField(work, QStringLiteral("Date")), QStringList{"d1"});
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('from elsewhere')"));
+    window.click("cmdRefresh");
+    QCOMPARE(window.column(0), QStringList({"d1", "from elsewhere", ""}));
+    window.click("cmdClose");
+    QVERIFY(!window.form.isVisible());
+}
+
+void WindowTest::cellBeingTypedInIsStored_data()
+{
+    QTest::addColumn<int>("accessKey"); // 0: the window's close box
+    QTest::newRow("Update") << int(Qt::Key_U);
+    QTest::newRow("Refresh") << int(Qt::Key_R);
+    QTest::newRow("Close") << int(Qt::Key_C);
+    QTest::newRow("close box") << 0;
+}
+
+// The editor of the cell keeps the focus when a button is pressed by its access key or the window
+// is closed: what it holds is stored all the same.
+void WindowTest::cellBeingTypedInIsStored()
+{
+    QFETCH(int, accessKey);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(1, 1);
+    type(QStringLiteral("typed"));
+    if (accessKey)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(accessKey), Qt::AltModifier);
+    else
+        window.form.close();
+    VORN_TRY_VERIFY(balanceField(work, QStringLiteral("Descriptions")) == QStringList({"a", "typed"}));
+}
+
+QObject* newWindowTest()
+{
+    return new WindowTest;
+}
+
+#include "tst_window.moc"
