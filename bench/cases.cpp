@@ -3,10 +3,11 @@
 
 QList<BenchCase> dataCases();
 QList<BenchCase> purchaseCases();
+QList<BenchCase> windowCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases();
+    cases << purchaseCases() << windowCases();
     return cases;
 }

@@ -167,7 +167,8 @@ int main(int argc, char** argv)
         QString caseFile = file;
         QString referenceFile = file;
         if (benchCase.onCopy) {
-            caseFile = scratch.filePath(QStringLiteral("case.MDB"));
+            QDir().mkpath(scratch.filePath(QStringLiteral("case")));
+            caseFile = scratch.filePath(QStringLiteral("case/INVENTORY.MDB"));
             referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
             QFile::remove(caseFile);
             QFile::remove(referenceFile);

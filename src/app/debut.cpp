@@ -3,6 +3,7 @@
 #include "app/faide.h"
 #include "app/frmabout.h"
 #include "app/readmetext.h"
+#include "balance/frmbalance.h"
 #include "platform/clocktext.h"
 #include "purchases/frmproduct.h"
 #include "recipes/frmrecipes.h"
@@ -211,7 +212,8 @@ void debut::exit_Click()
 
 void debut::vorninven_Click()
 {
-    // Opens the Personal balance window frmbalance, modal.
+    frmbalance window(this);
+    window.showModal();
 }
 
 void debut::recettebook_Click()

@@ -1,0 +1,34 @@
+// The recipe list and the balance run, as the benchmark driver's cases.
+#include "balance/balancegeneration.h"
+#include "benchcase.h"
+#include "data/database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+void benchRecipes(const QString& databasePath);
+
+QList<BenchCase> windowCases()
+{
+    return {
+        {QStringLiteral("recipe-list-open(100000)"), QStringLiteral("recipes"),
+         QStringLiteral("select count(*) from recipes"),
+         [](const QString& path) {
+             // The window opens INVENTORY.MDB in the working folder.
+             QDir::setCurrent(QFileInfo(path).absolutePath());
+             benchRecipes(path);
+         }},
+        {QStringLiteral("balance-generation"), QStringLiteral("balance"),
+         QStringLiteral("UPDATE balance SET Balance = b.running FROM (SELECT rowid AS id, "
+                        "sum(coalesce(nullif(Debit, ''), 0) - coalesce(nullif(Credit, ''), 0)) "
+                        "OVER (ORDER BY rowid) AS running FROM balance) AS b WHERE balance.rowid = b.id"),
+         [](const QString& path) {
+             const Database database(path);
+             const BalanceRun run = generateBalance(database);
+             if (run.failure)
+                 std::fprintf(stderr, "balance run failed: %s\n", qPrintable(run.failure->message()));
+         },
+         true},
+    };
+}

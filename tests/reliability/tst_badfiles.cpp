@@ -1,0 +1,136 @@
+// Every bound window opened over a file that is not a sound database of this program: a clear
+// data error, no crash, and the file left exactly as it was.
+#include "balance/frmbalance.h"
+#include "fixture.h"
+#include "purchases/frmlist.h"
+#include "purchases/frmproduct.h"
+#include "recipes/frmlist2.h"
+#include "recipes/frmrecipes.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using WindowFactory = std::function<std::unique_ptr<platform::Form>()>;
+
+template <typename W> WindowFactory factory()
+{
+    return [] { return std::make_unique<W>(); };
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<no file>");
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// Makes the kind of bad file in the work folder.
+void makeBadFile(const WorkFolder& work, const QString& kind)
+{
+    const QString path = work.databasePath();
+    if (kind == QLatin1String("no file"))
+        return;
+    if (kind == QLatin1String("empty file"))
+        return writeFile(path, QByteArray());
+    if (kind == QLatin1String("random bytes")) {
+        QByteArray bytes(8192, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+        return writeFile(path, bytes);
+    }
+    if (kind == QLatin1String("Jet file"))
+        return writeFile(path, QByteArray(4, '\0') + "Standard Jet DB" + QByteArray(4075, '\x01'));
+    QVERIFY(WorkFolder::makeDatabase(path));
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\", \"Total Price of product\") VALUES ('x', ' 1')"));
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('r')"));
+    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('d', '1')"));
+    if (kind == QLatin1String("tables missing")) {
+        for (const char* table : {"product", "infoinventaire", "recipes", "balance"})
+            work.sql(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(table)));
+        work.sql(QStringLiteral("CREATE TABLE other (x)"));
+    } else if (kind == QLatin1String("fields missing")) {
+        work.sql(QStringLiteral("ALTER TABLE product DROP COLUMN \"Total Price of product\""));
+        work.sql(QStringLiteral("ALTER TABLE infoinventaire DROP COLUMN \"Time\""));
+        work.sql(QStringLiteral("ALTER TABLE recipes DROP COLUMN \"Instructions\""));
+        work.sql(QStringLiteral("ALTER TABLE balance DROP COLUMN \"Balance\""));
+    }
+    // Let the checkpoint fold the write-ahead log in, so the digest covers the whole file.
+    work.sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+} // namespace
+
+class TestBadFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowReportsTheBadFile_data();
+    void windowReportsTheBadFile();
+};
+
+void TestBadFiles::windowReportsTheBadFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<WindowFactory>("window");
+    const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("no file"), QStringLiteral("Could not find the database file 'INVENTORY.MDB'")},
+        {QStringLiteral("empty file"), QStringLiteral("is not a database of this program")},
+        {QStringLiteral("random bytes"), QStringLiteral("is not a database of this program")},
+        {QStringLiteral("Jet file"), QStringLiteral("is not a database of this program")},
+        {QStringLiteral("tables missing"), QStringLiteral("has no table")},
+        {QStringLiteral("fields missing"), QStringLiteral("no field")},
+    };
+    const QList<QPair<const char*, WindowFactory>> windows = {
+        {"frmproduct", factory<frmproduct>()}, {"frmlist", factory<frmlist>()},
+        {"frmrecipes", factory<frmrecipes>()}, {"frmlist2", factory<frmlist2>()},
+        {"frmbalance", factory<frmbalance>()},
+    };
+    for (const auto& [name, make] : windows) {
+        for (const auto& [kind, expected] : kinds)
+            QTest::addRow("%s over %s", name, qPrintable(kind)) << kind << expected << make;
+    }
+}
+
+void TestBadFiles::windowReportsTheBadFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QFETCH(WindowFactory, window);
+    WorkFolder work(false);
+    makeBadFile(work, kind);
+    const QByteArray before = fileDigest(work.databasePath());
+    MessageLog messages;
+    {
+        std::unique_ptr<platform::Form> shown = window();
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        QVERIFY2(!messages.texts.isEmpty(), "no data error was reported");
+        QVERIFY2(messages.texts.first().contains(expected), qPrintable(messages.texts.join(u'\n')));
+        for (const QString& text : std::as_const(messages.texts))
+            QVERIFY2(!text.contains(QStringLiteral("database reported an error")), qPrintable(text));
+        shown->unload();
+        QVERIFY(!shown->isVisible());
+    }
+    QCOMPARE(fileDigest(work.databasePath()), before);
+    if (kind == QLatin1String("no file"))
+        QVERIFY(!QFile::exists(work.databasePath()));
+}
+
+QTEST_MAIN(TestBadFiles)
+#include "tst_badfiles.moc"
