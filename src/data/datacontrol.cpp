@@ -130,6 +130,7 @@ void DataControl::storeChangedValues()
 {
     if (!recordSet)
         return;
+    gridModel->commitEditor();
     if (!hasChangedValues()) {
         recordSet->cancelAdd();
         return;
@@ -215,6 +216,7 @@ void DataControl::updateRecord()
 {
     guarded([&] {
         RecordSet& records = recordset();
+        gridModel->commitEditor();
         RecordSet::Values values;
         if (gridModel->hasPendingEdit())
             values = gridModel->pendingValues();

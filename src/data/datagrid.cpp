@@ -7,8 +7,34 @@
 #include "platform/twips.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    openEditor = editor;
+    return editor;
+}
+
+void DataGridDelegate::commitOpenEditor()
+{
+    if (openEditor && openEditor->isVisible())
+        Q_EMIT commitData(openEditor);
+}
+
+void DataGridView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && onDownFromLastRow &&
+        current.isValid() && current.row() == model()->rowCount() - 1) {
+        onDownFromLastRow();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
 
 void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
@@ -49,6 +75,10 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setWordWrap(false);
+    view->horizontalHeader()->setMinimumSectionSize(1);
+    delegate = new DataGridDelegate(view);
+    view->setItemDelegate(delegate);
+    view->onDownFromLastRow = [this] { leaveNewRecordRowDownwards(); };
     layout->addWidget(captionBar);
     layout->addWidget(view, 1);
     setFocusProxy(view);
@@ -61,6 +91,7 @@ void DataGrid::setDataControl(DataControl* control)
 {
     dataControl = control;
     view->setModel(control->model());
+    control->model()->commitOpenEditor = [this] { delegate->commitOpenEditor(); };
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
     // A reset (refresh, delete) loses the view's current cell: keep its column.
     connect(control->model(), &QAbstractItemModel::modelAboutToBeReset, this,
@@ -188,17 +219,43 @@ void DataGrid::userMovedCell(const QModelIndex& current, const QModelIndex& prev
             return;
         } catch (const DataError& error) {
             selectCell(rows->pendingEditRow(), previous.column());
-            int response = 1;
-            if (Error) {
-                HandlerScope running;
-                Error(static_cast<qint16>(error.number), response);
-            }
-            if (response != 0)
-                platform::showMessage(error.text);
+            raiseError(error);
             return;
         }
     }
     moveDataControlTo(current.row());
+}
+
+void DataGrid::raiseError(const DataError& error)
+{
+    int response = 1;
+    if (Error) {
+        HandlerScope running;
+        Error(static_cast<qint16>(error.number), response);
+    }
+    if (response != 0)
+        platform::showMessage(error.text);
+}
+
+// Down on a typed new-record row stores it as a new record and goes on to the next new-record row,
+// as one types row after row; on an untouched new-record row it does nothing.
+void DataGrid::leaveNewRecordRowDownwards()
+{
+    RecordSetModel* rows = model();
+    const qint64 row = currentRow();
+    const int column = currentColumn();
+    delegate->commitOpenEditor();
+    if (!rows || !rows->isNewRecordRow(row) || !rows->hasPendingEdit())
+        return;
+    try {
+        HandlerScope storing;
+        dataControl->storeChangedValues();
+        moveDataControlTo(rows->recordCount());
+        selectCell(rows->recordCount(), column);
+    } catch (const DataError& error) {
+        selectCell(row, column);
+        raiseError(error);
+    }
 }
 
 void DataGrid::followDataControl()

@@ -1,14 +1,33 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
 
 class DataControl;
+struct DataError;
 class QLabel;
 class RecordSetModel;
 
-// The table view inside a DataGrid; it tells the grid when the user moves the current cell.
+// The cell editor of a DataGrid; it knows the editor that is open, so that what is typed there
+// counts before any save, whichever way the save is started.
+class DataGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void commitOpenEditor();
+
+private:
+    mutable QPointer<QWidget> openEditor;
+};
+
+// The table view inside a DataGrid; it tells the grid when the user moves the current cell, and
+// when Down is pressed on the last row (the new-record row).
 class DataGridView : public QTableView
 {
     Q_OBJECT
@@ -16,10 +35,12 @@ public:
     using QTableView::QTableView;
     bool tabStaysInRow = false;
     std::function<void(const QModelIndex& current, const QModelIndex& previous)> onCurrentChanged;
+    std::function<void()> onDownFromLastRow;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A grid bound to a data control: one row per record, one column per field, an optional caption
@@ -59,12 +80,15 @@ public:
 
 private:
     void userMovedCell(const QModelIndex& current, const QModelIndex& previous);
+    void leaveNewRecordRowDownwards();
+    void raiseError(const DataError& error);
     void followDataControl();
     bool storeRowLeft();
     void moveDataControlTo(qint64 row);
     void selectCell(qint64 row, int column);
 
     DataGridView* view;
+    DataGridDelegate* delegate;
     QLabel* captionBar;
     DataControl* dataControl = nullptr;
     bool following = false;

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <functional>
 
 // The rows of a record set as a table: one row per record, one column per field (or the columns
 // the window chooses), plus the empty new-record row where adding is allowed. An edited cell
@@ -30,6 +31,14 @@ public:
 
     qint64 recordCount() const { return rows; }
     bool isNewRecordRow(qint64 row) const { return allowAddNew && row == rows; }
+
+    // Set by the grid: moves what is typed in an open cell editor into the pending edit.
+    std::function<void()> commitOpenEditor;
+    void commitEditor() const
+    {
+        if (commitOpenEditor)
+            commitOpenEditor();
+    }
 
     bool hasPendingEdit() const { return pendingRow >= 0; }
     qint64 pendingEditRow() const { return pendingRow; }

@@ -262,7 +262,6 @@ void WindowTest::downLeavesATypedNewRecordRow()
     window.clickCell(0, 0);
     typeCells({"01/05/2024", "Salary"});
     press(Qt::Key_Down);
-    QEXPECT_FAIL("", "DataGrid: Down in an edited new-record row neither stores it nor moves", Continue);
     QCOMPARE(work.sql(QStringLiteral("SELECT Descriptions FROM balance")), QStringList{"Salary"});
 }
 
