@@ -136,7 +136,11 @@ QString RecordSetModel::storedForm(int column, const QString& typed) const
 
 QVariant RecordSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole && numericColumns.contains(index.column()))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter); // amounts line up
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     const qint64 row = index.row();
     const int column = index.column();
