@@ -1,4 +1,5 @@
 // The printed balance sheet: the document Print builds, and once the PDF it prints, read back.
+#include "fixture.h"
 #include "balance/balancesheet.h"
 #include "balance/frmbalance.h"
 #include "balancetests.h"
@@ -14,20 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-// The text of every page of a PDF file, as pdftotext lays it out.
-QStringList pdfPages(const QString& pdfPath)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
 
 // The line of the page that holds the text, or an empty one.
 QString lineWith(const QString& page, const QString& text)

@@ -1,3 +1,4 @@
+#include "fixture.h"
 #include "platform/messagebox.h"
 #include "platform/printservice.h"
 #include "platform/tablereport.h"
@@ -19,24 +20,6 @@
 using namespace platform;
 
 namespace {
-
-// The text of every page of a PDF file, as pdftotext lays it out.
-QStringList pdfPages(const QString& pdfPath)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    // The fonts draw "fl", "fi" and the like as one ligature glyph: read them as their letters.
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
-        text.replace(QChar(ligature), QString(QChar(ligature)).normalized(QString::NormalizationForm_KC));
-    QStringList pages = text.split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast(); // pdftotext ends every page with a form feed
-    return pages;
-}
 
 qsizetype occurrences(const QString& text, const QString& word)
 {

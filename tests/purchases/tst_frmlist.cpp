@@ -1,4 +1,5 @@
 // The product list: its grid, the count and total, resizing and printing.
+#include "fixture.h"
 #include "data/datacontrol.h"
 #include "data/datagrid.h"
 #include "platform/mousepointer.h"
@@ -34,18 +35,6 @@ void addTotals(const WorkFolder& work, const QStringList& totals)
 {
     for (const QString& total : totals)
         addProduct(work, QStringLiteral("p"), QString(), QString(), total);
-}
-
-QStringList pdfPages(const QString& pdfPath)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 const QStringList columnCaptions = {"Product Name",

@@ -131,23 +131,6 @@ ListSeen openList(const QWidget& window, std::function<void(frmlist2*)> action =
     return *seen;
 }
 
-// The text of every page of a PDF file, as pdftotext lays it out.
-QStringList pdfPages(const QString& pdfPath)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    // The fonts draw "fl", "fi" and the like as one ligature glyph: read them as their letters.
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
-        text.replace(QChar(ligature), QString(QChar(ligature)).normalized(QString::NormalizationForm_KC));
-    QStringList pages = text.split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 QStringList trimmedLines(const QString& page)
 {
     QStringList lines;

@@ -41,6 +41,10 @@ public:
     void clear() { texts.clear(); }
 };
 
+// The text of every page of a PDF file, as pdftotext lays it out; ligature glyphs ("ﬂ") read as
+// their letters.
+QStringList pdfPages(const QString& pdfPath);
+
 // Runs the action on the first visible top-level window of type W as soon as it is shown
 // (a modal window: start this before the click that opens it).
 template <typename W> void whenShown(std::function<void(W*)> action, int timeoutMs = 5000);
