@@ -124,6 +124,28 @@ bool DataControl::hasChangedValues() const
     return false;
 }
 
+// The values to store: the grid's pending edit, or every bound box.
+RecordSet::Values DataControl::boundValues() const
+{
+    RecordSet::Values values = gridModel->pendingValues();
+    for (const TextBinding& binding : bindings)
+        values.insert(recordSet->fieldIndex(binding.field), binding.read());
+    return values;
+}
+
+void DataControl::store(const RecordSet::Values& values)
+{
+    const bool inserting = recordSet->isAdding();
+    recordSet->update(values);
+    gridModel->clearPendingEdit();
+    if (inserting)
+        gridModel->syncRowCount();
+    else
+        gridModel->rowStored(recordSet->absolutePosition());
+    for (int i = 0; i < bindings.size(); ++i)
+        shownValues[i] = bindings[i].read();
+}
+
 // The data control's normal saving before a move: the changed values of the current record, or
 // the add-new buffer if anything was typed into it (an untouched buffer is dropped).
 void DataControl::storeChangedValues()
@@ -135,22 +157,7 @@ void DataControl::storeChangedValues()
         recordSet->cancelAdd();
         return;
     }
-    RecordSet::Values values;
-    if (gridModel->hasPendingEdit()) {
-        values = gridModel->pendingValues();
-    } else {
-        for (const TextBinding& binding : bindings)
-            values.insert(recordSet->fieldIndex(binding.field), binding.read());
-    }
-    const bool inserting = recordSet->isAdding();
-    recordSet->update(values);
-    gridModel->clearPendingEdit();
-    if (inserting)
-        gridModel->syncRowCount();
-    else
-        gridModel->rowStored(recordSet->absolutePosition());
-    for (int i = 0; i < bindings.size(); ++i)
-        shownValues[i] = bindings[i].read();
+    store(boundValues());
 }
 
 void DataControl::showCurrent()
@@ -212,25 +219,13 @@ void DataControl::refresh()
     });
 }
 
+// Stores the bound values whether or not they changed, without Validate.
 void DataControl::updateRecord()
 {
     guarded([&] {
-        RecordSet& records = recordset();
+        recordset(); // throws the opening failure when there is no record set
         gridModel->commitEditor();
-        RecordSet::Values values;
-        if (gridModel->hasPendingEdit())
-            values = gridModel->pendingValues();
-        for (const TextBinding& binding : bindings)
-            values.insert(records.fieldIndex(binding.field), binding.read());
-        const bool inserting = records.isAdding();
-        records.update(values);
-        gridModel->clearPendingEdit();
-        if (inserting)
-            gridModel->syncRowCount();
-        else
-            gridModel->rowStored(records.absolutePosition());
-        for (int i = 0; i < bindings.size(); ++i)
-            shownValues[i] = bindings[i].read();
+        store(boundValues());
     });
 }
 
@@ -257,70 +252,46 @@ bool DataControl::close()
     return stored;
 }
 
-void DataControl::moveTo(qint64 row, int action)
+// Every change of the current record: Validate, the normal saving, the move, Reposition.
+template <typename Move> void DataControl::move(int action, Move&& moveRecordSet)
 {
     guarded([&] {
         RecordSet& records = recordset();
         validate(action);
         storeChangedValues();
-        records.moveTo(row);
+        moveRecordSet(records);
         afterMove();
     });
+}
+
+void DataControl::moveTo(qint64 row, int action)
+{
+    move(action, [row](RecordSet& records) { records.moveTo(row); });
 }
 
 void DataControl::moveFirst()
 {
-    guarded([&] {
-        RecordSet& records = recordset();
-        validate(ActionMoveFirst);
-        storeChangedValues();
-        records.moveFirst();
-        afterMove();
-    });
+    move(ActionMoveFirst, [](RecordSet& records) { records.moveFirst(); });
 }
 
 void DataControl::movePrevious()
 {
-    guarded([&] {
-        RecordSet& records = recordset();
-        validate(ActionMovePrevious);
-        storeChangedValues();
-        records.movePrevious();
-        afterMove();
-    });
+    move(ActionMovePrevious, [](RecordSet& records) { records.movePrevious(); });
 }
 
 void DataControl::moveNext()
 {
-    guarded([&] {
-        RecordSet& records = recordset();
-        validate(ActionMoveNext);
-        storeChangedValues();
-        records.moveNext();
-        afterMove();
-    });
+    move(ActionMoveNext, [](RecordSet& records) { records.moveNext(); });
 }
 
 void DataControl::moveLast()
 {
-    guarded([&] {
-        RecordSet& records = recordset();
-        validate(ActionMoveLast);
-        storeChangedValues();
-        records.moveLast();
-        afterMove();
-    });
+    move(ActionMoveLast, [](RecordSet& records) { records.moveLast(); });
 }
 
 void DataControl::setBookmark(RecordSet::Bookmark bookmark)
 {
-    guarded([&] {
-        RecordSet& records = recordset();
-        validate(ActionBookmark);
-        storeChangedValues();
-        records.setBookmark(bookmark);
-        afterMove();
-    });
+    move(ActionBookmark, [bookmark](RecordSet& records) { records.setBookmark(bookmark); });
 }
 
 void DataControl::moveToLastModified()
@@ -330,13 +301,7 @@ void DataControl::moveToLastModified()
 
 void DataControl::addNew()
 {
-    guarded([&] {
-        RecordSet& records = recordset();
-        validate(ActionAddNew);
-        storeChangedValues();
-        records.addNew();
-        afterMove();
-    });
+    move(ActionAddNew, [](RecordSet& records) { records.addNew(); });
 }
 
 void DataControl::deleteCurrent()

@@ -85,8 +85,11 @@ Q_SIGNALS:
 
 private:
     template <typename Operation> void guarded(Operation&& operation);
+    template <typename Move> void move(int action, Move&& moveRecordSet);
     void raiseError(const DataError& error);
     void validate(int action);
+    RecordSet::Values boundValues() const;
+    void store(const RecordSet::Values& values);
     void showCurrent();
     void afterMove();
 
