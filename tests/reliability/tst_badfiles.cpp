@@ -8,7 +8,11 @@
 #include "recipes/frmrecipes.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QtTest>
 #include <functional>
@@ -81,6 +85,9 @@ class TestBadFiles : public QObject
 private Q_SLOTS:
     void windowReportsTheBadFile_data();
     void windowReportsTheBadFile();
+    void readOnlyFile_data();
+    void readOnlyFile();
+    void readOnlyInside();
 };
 
 void TestBadFiles::windowReportsTheBadFile_data()
@@ -130,6 +137,83 @@ void TestBadFiles::windowReportsTheBadFile()
     QCOMPARE(fileDigest(work.databasePath()), before);
     if (kind == QLatin1String("no file"))
         QVERIFY(!QFile::exists(work.databasePath()));
+}
+
+void TestBadFiles::readOnlyFile_data()
+{
+    QTest::addColumn<QString>("mounted");
+    QTest::newRow("read-only file") << QStringLiteral("INVENTORY.MDB");
+    QTest::newRow("read-only folder") << QStringLiteral(".");
+}
+
+// Root may write any file whatever its permissions, so the file (or its folder) is made read-only
+// by a read-only bind mount in a mount namespace of its own, where this program runs again.
+void TestBadFiles::readOnlyFile()
+{
+    QFETCH(QString, mounted);
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("unshare is not installed");
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('kept')"));
+    work.sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = fileDigest(work.databasePath());
+    const QString target = QDir(work.path()).absoluteFilePath(mounted);
+    QProcess inside;
+    inside.setProcessEnvironment([&] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VORN_READ_ONLY_CASE"), mounted);
+        return environment;
+    }());
+    inside.setWorkingDirectory(work.path());
+    inside.start(QStringLiteral("unshare"),
+                 {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 77; "
+                                 "exec \"$2\" readOnlyInside"),
+                  QStringLiteral("sh"), target, QCoreApplication::applicationFilePath()});
+    QVERIFY(inside.waitForFinished(120000));
+    if (inside.exitCode() == 77)
+        QSKIP("this machine allows no read-only bind mount");
+    QVERIFY2(inside.exitCode() == 0, inside.readAllStandardOutput().constData());
+    QCOMPARE(fileDigest(work.databasePath()), before);
+}
+
+// Runs inside the mount namespace: every window reports the file, and a save says it failed.
+void TestBadFiles::readOnlyInside()
+{
+    const QString mounted = qEnvironmentVariable("VORN_READ_ONLY_CASE");
+    if (mounted.isEmpty())
+        QSKIP("runs inside readOnlyFile only");
+    const bool folderReadOnly = mounted == QLatin1String(".");
+    MessageLog messages;
+    {
+        frmrecipes window;
+        window.show();
+        if (folderReadOnly) {
+            QCOMPARE(messages.texts.size(), 1);
+            QVERIFY2(messages.texts[0].contains(QStringLiteral("cannot be opened")), qPrintable(messages.texts[0]));
+        } else {
+            // The file can be read: it is shown, and a save says it was not saved.
+            QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+            auto* name = window.findChild<QLineEdit*>(QStringLiteral("txtFields(0)"));
+            QVERIFY(name);
+            QCOMPARE(name->text(), QStringLiteral("kept"));
+            name->setText(QStringLiteral("changed"));
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
+            QCOMPARE(messages.texts.size(), 1);
+            QVERIFY2(messages.texts[0].contains(QStringLiteral("can only be read")), qPrintable(messages.texts[0]));
+            name->setText(QStringLiteral("kept"));
+        }
+        window.unload();
+    }
+    for (const WindowFactory& make : {factory<frmproduct>(), factory<frmlist>(), factory<frmlist2>(),
+                                      factory<frmbalance>()}) {
+        messages.clear();
+        std::unique_ptr<platform::Form> shown = make();
+        shown->show();
+        if (folderReadOnly)
+            QVERIFY(!messages.texts.isEmpty());
+        shown->unload();
+    }
 }
 
 QTEST_MAIN(TestBadFiles)
