@@ -5,10 +5,10 @@
 #include "app/readmetext.h"
 #include "balance/frmbalance.h"
 #include "platform/clocktext.h"
-#include "purchases/frmproduct.h"
-#include "recipes/frmrecipes.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
+#include "purchases/frmproduct.h"
+#include "recipes/frmrecipes.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -20,8 +20,9 @@ const QHash<int, QString>& errorTexts()
         {ErrNoSuchField, QStringLiteral("The database file has no field '%1'.")},
         {ErrNotADatabase, QStringLiteral("The file '%1' in the folder '%2' is not a database of this program "
                                          "(it is empty, damaged or of another kind).")},
-        {ErrCannotOpen, QStringLiteral("The database file '%1' in the folder '%2' cannot be opened: the file or "
-                                       "its folder may be read-only.")},
+        {ErrCannotOpen,
+         QStringLiteral("The database file '%1' in the folder '%2' cannot be opened: the file or "
+                        "its folder may be read-only.")},
         {ErrValueRefused, QStringLiteral("The field '%1' takes numbers only: '%2' was not saved.")},
         {ErrNotUpdatable, QStringLiteral("This list cannot be changed.")},
         {ErrNoLastModified, QStringLiteral("No record has been added or changed here yet.")},

@@ -19,8 +19,8 @@ public:
 
     void bind(int index, const QString& text); // 1-based, as SQLite counts parameters
     void bind(int index, qint64 value);
-    bool step(); // true while a row is there
-    void run();  // steps a statement that returns no row
+    bool step();  // true while a row is there
+    void run();   // steps a statement that returns no row
     void reset(); // ready to run again with new values (one prepared statement for many rows)
 
     int columnCount() const;

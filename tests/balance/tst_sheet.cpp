@@ -1,9 +1,9 @@
 // The printed balance sheet: the document Print builds, and once the PDF it prints, read back.
-#include "fixture.h"
 #include "balance/balancesheet.h"
 #include "balance/frmbalance.h"
 #include "balancetests.h"
 #include "data/datagrid.h"
+#include "fixture.h"
 #include "platform/clocktext.h"
 #include "platform/printservice.h"
 

@@ -405,7 +405,8 @@ void TestRecordSet::textsRoundTripExactly_data()
         }
     }
     QTest::newRow("every plane") << planes;
-    QTest::newRow("quotes and SQL") << QStringLiteral("'; DROP TABLE recipes; -- \"x\" [y] `z` %1 %% ?1 :a @b $c");
+    QTest::newRow("quotes and SQL") << QStringLiteral(
+        "'; DROP TABLE recipes; -- \"x\" [y] `z` %1 %% ?1 :a @b $c");
     QTest::newRow("line breaks and tabs") << QStringLiteral("one\r\ntwo\n\tthree\r\n\r\n");
     QTest::newRow("blanks only") << QStringLiteral("   ");
     QTest::newRow("a million characters") << QString(1000000, QLatin1Char('x')) + QStringLiteral("end");

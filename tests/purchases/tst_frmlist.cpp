@@ -1,7 +1,7 @@
 // The product list: its grid, the count and total, resizing and printing.
-#include "fixture.h"
 #include "data/datacontrol.h"
 #include "data/datagrid.h"
+#include "fixture.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"

@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QProcess>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -59,7 +59,8 @@ void makeBadFile(const WorkFolder& work, const QString& kind)
     if (kind == QLatin1String("Jet file"))
         return writeFile(path, QByteArray(4, '\0') + "Standard Jet DB" + QByteArray(4075, '\x01'));
     QVERIFY(WorkFolder::makeDatabase(path));
-    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\", \"Total Price of product\") VALUES ('x', ' 1')"));
+    work.sql(QStringLiteral(
+        "INSERT INTO product (\"Product Name\", \"Total Price of product\") VALUES ('x', ' 1')"));
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('r')"));
     work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('d', '1')"));
     if (kind == QLatin1String("tables missing")) {
@@ -190,7 +191,8 @@ void TestBadFiles::readOnlyInside()
         window.show();
         if (folderReadOnly) {
             QCOMPARE(messages.texts.size(), 1);
-            QVERIFY2(messages.texts[0].contains(QStringLiteral("cannot be opened")), qPrintable(messages.texts[0]));
+            QVERIFY2(messages.texts[0].contains(QStringLiteral("cannot be opened")),
+                     qPrintable(messages.texts[0]));
         } else {
             // The file can be read: it is shown, and a save says it was not saved.
             QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
@@ -200,13 +202,14 @@ void TestBadFiles::readOnlyInside()
             name->setText(QStringLiteral("changed"));
             QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
             QCOMPARE(messages.texts.size(), 1);
-            QVERIFY2(messages.texts[0].contains(QStringLiteral("can only be read")), qPrintable(messages.texts[0]));
+            QVERIFY2(messages.texts[0].contains(QStringLiteral("can only be read")),
+                     qPrintable(messages.texts[0]));
             name->setText(QStringLiteral("kept"));
         }
         window.unload();
     }
-    for (const WindowFactory& make : {factory<frmproduct>(), factory<frmlist>(), factory<frmlist2>(),
-                                      factory<frmbalance>()}) {
+    for (const WindowFactory& make :
+         {factory<frmproduct>(), factory<frmlist>(), factory<frmlist2>(), factory<frmbalance>()}) {
         messages.clear();
         std::unique_ptr<platform::Form> shown = make();
         shown->show();

@@ -108,7 +108,7 @@ void TestBadInput::purchaseKeepsWhatWasTyped()
         window.show();
         typed = fillBoxes(window, 10);
         typed[7] = boxTexts(window, 10)[7]; // the total box is the program's, not typed
-        window.unload(); // the close box stores the heading and the product as they are
+        window.unload();                    // the close box stores the heading and the product as they are
     }
     frmproduct window;
     const QStringList shown = boxTexts(window, 10);

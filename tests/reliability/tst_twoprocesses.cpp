@@ -68,7 +68,8 @@ void TestTwoProcesses::savesWhileAnotherProgramWrites()
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes WHERE \"Recipe Name\" LIKE 'theirs %'")),
              QStringList{QStringLiteral("400")});
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(DISTINCT \"Recipe Name\") FROM recipes WHERE \"Recipe Name\" LIKE 'ours %'")),
+    QCOMPARE(work.sql(QStringLiteral(
+                 "SELECT count(DISTINCT \"Recipe Name\") FROM recipes WHERE \"Recipe Name\" LIKE 'ours %'")),
              QStringList{QStringLiteral("40")});
     QCOMPARE(work.sql(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
 }
@@ -76,8 +77,9 @@ void TestTwoProcesses::savesWhileAnotherProgramWrites()
 void TestTwoProcesses::balanceRunWhileAnotherProgramWrites()
 {
     WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                            "INSERT INTO balance SELECT 'd', 'row', '', (i % 7) || '.10', (i % 5) || '.05', '' FROM n"));
+    work.sql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO balance SELECT 'd', 'row', '', (i % 7) || '.10', (i % 5) || '.05', '' FROM n"));
     QStringList theirs;
     for (int i = 0; i < 300; ++i)
         theirs << QStringLiteral("INSERT INTO balance (Date, Debit, Credit) VALUES ('theirs', '1.25', '')");
@@ -96,9 +98,8 @@ void TestTwoProcesses::balanceRunWhileAnotherProgramWrites()
     // The run covered the rows that existed when it took the file, all of them; the rows added
     // after it keep an empty balance. Every balance written is the running sum up to its row.
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{QStringLiteral("60300")});
-    QCOMPARE(work.sql(QStringLiteral(
-                 "SELECT count(*) FROM balance WHERE Balance <> '' AND rowid > "
-                 "(SELECT min(rowid) FROM balance WHERE Balance = '')")),
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance <> '' AND rowid > "
+                                     "(SELECT min(rowid) FROM balance WHERE Balance = '')")),
              QStringList{QStringLiteral("0")});
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) >= 60000 FROM balance WHERE Balance <> ''")),
              QStringList{QStringLiteral("1")});

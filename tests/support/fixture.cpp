@@ -81,7 +81,8 @@ QStringList pdfPages(const QString& pdfPath)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return {};
     QString text = QString::fromUtf8(process.readAllStandardOutput());
     for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
