@@ -9,6 +9,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
 BUILD = sys.argv[1]
 
 
@@ -18,7 +21,7 @@ def main():
             print(f"installed: {tool} is not installed (scripts/setup.sh --tests)")
             sys.exit(77)
     root = tempfile.mkdtemp(prefix="vorn-installed-")
-    processes = []
+    desktop = None
     try:
         prefix = os.path.join(root, "usr")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
@@ -26,38 +29,14 @@ def main():
         command = next(line.split("=", 1)[1] for line in entry.splitlines() if line.startswith("Exec="))
         assert os.path.exists(os.path.join(prefix, "share/icons/hicolor/scalable/apps/vorn.svg"))
 
-        read, write = os.pipe()
-        processes.append(subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24"],
-                                          pass_fds=(write,), stderr=subprocess.DEVNULL))
-        os.close(write)
+        desktop = Desktop()
         home = os.path.join(root, "home")
         os.mkdir(home)
-        env = dict(os.environ, DISPLAY=":" + os.read(read, 64).decode().strip(), HOME=home,
-                   PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
-        os.close(read)
-        processes.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        vorn = subprocess.Popen([command], env=env, cwd="/", stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        processes.append(vorn)
-
-        def xdotool(*args):
-            return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
-
-        def wait_window(title, seconds=20):
-            deadline = time.monotonic() + seconds
-            while time.monotonic() < deadline:
-                found = xdotool("search", "--onlyvisible", "--name", f"^{title}$").stdout.split()
-                if found:
-                    return found[0]
-                time.sleep(0.1)
-            raise AssertionError(f"no window {title!r}")
-
-        def gone(title, seconds=10):
-            deadline = time.monotonic() + seconds
-            while time.monotonic() < deadline:
-                if not xdotool("search", "--onlyvisible", "--name", f"^{title}$").stdout.split():
-                    return
-                time.sleep(0.1)
-            raise AssertionError(f"window {title!r} did not close")
+        env = dict(desktop.env, HOME=home, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
+        vorn = desktop.start([command], env=env, cwd="/")
+        wait_window = desktop.wait_window
+        gone = desktop.wait_gone
+        xdotool = desktop.xdotool
 
         wait_window("")
         time.sleep(0.3)
@@ -78,14 +57,12 @@ def main():
             opened.append(title)
         xdotool("windowactivate", "--sync", main_window)
         xdotool("key", "--delay", "80", "alt+f", "e")
-        assert vorn.wait(timeout=10) == 0, vorn.stderr.read()
+        assert vorn.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
         print(f"installed: opened and closed {', '.join(opened)}")
         print("installed: 1 passed, 0 failed")
     finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        if desktop:
+            desktop.close()
         shutil.rmtree(root, ignore_errors=True)
 
 

@@ -11,6 +11,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
 ROWS = 200_000
@@ -23,48 +26,8 @@ def skip_unless_tools():
             sys.exit(77)
 
 
-class Desktop:
-    """An Xvfb display with openbox, and vorn started in a folder on it."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24"],
-                                     pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        self.env = dict(os.environ, DISPLAY=":" + os.read(read, 64).decode().strip())
-        os.close(read)
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.vorn = None
-
-    def start_vorn(self):
-        self.vorn = subprocess.Popen([VORN], cwd=self.folder, env=self.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def xdotool(self, *args, check=False):
-        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, check=check)
-
-    def wait_window(self, title, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            found = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$").stdout.split()
-            if found:
-                return found[0]
-            time.sleep(0.1)
-        raise AssertionError(f"no window {title!r}")
-
-    def keys(self, *keys):
-        self.xdotool("key", "--delay", "60", *keys)
-
-    def activate(self, window):
-        self.xdotool("windowactivate", "--sync", window)
-        time.sleep(0.3)
-
-    def close(self):
-        for process in (self.vorn, self.wm, self.xvfb):
-            if process and process.poll() is None:
-                process.kill()
-                process.wait()
+def start_vorn(desktop, folder):
+    desktop.vorn = desktop.start([VORN], cwd=folder)
 
 
 def wal_size(folder):
@@ -90,8 +53,8 @@ def kill_when_writing(desktop, folder, threshold, seconds=60):
     return 0
 
 
-def open_main_window(desktop):
-    desktop.start_vorn()
+def open_main_window(desktop, folder):
+    start_vorn(desktop, folder)
     desktop.wait_window("")  # the start-up screen has no title
     time.sleep(0.3)
     desktop.keys("Return")
@@ -116,9 +79,9 @@ def balance_run_case(folder):
                          "FROM balance").fetchone()
     db.close()
 
-    desktop = Desktop(folder)
+    desktop = Desktop()
     try:
-        open_main_window(desktop)
+        open_main_window(desktop, folder)
         desktop.keys("alt+b", "o")
         window = desktop.wait_window("Personal Balance")
         desktop.activate(window)
@@ -149,12 +112,12 @@ def save_case(folder):
     db.close()
     text = "stir " * 400_000  # two million characters
 
-    desktop = Desktop(folder)
+    desktop = Desktop()
     try:
         clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
                                 env=desktop.env)
         clip.communicate(text.encode())
-        open_main_window(desktop)
+        open_main_window(desktop, folder)
         desktop.keys("alt+r", "e")
         window = desktop.wait_window("RECIPES")
         desktop.activate(window)
