@@ -72,7 +72,8 @@ public:
         geometry.pageHeight = s.pageHeight();
         geometry.titleHeight = s.lineHeight(s.titleFont) + s.pt(2) + s.lineHeight(s.dateFont) + s.pt(12);
         geometry.runningHeaderHeight = s.lineHeight(s.runningHeaderFont) + s.pt(10);
-        geometry.columnHeaderHeight = s.lineHeight(s.headerFont) + s.pt(6);
+        // Three lines, so that long captions of narrow columns wrap instead of being cut.
+        geometry.columnHeaderHeight = 3 * s.lineHeight(s.headerFont) + s.pt(6);
         geometry.rowHeight = s.lineHeight(s.cellFont) + s.pt(4);
         geometry.footerGap = s.pt(8);
         geometry.footerLineHeight = s.lineHeight(s.cellFont) + s.pt(3);
@@ -191,7 +192,7 @@ private:
     {
         const TableStyle& s = m_style;
         for (qsizetype i = 0; i < m_content.headers.size(); ++i)
-            drawCell(s.headerFont, s.columns()[i], top, height - s.pt(2), m_content.headers[i]);
+            drawHeaderCell(s.columns()[i], top, height - s.pt(2), m_content.headers[i]);
         paintRule(top + height - s.pt(1.5));
     }
 
@@ -243,6 +244,23 @@ private:
         const QRectF rect(column.left + padding, top, std::max(0.0, column.width - 2 * padding), height);
         const QString shown = m_style.metrics(font).elidedText(text, Qt::ElideRight, rect.width());
         drawText(font, rect, column.alignment | Qt::AlignVCenter, shown);
+    }
+
+    // A caption wraps onto the header's three lines at blanks, or anywhere when a word is too long.
+    void drawHeaderCell(const TableStyle::Column& column, double top, double height, const QString& text)
+    {
+        const QFont& font = m_style.headerFont;
+        const double padding = m_style.cellPadding();
+        const QRectF rect(column.left + padding, top, std::max(0.0, column.width - 2 * padding), height);
+        const QFontMetricsF metrics = m_style.metrics(font);
+        int wrap = Qt::TextWordWrap;
+        if (metrics.boundingRect(rect, wrap | int(column.alignment), text).height() > rect.height() + 0.5)
+            wrap = Qt::TextWrapAnywhere;
+        m_painter.setFont(font);
+        m_painter.save();
+        m_painter.setClipRect(rect);
+        m_painter.drawText(rect, wrap | int(column.alignment | Qt::AlignBottom), singleLine(text));
+        m_painter.restore();
     }
 
     void drawText(const QFont& font, const QRectF& rect, Qt::Alignment alignment, const QString& text)
