@@ -10,8 +10,8 @@ if [[ ! -e INVENTORY.MDB ]]; then
 fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "run: no display found; starting Vorn on a virtual X display (Xvfb :99)."
-    echo "run: you can look at it with a VNC viewer or take a screenshot with 'xwd -root -display :99'."
-    exec xvfb-run --server-num=99 --server-args="-screen 0 1280x1024x24" "$here/build/src/app/vorn"
+    echo "run: no display found; starting Vorn on a virtual X display (Xvfb): it runs, but nothing shows here."
+    echo "run: scripts/screenshots.sh shows what its windows look like."
+    exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" "$here/build/src/app/vorn"
 fi
 exec "$here/build/src/app/vorn"
