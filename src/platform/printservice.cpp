@@ -3,10 +3,13 @@
 #include "platform/messagebox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <climits>
 
 namespace platform {
 
@@ -52,6 +55,19 @@ bool isPageRequested(const QPrinter& printer, qint64 page)
     return ranges.isEmpty() || (page <= INT_MAX && ranges.contains(int(page)));
 }
 
+namespace {
+QProgressDialog* activeProgress = nullptr; // the progress of the print under way, if shown
+} // namespace
+
+bool pagePrinted(qint64 page, qint64 pageCount)
+{
+    Q_UNUSED(pageCount);
+    if (!activeProgress)
+        return true;
+    activeProgress->setValue(static_cast<int>(std::min<qint64>(page, activeProgress->maximum())));
+    return !activeProgress->wasCanceled();
+}
+
 void printReport(const PrintableReport& report, const QString& documentName, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -74,8 +90,20 @@ void printReport(const PrintableReport& report, const QString& documentName, QWi
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Print - %1").arg(documentName));
         if (dialog.exec() == QDialog::Accepted) {
+            // A long print takes a while: show how far it is, and let the user stop it.
+            QProgressDialog progress(
+                QStringLiteral("Printing %1...").arg(documentName), QStringLiteral("&Cancel"), 0,
+                static_cast<int>(std::min<qint64>(report.pageCount(printer), INT_MAX)), parent);
+            progress.setWindowTitle(applicationTitle);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(500);
+            activeProgress = &progress;
             report.paint(printer);
-            reportFailure(printer);
+            activeProgress = nullptr;
+            if (!progress.wasCanceled())
+                reportFailure(printer);
+            else if (printer.outputFormat() == QPrinter::PdfFormat)
+                QFile::remove(printer.outputFileName()); // a file cut short is no document
         }
         return;
     }

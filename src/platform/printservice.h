@@ -34,4 +34,8 @@ void setPrintToPdfForTests(const QString& pdfPath);
 // range (every page when no range was given).
 bool isPageRequested(const QPrinter& printer, qint64 page);
 
+// For the reports: called after each page (1-based) is painted; it keeps a long print's progress
+// dialog moving. False when the user cancelled the print.
+bool pagePrinted(qint64 page, qint64 pageCount);
+
 } // namespace platform

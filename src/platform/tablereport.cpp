@@ -351,6 +351,10 @@ void TableReport::paint(QPrinter& printer) const
             break;
         firstPrinted = false;
         pages.paintPage(pagination.page(index), geometry, index, pagination.pageCount);
+        if (!pagePrinted(index + 1, pagination.pageCount)) {
+            printer.abort(); // the user cancelled: nothing half-printed is kept
+            break;
+        }
     }
     painter.end();
 }

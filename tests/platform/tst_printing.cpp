@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +70,7 @@ private slots:
     void textReportKeepsLinesAndLiteralMarkup();
     void printDialogs_data();
     void printDialogs();
+    void longPrintShowsProgressAndCanBeCancelled();
     void unwritableFileIsReported();
 
 private:
@@ -280,6 +282,32 @@ void PrintingTest::printDialogs()
     QCOMPARE(pages.size(), accept ? previewPages : 0);
     if (accept)
         QVERIFY(pages.first().contains(QStringLiteral("Number of products: %1").arg(rows)));
+}
+
+void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
+{
+    setPrintToPdfForTests(QString());
+    bool progressShown = false;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            fillPrintDialog(dialog, pdfPath, true);
+    });
+    // While it prints, the progress dialog is the one modal window; cancel it once it shows.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            progress && progress->isVisible() && progress->value() > 0) {
+            progressShown = true;
+            progress->cancel();
+        }
+    });
+    poll.start(20);
+    printReport(TableReport(productList(60 * (maximumPreviewPages + 40))), QStringLiteral("Product list"),
+                nullptr);
+    poll.stop();
+
+    QVERIFY(progressShown);
+    QVERIFY(!QFile::exists(pdfPath)); // nothing half-printed is left
 }
 
 void PrintingTest::unwritableFileIsReported()
