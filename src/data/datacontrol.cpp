@@ -7,7 +7,9 @@
 #include "platform/twips.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 
 DataControl::DataControl(QWidget* parent)
@@ -18,17 +20,24 @@ DataControl::DataControl(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The arrows take no focus, as on a navigation bar; the keyboard reaches them through
+    // shortcuts, active while the bar is shown in the active window.
     const struct
     {
         Qt::ArrowType arrow;
         bool twice;
         const char* name;
         void (DataControl::*move)();
+        QKeySequence keys;
     } buttons[4] = {
-        {Qt::LeftArrow, true, "First record", &DataControl::moveFirst},
-        {Qt::LeftArrow, false, "Previous record", &DataControl::movePrevious},
-        {Qt::RightArrow, false, "Next record", &DataControl::moveNext},
-        {Qt::RightArrow, true, "Last record", &DataControl::moveLast},
+        {Qt::LeftArrow, true, "First record", &DataControl::moveFirst,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp)},
+        {Qt::LeftArrow, false, "Previous record", &DataControl::movePrevious,
+         QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {Qt::RightArrow, false, "Next record", &DataControl::moveNext,
+         QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {Qt::RightArrow, true, "Last record", &DataControl::moveLast,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown)},
     };
     captionLabel = new QLabel(this);
     captionLabel->setObjectName(QStringLiteral("caption"));
@@ -39,7 +48,11 @@ DataControl::DataControl(QWidget* parent)
                                          : (i == 1 ? QStringLiteral("◀") : QStringLiteral("▶")));
         button->setObjectName(QString::fromLatin1(buttons[i].name));
         button->setAccessibleName(tr(buttons[i].name));
-        button->setToolTip(tr(buttons[i].name));
+        button->setToolTip(tr(buttons[i].name) + QStringLiteral(" (") +
+                           buttons[i].keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        auto* shortcut = new QShortcut(buttons[i].keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, buttons[i].move);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, buttons[i].move);

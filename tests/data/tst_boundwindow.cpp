@@ -103,6 +103,19 @@ void TestBoundWindow::arrowsValidateMoveAndReposition()
     clickArrow(window, "Next record");
     QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 2"));
     QCOMPARE(window.validateActions, QList<int>({4, 2, 1, 3}));
+
+    // The keyboard reaches the same moves from any box of the window.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.txtFields[0]->setFocus();
+    QTest::keyClick(window.txtFields[0], Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 3"));
+    QTest::keyClick(window.txtFields[0], Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 2"));
+    QTest::keyClick(window.txtFields[0], Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window.txtFields[0], Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 2"));
+    QCOMPARE(window.validateActions.mid(4), QList<int>({4, 2, 1, 3}));
 }
 
 void TestBoundWindow::movingStoresWhatWasTyped()
