@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/datacontrol.h"
 #include "fixture.h"
+#include "purchases/frmproduct.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
 // The test classes; main runs each in turn.
@@ -117,3 +120,23 @@ inline void retype(QLineEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
 }
+
+// The Purchase window shown and active, as the user meets it.
+struct PurchaseWindow
+{
+    PurchaseWindow()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the Purchase window did not become active");
+    }
+    QString caption() const
+    {
+        return window.findChild<DataControl*>(QStringLiteral("datPrimaryRS"))->caption();
+    }
+    void arrow(const char* name) const
+    {
+        QTest::mouseClick(control<QToolButton>(&window, QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    frmproduct window;
+};

@@ -16,25 +16,6 @@
 namespace {
 
 // The Purchase window shown and active, as the menu opens it.
-struct PurchaseWindow
-{
-    PurchaseWindow()
-    {
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the Purchase window did not become active");
-    }
-    QString caption() const
-    {
-        return window.findChild<DataControl*>(QStringLiteral("datPrimaryRS"))->caption();
-    }
-    void arrow(const char* name) const
-    {
-        QTest::mouseClick(control<QToolButton>(&window, QString::fromLatin1(name)), Qt::LeftButton);
-    }
-    frmproduct window;
-};
-
 QString heading(const WorkFolder& work)
 {
     return work

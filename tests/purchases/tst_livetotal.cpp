@@ -7,10 +7,10 @@
 
 namespace {
 
-struct PurchaseWindow
+struct PricedPurchaseWindow
 {
-    explicit PurchaseWindow(const WorkFolder& work, const QString& price, const QString& quantity,
-                            const QString& total = QString())
+    explicit PricedPurchaseWindow(const WorkFolder& work, const QString& price, const QString& quantity,
+                                  const QString& total = QString())
     {
         addProduct(work, QStringLiteral("Flour"), price, quantity, total);
         window = std::make_unique<frmproduct>();
@@ -56,7 +56,7 @@ void TestLiveTotal::aClickInAnyBoxComputes()
     QFETCH(int, index);
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("2.5"), QStringLiteral("3"), QStringLiteral("0"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("2.5"), QStringLiteral("3"), QStringLiteral("0"));
     QTest::mouseClick(purchase.box(index), Qt::LeftButton);
     QCOMPARE(purchase.total(), QStringLiteral(" 7.5"));
     QVERIFY(messages.texts.isEmpty());
@@ -66,7 +66,7 @@ void TestLiveTotal::anEmptyPriceChangesNothing()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QString(), QStringLiteral("-3"), QStringLiteral(" 9"));
+    PricedPurchaseWindow purchase(work, QString(), QStringLiteral("-3"), QStringLiteral(" 9"));
     QTest::keyClicks(purchase.box(0), QStringLiteral("abc"));
     QTest::mouseClick(purchase.box(6), Qt::LeftButton);
     QTest::mouseMove(purchase.box(4), QPoint(5, 5));
@@ -79,7 +79,7 @@ void TestLiveTotal::anUnreadablePriceHidesTheSign()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral(" 9"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral(" 9"));
     QTest::mouseClick(purchase.box(0), Qt::LeftButton);
     QTest::keyClicks(purchase.box(0), QStringLiteral("x"));
     QVERIFY(messages.texts.isEmpty());
@@ -92,7 +92,7 @@ void TestLiveTotal::aKeyStrokeWarnsOnceAndWritesTheTotal()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"));
     QTest::keyClicks(purchase.box(0), QStringLiteral("ab"));
     QCOMPARE(messages.texts, QStringList{expectedMessage::enterDecimals});
     QCOMPARE(purchase.total(), QStringLiteral("-2"));
@@ -104,7 +104,7 @@ void TestLiveTotal::theWarningReturnsWhenATextChanges()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"));
     QTest::mouseClick(purchase.box(0), Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 1);
     purchase.box(6)->setFocus();
@@ -126,7 +126,7 @@ void TestLiveTotal::aClickOnTheBackgroundWarnsOnly()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
     // On the grey band of the heading, right of the boxes.
     const QPoint background(platform::twipsToPixels(6000), platform::twipsToPixels(1200));
     QCOMPARE(purchase.window->childAt(background) == nullptr ||
@@ -145,7 +145,7 @@ void TestLiveTotal::aReleaseAloneRecomputesWithoutWarning()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
     QTest::mouseRelease(purchase.box(0), Qt::LeftButton);
     QCOMPARE(purchase.total(), QStringLiteral("-2"));
     QVERIFY(messages.texts.isEmpty());
@@ -155,7 +155,7 @@ void TestLiveTotal::mouseMovesRecomputeButNeverWarn()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
     QTest::mouseMove(purchase.box(3), QPoint(5, 5));
     QTest::mouseMove(purchase.box(3), QPoint(20, 6));
     VORN_TRY_VERIFY(purchase.total() == QStringLiteral("-2"));
@@ -166,7 +166,7 @@ void TestLiveTotal::keyDownSeesTheTextBeforeTheCharacterKeyUpAfter()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("2"), QStringLiteral("4"), QString());
+    PricedPurchaseWindow purchase(work, QStringLiteral("2"), QStringLiteral("4"), QString());
     QStringList written;
     connect(purchase.box(7), &QLineEdit::textChanged, this, [&](const QString& text) { written << text; });
     purchase.box(5)->setFocus();
@@ -180,7 +180,7 @@ void TestLiveTotal::theTimeBoxRaisesNothing()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
     auto* time = control<QLineEdit>(purchase.window.get(), QStringLiteral("g1"));
     QTest::mouseMove(time, QPoint(5, 5));
     QTest::mouseClick(time, Qt::LeftButton);
@@ -193,7 +193,7 @@ void TestLiveTotal::windowKeysWhenNoControlHasTheFocus()
 {
     WorkFolder work;
     MessageLog messages;
-    PurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
+    PricedPurchaseWindow purchase(work, QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral(" 5"));
     QTest::keyClick(purchase.box(0), Qt::Key_Shift); // a key in a box is the box's
     QCOMPARE(messages.texts.size(), 1);
     messages.clear();

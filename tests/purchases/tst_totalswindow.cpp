@@ -39,25 +39,6 @@ Totals runTotals(frmproduct& window, const std::function<void(frmtotal*)>& befor
     return totals;
 }
 
-struct PurchaseWindow
-{
-    PurchaseWindow()
-    {
-        window.show();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("the Purchase window did not become active");
-    }
-    QString caption() const
-    {
-        return window.findChild<DataControl*>(QStringLiteral("datPrimaryRS"))->caption();
-    }
-    void arrow(const char* name) const
-    {
-        QTest::mouseClick(control<QToolButton>(&window, QString::fromLatin1(name)), Qt::LeftButton);
-    }
-    frmproduct window;
-};
-
 } // namespace
 
 class TestTotalsWindow : public QObject
