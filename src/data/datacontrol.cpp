@@ -248,6 +248,12 @@ bool DataControl::close()
     guarded([&] {
         validate(ActionClose);
         try {
+            // What was typed into a window over an empty table is not dropped on the way out: it
+            // becomes the table's first record.
+            gridModel->commitEditor();
+            if (recordSet && recordSet->isUpdatable() && !recordSet->hasCurrent() && !recordSet->isAdding() &&
+                hasChangedValues())
+                recordSet->addNew();
             storeChangedValues();
         } catch (const DataError& error) {
             // With no record to store into there is nothing to keep the window open for.

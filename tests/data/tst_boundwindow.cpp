@@ -49,6 +49,7 @@ private Q_SLOTS:
     void lockedFileIsReportedAndTheSaveCanBeRetried();
     void closingStoresAndResetsThePointer();
     void longStoredValueIsNotCutByTheBoxLimit();
+    void typedIntoAnEmptyTableIsKeptOnClosing();
 };
 
 void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
@@ -266,6 +267,27 @@ void TestBoundWindow::longStoredValueIsNotCutByTheBoxLimit()
     window.txtFields[0]->clear();
     QTest::keyClicks(window.txtFields[0], QString(120, QLatin1Char('x')));
     QCOMPARE(window.txtFields[0]->text().size(), 100);
+}
+
+void TestBoundWindow::typedIntoAnEmptyTableIsKeptOnClosing()
+{
+    WorkFolder work;
+    MessageLog messages;
+    {
+        RecordTestWindow window;
+        window.show();
+        QTest::keyClicks(window.txtFields[0], QStringLiteral("First soup"));
+        QTest::mouseClick(window.cmdClose, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    }
+    QCOMPARE(recipeNames(work), QStringList{QStringLiteral("First soup")});
+    QVERIFY(messages.texts.isEmpty());
+    {
+        RecordTestWindow untouched; // nothing typed: nothing stored
+        untouched.show();
+        QTest::mouseClick(untouched.cmdClose, Qt::LeftButton);
+    }
+    QCOMPARE(recipeNames(work).size(), 1);
 }
 
 QTEST_MAIN(TestBoundWindow)
