@@ -12,7 +12,7 @@ void benchRecipes(const QString& databasePath);
 QList<BenchCase> windowCases()
 {
     return {
-        {QStringLiteral("recipe-list-open(100000)"), QStringLiteral("recipes"),
+        {QStringLiteral("recipe-list-open"), QStringLiteral("recipes"),
          QStringLiteral("select count(*) from recipes"),
          [](const QString& path) {
              // The window opens INVENTORY.MDB in the working folder.
