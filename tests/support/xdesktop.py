@@ -1,7 +1,9 @@
 """A virtual desktop for end-to-end tests: an Xvfb display with the openbox window manager, and
 helpers to find windows and press keys with xdotool."""
 import os
+import random
 import subprocess
+import tempfile
 import time
 
 
@@ -9,32 +11,45 @@ class Desktop:
     def __init__(self):
         self.processes = []
         self.env = None
+        self.failures = []
         for _ in range(5):
             if self._start_display():
                 break
         else:
-            raise AssertionError("no X display could be started")
+            raise AssertionError("no X display could be started:\n" + "\n".join(self.failures))
         self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
         time.sleep(0.3)
 
     def _start_display(self):
         read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-                                pass_fds=(write,), stderr=subprocess.DEVNULL)
+        log = tempfile.TemporaryFile()
+        # A screen width of its own tells this server from any other that answers on its number.
+        width = 1280 + random.randint(1, 400)
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                                 f"{width}x1024x24"], pass_fds=(write,), stdout=log, stderr=log)
         os.close(write)
         number = os.read(read, 64).decode().strip()
         os.close(read)
-        env = dict(os.environ, DISPLAY=":" + number)
-        # A display left over by a killed server can take the number and refuse clients: check.
-        for _ in range(50):
-            if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
-                self.env = env
-                self.processes.append(xvfb)
-                return True
-            time.sleep(0.1)
-        xvfb.terminate()
-        xvfb.wait()
+        if number:
+            env = dict(os.environ, DISPLAY=":" + number)
+            # A display left over by a killed server, or another server on the same number, can
+            # refuse clients or answer in its place: check that this one answers.
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and xvfb.poll() is None:
+                answer = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True, text=True)
+                if answer.returncode == 0 and answer.stdout.split() == [str(width), "1024"]:
+                    self.env = env
+                    self.processes.append(xvfb)
+                    return True
+                if answer.returncode == 0:
+                    break  # another server answers on this number
+                time.sleep(0.2)
+        if xvfb.poll() is None:
+            xvfb.terminate()
+            xvfb.wait()
+        log.seek(0)
+        self.failures.append(f"display {number or '?'}: " + log.read().decode(errors="replace")[-400:])
         return False
 
     def start(self, command, **options):
