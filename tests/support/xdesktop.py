@@ -29,7 +29,15 @@ class Desktop:
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
                                  f"{width}x1024x24"], pass_fds=(write,), stdout=log, stderr=log)
         os.close(write)
-        number = os.read(read, 64).decode().strip()
+        # Xvfb writes the number, then a line break in a second write: read both before closing,
+        # or the second write fails and the server stops.
+        written = b""
+        while not written.endswith(b"\n"):
+            chunk = os.read(read, 64)
+            if not chunk:
+                break
+            written += chunk
+        number = written.decode().strip()
         os.close(read)
         if number:
             env = dict(os.environ, DISPLAY=":" + number)
