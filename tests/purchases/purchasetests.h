@@ -2,9 +2,11 @@
 
 #include "data/datacontrol.h"
 #include "fixture.h"
+#include "platform/twips.h"
 #include "purchases/frmproduct.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -140,3 +142,16 @@ struct PurchaseWindow
     }
     frmproduct window;
 };
+
+// The control stands where the window description puts it (in twips) and shows its text.
+inline void verifyPlaced(const QWidget* window, const QString& name, const QString& text, const QRect& twips)
+{
+    const QWidget* widget = control<QWidget>(window, name);
+    QCOMPARE(widget->geometry(), platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        QCOMPARE(label->text(), text);
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        QCOMPARE(button->text(), text);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        QCOMPARE(edit->text(), text);
+}

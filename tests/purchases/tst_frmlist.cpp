@@ -96,16 +96,9 @@ void TestProductList::controlsAreWhereTheyBelong()
     QFETCH(QRect, twips);
     WorkFolder work;
     frmlist window;
-    const QWidget* widget = control<QWidget>(&window, name);
-    QCOMPARE(widget->geometry(), platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        QCOMPARE(label->text(), text);
-    if (const auto* button = qobject_cast<const QPushButton*>(widget))
-        QCOMPARE(button->text(), text);
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        QCOMPARE(edit->text(), text);
+    verifyPlaced(&window, name, text, twips);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control<QWidget>(&window, name)))
         QVERIFY(edit->isReadOnly());
-    }
 }
 
 void TestProductList::theGridShowsEightColumnsReadOnly()

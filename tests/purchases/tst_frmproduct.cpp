@@ -112,12 +112,8 @@ void TestPurchaseWindow::controlsAreWhereTheyBelong()
     QFETCH(QRect, twips);
     WorkFolder work;
     frmproduct window;
+    verifyPlaced(&window, name, text, twips);
     const QWidget* widget = control<QWidget>(&window, name);
-    QCOMPARE(widget->geometry(), platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        QCOMPARE(label->text(), text);
-    if (const auto* button = qobject_cast<const QPushButton*>(widget))
-        QCOMPARE(button->text(), text);
     if (name.startsWith(QStringLiteral("cmd")) || name == QStringLiteral("Command1"))
         QCOMPARE(widget->parentWidget()->objectName(), QStringLiteral("picButtons"));
 }
