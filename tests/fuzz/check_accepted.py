@@ -8,11 +8,11 @@ from decimal import Decimal, getcontext, ROUND_HALF_EVEN
 
 getcontext().prec = 200
 LIMIT = 2**96
-NUMBER = re.compile(r"^[ \t]*([+-]?)([0-9]+\.?[0-9]*|\.[0-9]+)[ \t]*$")
+NUMBER = re.compile(r"[ \t]*([+-]?)([0-9]+\.?[0-9]*|\.[0-9]+)[ \t]*")
 
 
 def reference(text):
-    match = NUMBER.match(text)
+    match = NUMBER.fullmatch(text)  # not match with "$": it would let a final line break through
     if not match:
         return "refused"
     value = Decimal(match.group(1) + match.group(2))
