@@ -1,7 +1,7 @@
 #pragma once
 
 #include "balance/balancegeneration.h"
-#include "data/boundwindow.h"
+#include "binding/boundwindow.h"
 #include "platform/tablereport.h"
 
 class QPushButton;

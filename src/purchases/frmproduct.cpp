@@ -1,8 +1,8 @@
 #include "purchases/frmproduct.h"
 
 #include "data/database.h"
-#include "data/datacontrol.h"
-#include "data/handlerscope.h"
+#include "binding/datacontrol.h"
+#include "binding/handlerscope.h"
 #include "platform/messagebox.h"
 #include "purchases/frmlist.h"
 #include "purchases/frmtotal.h"

@@ -1,7 +1,7 @@
 // The controls of the Purchase window and their places.
 #include "purchases/frmproduct.h"
 
-#include "data/datacontrol.h"
+#include "binding/datacontrol.h"
 #include "platform/twips.h"
 #include "purchases/purchasefonts.h"
 #include "purchases/wrappingbutton.h"

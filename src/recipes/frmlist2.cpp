@@ -1,9 +1,9 @@
 #include "recipes/frmlist2.h"
 
-#include "data/datacontrol.h"
-#include "data/datagrid.h"
-#include "data/handlerscope.h"
-#include "data/recordsetmodel.h"
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
+#include "binding/handlerscope.h"
+#include "binding/recordsetmodel.h"
 #include "platform/fonts.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/boundwindow.h"
+#include "binding/boundwindow.h"
 #include "data/recordset.h"
 
 #include <optional>

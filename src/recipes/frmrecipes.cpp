@@ -1,8 +1,8 @@
 #include "recipes/frmrecipes.h"
 
-#include "data/datacontrol.h"
-#include "data/handlerscope.h"
-#include "data/textbinding.h"
+#include "binding/datacontrol.h"
+#include "binding/handlerscope.h"
+#include "binding/textbinding.h"
 #include "platform/fonts.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"

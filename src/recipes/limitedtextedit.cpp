@@ -1,6 +1,6 @@
 #include "recipes/limitedtextedit.h"
 
-#include "data/textbinding.h"
+#include "binding/textbinding.h"
 
 #include <QApplication>
 #include <QKeyEvent>

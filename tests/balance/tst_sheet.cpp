@@ -2,7 +2,7 @@
 #include "balance/balancesheet.h"
 #include "balance/frmbalance.h"
 #include "balancetests.h"
-#include "data/datagrid.h"
+#include "binding/datagrid.h"
 #include "fixture.h"
 #include "platform/clocktext.h"
 #include "platform/printservice.h"

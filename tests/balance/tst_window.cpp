@@ -2,8 +2,8 @@
 // has the focus, the buttons; results checked in the grid, the messages and the database file.
 #include "balance/frmbalance.h"
 #include "balancetests.h"
-#include "data/datacontrol.h"
-#include "data/datagrid.h"
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>

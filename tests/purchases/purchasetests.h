@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/datacontrol.h"
+#include "binding/datacontrol.h"
 #include "fixture.h"
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"

@@ -1,6 +1,6 @@
 // The product list: its grid, the count and total, resizing and printing.
-#include "data/datacontrol.h"
-#include "data/datagrid.h"
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"

@@ -1,6 +1,6 @@
 // The Purchase window: its controls, the buttons with their checks and failure routes, the
 // heading, and closing.
-#include "data/datacontrol.h"
+#include "binding/datacontrol.h"
 #include "platform/mousepointer.h"
 #include "platform/twips.h"
 #include "purchases/frmlist.h"

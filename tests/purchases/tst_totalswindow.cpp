@@ -1,5 +1,5 @@
 // The totals of all products: the operation of the Purchase window and the totals window.
-#include "data/datacontrol.h"
+#include "binding/datacontrol.h"
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"
 #include "purchases/frmtotal.h"

@@ -1,7 +1,7 @@
 // The Recipe window and the recipe list, driven as a user drives them.
-#include "data/datacontrol.h"
-#include "data/datagrid.h"
-#include "data/recordsetmodel.h"
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
+#include "binding/recordsetmodel.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"

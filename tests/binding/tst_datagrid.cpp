@@ -1,5 +1,5 @@
 // The grid bound to a data control, and the model under it.
-#include "data/handlerscope.h"
+#include "binding/handlerscope.h"
 #include "fixture.h"
 #include "testwindows.h"
 

@@ -1,4 +1,4 @@
-#include "data/textbinding.h"
+#include "binding/textbinding.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
-#include "data/boundwindow.h"
+#include "binding/boundwindow.h"
 
-#include "data/datacontrol.h"
-#include "data/datagrid.h"
-#include "data/handlerscope.h"
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
+#include "binding/handlerscope.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
 #include "platform/sendkeys.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/recordset.h"
-#include "data/textbinding.h"
+#include "binding/textbinding.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,5 +1,5 @@
 // The data control and the handlers every bound window shares, through a small record window.
-#include "data/handlerscope.h"
+#include "binding/handlerscope.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "testwindows.h"

@@ -1,8 +1,8 @@
-#include "data/datagrid.h"
+#include "binding/datagrid.h"
 
-#include "data/datacontrol.h"
-#include "data/handlerscope.h"
-#include "data/recordsetmodel.h"
+#include "binding/datacontrol.h"
+#include "binding/handlerscope.h"
+#include "binding/recordsetmodel.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 

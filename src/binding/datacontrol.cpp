@@ -1,8 +1,8 @@
-#include "data/datacontrol.h"
+#include "binding/datacontrol.h"
 
 #include "data/database.h"
-#include "data/handlerscope.h"
-#include "data/recordsetmodel.h"
+#include "binding/handlerscope.h"
+#include "binding/recordsetmodel.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 

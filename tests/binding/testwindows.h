@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/boundwindow.h"
-#include "data/datacontrol.h"
-#include "data/datagrid.h"
-#include "data/recordsetmodel.h"
+#include "binding/boundwindow.h"
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
+#include "binding/recordsetmodel.h"
 #include "platform/twips.h"
 
 #include <QLineEdit>

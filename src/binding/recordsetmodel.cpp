@@ -1,4 +1,4 @@
-#include "data/recordsetmodel.h"
+#include "binding/recordsetmodel.h"
 
 #include "data/decimal.h"
 
