@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev sqlite3 fonts-dejavu-core fonts-liberation xvfb xauth)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(poppler-utils openbox xdotool xclip x11-utils python3 libbenchmark-dev

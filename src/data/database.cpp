@@ -3,88 +3,70 @@
 #include "data/dataerror.h"
 #include "data/statement.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QUrl>
-#include <QUuid>
 #include <sqlite3.h>
 
 namespace {
 
+// The wait for another process's lock before a statement reports the file locked.
 constexpr int busyTimeoutMs = 5000;
+
+// The file as an SQLite URI: every character that URIs reserve is percent-encoded, so that a
+// '?' or '#' in a folder name stays part of the path; mode=rw refuses to create a missing file,
+// as the flags do.
+QByteArray readWriteUri(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toEncoded() + "?mode=rw";
+}
 
 } // namespace
 
-Database::Database(const QString& fileName)
-    : connectionName(QStringLiteral("vorn-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      path(QFileInfo(fileName).absoluteFilePath())
+void Database::Close::operator()(sqlite3* connection) const
+{
+    // The _v2 form closes once the last statement on the connection is finalized, whatever the
+    // order in which their owners go.
+    sqlite3_close_v2(connection);
+}
+
+Database::Database(const QString& fileName) : path(QFileInfo(fileName).absoluteFilePath())
 {
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         throw dataError(ErrFileNotFound, {file.fileName(), file.absolutePath()});
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // mode=rw: a missing file fails instead of being created.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString() + QStringLiteral("?mode=rw"));
-    if (!db.open()) {
-        const QString reason = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
+    sqlite3* opened = nullptr;
+    const int code = sqlite3_open_v2(readWriteUri(path).constData(), &opened,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    connection.reset(opened); // closed even when the open failed
+    if (code != SQLITE_OK) {
         if (!file.exists())
             throw dataError(ErrFileNotFound, {file.fileName(), file.absolutePath()});
-        throw dataError(ErrEngine, {reason});
+        if ((code & 0xFF) == SQLITE_CANTOPEN)
+            throw dataError(ErrCannotOpen, {file.fileName(), file.absolutePath()});
+        throw dataError(ErrEngine,
+                        {QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(code))});
     }
-    const QVariant handleValue = db.driver()->handle();
-    connection = *static_cast<sqlite3* const*>(handleValue.constData());
-    sqlite3_busy_timeout(connection, busyTimeoutMs);
+    sqlite3_extended_result_codes(handle(), 1);
+    sqlite3_busy_timeout(handle(), busyTimeoutMs);
 
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails
     // here. An empty file reads as a database without tables and is refused just the same.
-    try {
-        Statement tables(connection,
-                         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
-        if (!tables.step() || tables.integer(0) == 0)
-            throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
-    } catch (const DataError&) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        connection = nullptr;
-        throw;
-    }
+    Statement tables(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+    if (!tables.step() || tables.integer(0) == 0)
+        throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
 }
 
-Database::~Database()
+Database::~Database() = default;
+
+qint64 Database::lastInsertedKey() const
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
+    return sqlite3_last_insert_rowid(handle());
 }
 
-sqlite3* Database::handle() const
+qint64 Database::changedRows() const
 {
-    return connection;
-}
-
-void Database::requireTable(const QString& table, const QStringList& fields) const
-{
-    Statement columns(connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    columns.bind(1, table);
-    QStringList present;
-    while (columns.step())
-        present << columns.text(0);
-    if (present.isEmpty())
-        throw dataError(ErrTableMissing, {table});
-    for (const QString& field : fields) {
-        if (!present.contains(field))
-            throw dataError(ErrFieldMissing, {table, field});
-    }
+    return sqlite3_changes64(handle());
 }
 
 WriteTransaction::WriteTransaction(const Database& database) : connection(database.handle())
@@ -95,8 +77,14 @@ WriteTransaction::WriteTransaction(const Database& database) : connection(databa
 
 WriteTransaction::~WriteTransaction()
 {
-    if (open)
-        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!open)
+        return;
+    try {
+        Statement(connection, QStringLiteral("ROLLBACK")).run();
+    } catch (const DataError&) {
+        // SQLite has already rolled back on its own (a full disk, an I/O error): nothing is left
+        // to undo.
+    }
 }
 
 void WriteTransaction::commit()

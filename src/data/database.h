@@ -1,34 +1,40 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 #include <memory>
 
 struct sqlite3;
 
-// One open connection to the database file, shared and read-write. Opening never creates the
-// file: a missing file, a file that is not a database of this program and a file that cannot be
-// opened all throw a DataError.
+// One open connection to the database file, shared and read-write; the object owns the SQLite
+// handle and closes it. Opening never creates the file: a missing file, a file that is not a
+// database of this program and a file that cannot be opened all throw a DataError.
 class Database
 {
 public:
     static inline const QString defaultFileName = QStringLiteral("INVENTORY.MDB");
 
-    // The file is looked for relative to the current working folder.
+    // A relative name is looked for in the current working folder.
     explicit Database(const QString& fileName = defaultFileName);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    sqlite3* handle() const;
+    sqlite3* handle() const { return connection.get(); }
     QString filePath() const { return path; }
 
-    // Checks that the table exists and has these fields.
-    void requireTable(const QString& table, const QStringList& fields = {}) const;
+    // The rowid of the row the last INSERT on this connection added.
+    qint64 lastInsertedKey() const;
+    // The rows the last INSERT, UPDATE or DELETE on this connection changed.
+    qint64 changedRows() const;
 
 private:
-    QString connectionName;
+    struct Close
+    {
+        void operator()(sqlite3* connection) const;
+    };
+
     QString path;
-    sqlite3* connection = nullptr;
+    std::unique_ptr<sqlite3, Close> connection;
 };
 
 // One write transaction: BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy

@@ -5,7 +5,6 @@
 #include "data/statement.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -212,7 +211,7 @@ void RecordSet::update(const Values& values)
             for (int i = 0; i < order.size(); ++i)
                 insert.bind(i + 1, values.value(order[i]));
             insert.run();
-            key = sqlite3_last_insert_rowid(connection);
+            key = database.lastInsertedKey();
         } else {
             key = keys.at(position);
             if (!names.isEmpty()) {
@@ -223,7 +222,7 @@ void RecordSet::update(const Values& values)
                     change.bind(i + 1, values.value(order[i]));
                 change.bind(static_cast<int>(order.size()) + 1, key);
                 change.run();
-                if (sqlite3_changes(connection) != 1)
+                if (database.changedRows() != 1)
                     throw dataError(ErrRecordDeleted);
             }
         }

@@ -78,6 +78,13 @@ qint64 Statement::integer(int column) const
     return sqlite3_column_int64(statement, column);
 }
 
+std::string_view Statement::utf8(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                 : std::string_view();
+}
+
 void throwEngineError(sqlite3* connection, int resultCode)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(connection));

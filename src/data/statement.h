@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +28,9 @@ public:
     QString columnName(int column) const;
     QString text(int column) const; // NULL reads as the empty text
     qint64 integer(int column) const;
+    // The column's text as SQLite holds it, UTF-8, without a QString; valid until the next step.
+    // NULL reads as no bytes.
+    std::string_view utf8(int column) const;
 
 private:
     sqlite3* connection;

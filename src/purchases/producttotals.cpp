@@ -5,7 +5,7 @@
 
 #include <QLocale>
 #include <array>
-#include <sqlite3.h>
+#include <string_view>
 
 namespace {
 
@@ -25,13 +25,14 @@ public:
     }
 
     // False when the sum left the decimal range.
-    bool add(const char* text, int length)
+    bool add(std::string_view text)
     {
-        if (length == 0)
+        if (text.empty())
             return true;
-        if (addPlain(text, length))
+        if (addPlain(text))
             return true;
-        const std::optional<Decimal> term = Decimal::parse(QString::fromUtf8(text, length), locale);
+        const std::optional<Decimal> term =
+            Decimal::parse(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), locale);
         if (!term || term->isZero())
             return true; // an unreadable total counts 0
         const std::optional<Decimal> sum = others.added(*term);
@@ -63,10 +64,10 @@ private:
 
     static bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-    bool addPlain(const char* text, int length)
+    bool addPlain(std::string_view text)
     {
-        int begin = 0;
-        int end = length;
+        size_t begin = 0;
+        size_t end = text.size();
         while (begin < end && isBlank(text[begin]))
             ++begin;
         while (end > begin && isBlank(text[end - 1]))
@@ -79,7 +80,7 @@ private:
         qint64 mantissa = 0;
         int digits = 0;
         int scale = -1; // -1 until the separator is met
-        for (int i = begin; i < end; ++i) {
+        for (size_t i = begin; i < end; ++i) {
             const char c = text[i];
             if (c >= '0' && c <= '9') {
                 if (++digits > maxPlainDigits)
@@ -123,25 +124,16 @@ private:
 std::optional<ProductSummary> summarizeProducts(const Database& database)
 {
     const QLocale locale;
-    sqlite3* connection = database.handle();
-    sqlite3_stmt* totals = nullptr;
-    const char* const sql = "SELECT \"Total Price of product\" FROM product";
-    int code = sqlite3_prepare_v2(connection, sql, -1, &totals, nullptr);
-    if (code != SQLITE_OK)
-        throwEngineError(connection, code);
+    Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product"));
     // The texts are read as bytes, without a QString each.
     ProductSummary summary;
     ExactSum sum(locale);
     bool inRange = true;
-    while ((code = sqlite3_step(totals)) == SQLITE_ROW) {
+    while (totals.step()) {
         ++summary.count;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(totals, 0));
-        if (inRange && text)
-            inRange = sum.add(text, sqlite3_column_bytes(totals, 0));
+        if (inRange)
+            inRange = sum.add(totals.utf8(0));
     }
-    sqlite3_finalize(totals);
-    if (code != SQLITE_DONE)
-        throwEngineError(connection, code);
     const std::optional<Decimal> total = inRange ? sum.total() : std::nullopt;
     if (!total)
         return std::nullopt;

@@ -3,8 +3,10 @@
 #include "data/recordset.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sqlite3.h>
 
 class TestRecordSet : public QObject
 {
@@ -18,6 +20,8 @@ private Q_SLOTS:
     void openingReportsABadFile_data();
     void openingReportsABadFile();
     void missingTableIsReported();
+    void fileIsOpenedByTheNameGiven_data();
+    void fileIsOpenedByTheNameGiven();
     void emptySetHasNoCurrentRecord();
     void addNewInsertsAndBecomesLastModified();
     void movesAndBookmarks();
@@ -159,6 +163,56 @@ void TestRecordSet::missingTableIsReported()
         QCOMPARE(error.number, int(ErrTableMissing));
         QVERIFY(error.text.contains(QStringLiteral("recipes")));
     }
+}
+
+void TestRecordSet::fileIsOpenedByTheNameGiven_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("kitchen") << QStringLiteral("stock.db");
+    QTest::newRow("URI characters") << QStringLiteral("a?b#c%20d&mode=ro") << QStringLiteral("x?mode=memory");
+    QTest::newRow("blanks and accents") << QStringLiteral("Küche 2") << QStringLiteral("Vorräte.MDB");
+}
+
+// The file named, in any folder, is the one opened and written; a name that looks like part of
+// an SQLite URI stays a name. The same name missing is reported and never created.
+void TestRecordSet::fileIsOpenedByTheNameGiven()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    WorkFolder work; // the working folder's own INVENTORY.MDB must stay untouched
+    QVERIFY(QDir(work.path()).mkpath(folder));
+    const QString path = QDir(work.path()).filePath(folder + u'/' + name);
+    try {
+        Database missing(path);
+        QFAIL("opened a missing file");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrFileNotFound));
+        QVERIFY2(error.text.contains(u'\'' + name + u'\'') && error.text.contains(folder),
+                 qPrintable(error.text));
+    }
+    QVERIFY(!QFile::exists(path));
+
+    QVERIFY(WorkFolder::makeDatabase(path));
+    {
+        Database database(path);
+        QCOMPARE(database.filePath(), QFileInfo(path).absoluteFilePath());
+        RecordSet records(database, QStringLiteral("recipes"));
+        records.addNew();
+        records.update({{0, QStringLiteral("Named")}});
+    }
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{name});
+    QVERIFY(work.sql(QStringLiteral("SELECT * FROM recipes")).isEmpty());
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* names = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(other, "SELECT \"Recipe Name\" FROM recipes", -1, &names, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(names), SQLITE_ROW);
+    const QString stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names, 0)));
+    sqlite3_finalize(names);
+    sqlite3_close(other);
+    QCOMPARE(stored, QStringLiteral("Named"));
 }
 
 void TestRecordSet::emptySetHasNoCurrentRecord()
