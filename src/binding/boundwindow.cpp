@@ -53,7 +53,24 @@ void BoundWindow::Form_Unload(int& cancel)
 
 bool BoundWindow::Form_Closing()
 {
-    return datPrimaryRS->close();
+    return closeOrAsk(*datPrimaryRS);
+}
+
+bool BoundWindow::closeOrAsk(DataControl& control)
+{
+    HandlerScope running; // the failure comes back here instead of the Error notification
+    try {
+        return control.close();
+    } catch (const DataError& error) {
+        const QString question =
+            QStringLiteral("Data error event hit err:") + error.text + QStringLiteral("\n\n") +
+            tr("Close the window anyway and lose the change that was not saved? Choose No to go on "
+               "editing.");
+        if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
+            return false;
+        control.discardAndClose();
+        return true;
+    }
 }
 
 // The grid spans the window above its data control and button bar.

@@ -32,6 +32,12 @@ protected:
     virtual void cmdUpdate_Click();
     virtual void cmdClose_Click();
 
+    // Closes a data control of this window on the way out. When its changed values cannot be
+    // stored, the user chooses between going on editing (the default: false, the window stays)
+    // and closing with the change lost (true). Asked each time, so a save that keeps failing
+    // never traps the user in the window.
+    static bool closeOrAsk(DataControl& control);
+
     // Writes the position caption: the prefix and the absolute position + 1 (0 with no record).
     void writePositionCaption();
 

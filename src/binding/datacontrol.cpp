@@ -1,8 +1,8 @@
 #include "binding/datacontrol.h"
 
-#include "data/database.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "data/database.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 
@@ -263,12 +263,17 @@ bool DataControl::close()
             throw;
         }
     });
-    if (stored) {
-        gridModel->setRecordSet(nullptr);
-        recordSet.reset();
-        database.reset();
-    }
+    if (stored)
+        discardAndClose();
     return stored;
+}
+
+void DataControl::discardAndClose()
+{
+    gridModel->clearPendingEdit();
+    gridModel->setRecordSet(nullptr);
+    recordSet.reset();
+    database.reset();
 }
 
 // Every change of the current record: Validate, the normal saving, the move, Reposition.

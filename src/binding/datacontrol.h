@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/recordset.h"
 #include "binding/textbinding.h"
+#include "data/recordset.h"
 
 #include <QWidget>
 #include <functional>
@@ -56,6 +56,8 @@ public:
     void refresh(); // stores the pending edits first, so nothing typed is lost
     void updateRecord();
     bool close(); // false when the changed values could not be stored
+    // Closes without storing: what was typed and not stored is dropped.
+    void discardAndClose();
     void moveFirst();
     void movePrevious();
     void moveNext();

@@ -1,8 +1,8 @@
 #include "purchases/frmproduct.h"
 
-#include "data/database.h"
 #include "binding/datacontrol.h"
 #include "binding/handlerscope.h"
+#include "data/database.h"
 #include "platform/messagebox.h"
 #include "purchases/frmlist.h"
 #include "purchases/frmtotal.h"
@@ -249,7 +249,7 @@ bool frmproduct::Form_Closing()
         HandlerScope running;
         attempt([&] { prepareEmptySetForSaving(); });
     }
-    return BoundWindow::Form_Closing() && Data1->close();
+    return BoundWindow::Form_Closing() && closeOrAsk(*Data1);
 }
 
 // The live recomputation: the sign check, then the total when both boxes hold something.
