@@ -282,8 +282,18 @@ template <typename Move> void DataControl::move(int action, Move&& moveRecordSet
     guarded([&] {
         RecordSet& records = recordset();
         validate(action);
+        const bool wasAdding = records.isAdding();
+        const qint64 countBefore = records.recordCount();
         storeChangedValues();
-        moveRecordSet(records);
+        try {
+            moveRecordSet(records);
+        } catch (const DataError&) {
+            // A move that cannot be made (any move on an empty set) leaves the set as it was: an
+            // untouched new-record row stays the place where the user types the next record.
+            if (wasAdding && !records.isAdding() && records.recordCount() == countBefore)
+                records.addNew();
+            throw;
+        }
         afterMove();
     });
 }

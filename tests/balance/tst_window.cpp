@@ -103,6 +103,7 @@ private Q_SLOTS:
     void wrongAmountIsResetKeepingValidOnes_data();
     void wrongAmountIsResetKeepingValidOnes();
     void addOnEmptyTableDoesNothing();
+    void firstRowAfterAddOnEmptyTable();
     void addGoesToTheNewRecordRow();
     void generateShowsTheRunningBalance_data();
     void generateShowsTheRunningBalance();
@@ -346,11 +347,36 @@ void WindowTest::addOnEmptyTableDoesNothing()
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
+    const bool adding = window.data()->recordset().isAdding(); // the grid stands on its new-record row
     window.click("cmdAdd");
     QTest::qWait(20); // room for a key press that must not come
     QCOMPARE(QApplication::focusWidget(), window.button("cmdAdd"));
-    QVERIFY(!window.data()->recordset().isAdding());
+    QCOMPARE(window.data()->recordset().isAdding(), adding);
     QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+// Add on an empty sheet changes nothing, so the first row the user then types is stored when the
+// user leaves it, and the next Add goes on below it.
+void WindowTest::firstRowAfterAddOnEmptyTable()
+{
+    WorkFolder work;
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.click("cmdAdd");
+    QTest::qWait(20);
+    window.clickCell(0, 0);
+    typeCells({"02/03/2024", "Gift", "", "100"});
+    press(Qt::Key_Down);
+    QCOMPARE(messages.texts, QStringList());
+    QCOMPARE(allRows(work), QStringList{"02/03/2024|Gift||100||"});
+    window.click("cmdAdd");
+    VORN_TRY_VERIFY(window.current() == QPoint(1, 0));
+    QCOMPARE(QApplication::focusWidget(), window.view());
+    typeCells({"02/04/2024", "Bread", "", "", "3"});
+    press(Qt::Key_Down);
+    QCOMPARE(allRows(work), QStringList({"02/03/2024|Gift||100||", "02/04/2024|Bread|||3|"}));
     QVERIFY(messages.texts.isEmpty());
 }
 

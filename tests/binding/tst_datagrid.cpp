@@ -99,10 +99,11 @@ void TestDataGrid::addOnAnEmptyTableDoesNothing()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QWidget* focusBefore = QApplication::focusWidget();
+    const bool adding = window.data()->recordset().isAdding();
     window.add();
     QTest::qWait(50);
     QCOMPARE(QApplication::focusWidget(), focusBefore);
-    QVERIFY(!window.data()->recordset().isAdding());
+    QCOMPARE(window.data()->recordset().isAdding(), adding);
     QCOMPARE(balanceRows(work), QStringList());
 }
 
