@@ -243,10 +243,14 @@ void frmproduct::Form_Unload(int& cancel)
     attempt([&] { Data1->moveToLastModified(); });
 }
 
+// What was typed is kept on closing; a total that the price and quantity no longer give is not kept
+// beside them: it is stored empty.
 bool frmproduct::Form_Closing()
 {
     {
         HandlerScope running;
+        if (!txtFields[7]->text().isEmpty() && !totalText(txtFields[5]->text(), txtFields[6]->text()))
+            txtFields[7]->clear();
         attempt([&] { prepareEmptySetForSaving(); });
     }
     return BoundWindow::Form_Closing() && closeOrAsk(*Data1);

@@ -318,28 +318,51 @@ void TestPurchaseWindow::closeAlwaysCloses_data()
 {
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("typed");    // typed over the stored 1 and 2, or stored so
+    QTest::addColumn<bool>("closeBox"); // the window's close box instead of the button
     QTest::newRow("empty price") << ""
-                                 << "3";
+                                 << "3" << false << false;
     QTest::newRow("price not a number") << "abc"
-                                        << "3";
+                                        << "3" << false << false;
     QTest::newRow("price of blanks") << "  "
-                                     << "3";
+                                     << "3" << false << false;
     QTest::newRow("empty quantity") << "2"
-                                    << "";
+                                    << "" << false << false;
+    QTest::newRow("letters typed") << "abc"
+                                   << "2" << true << false;
+    QTest::newRow("quantity emptied") << "1"
+                                      << "" << true << false;
+    QTest::newRow("letters typed, close box") << "1x"
+                                              << "2" << true << true;
 }
 
+// What was typed is kept, but a total that no longer follows from the price and quantity is not:
+// it is stored empty.
 void TestPurchaseWindow::closeAlwaysCloses()
 {
     QFETCH(QString, price);
     QFETCH(QString, quantity);
+    QFETCH(bool, typed);
+    QFETCH(bool, closeBox);
     WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), price, quantity, QStringLiteral(" 9"));
+    if (typed)
+        addProduct(work, QStringLiteral("Flour"), QStringLiteral("1"), QStringLiteral("2"),
+                   QStringLiteral(" 2"));
+    else
+        addProduct(work, QStringLiteral("Flour"), price, quantity, QStringLiteral(" 9"));
     MessageLog messages;
     PurchaseWindow purchase;
-    click(&purchase.window, "cmdClose");
+    if (typed) {
+        retype(box(&purchase.window, 5), price);
+        retype(box(&purchase.window, 6), quantity);
+    }
+    if (closeBox)
+        purchase.window.close();
+    else
+        click(&purchase.window, "cmdClose");
     QVERIFY(!purchase.window.isVisible());
     QVERIFY(messages.texts.isEmpty());
-    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|%1|%2| 9").arg(price, quantity)});
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|%1|%2|").arg(price, quantity)});
 }
 
 void TestPurchaseWindow::closeWarnsWritesAndStoresTheTotal()
