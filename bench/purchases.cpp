@@ -15,10 +15,10 @@ const QString sqliteSum = QStringLiteral("select count(*), total(\"Total Price o
 void totalsCase(const QString& databasePath)
 {
     try {
-        const std::optional<TotalFigures> figures = totalsOfAllProducts(Database(databasePath));
+        const TotalFigures figures = totalsOfAllProducts(Database(databasePath));
         std::fprintf(stderr, "totals: %s, in ten years %s\n",
-                     figures ? qPrintable(figures->total.toCanonicalText()) : "out of range",
-                     figures ? qPrintable(figures->inTenYears.toCanonicalText()) : "-");
+                     qPrintable(figureText(figures.total, QLocale::c())),
+                     qPrintable(figureText(figures.inTenYears, QLocale::c())));
     } catch (const DataError& error) {
         std::fprintf(stderr, "totals: %s\n", qPrintable(error.text));
     }
@@ -27,10 +27,9 @@ void totalsCase(const QString& databasePath)
 void listCase(const QString& databasePath)
 {
     try {
-        const std::optional<ProductSummary> summary = summarizeProducts(Database(databasePath));
-        std::fprintf(stderr, "list: %lld products, total %s\n",
-                     summary ? static_cast<long long>(summary->count) : -1LL,
-                     summary ? qPrintable(summary->total.toCanonicalText()) : "out of range");
+        const ProductSummary summary = summarizeProducts(Database(databasePath));
+        std::fprintf(stderr, "list: %lld products, total %s\n", static_cast<long long>(summary.count),
+                     qPrintable(figureText(summary.total, QLocale::c())));
     } catch (const DataError& error) {
         std::fprintf(stderr, "list: %s\n", qPrintable(error.text));
     }

@@ -1,10 +1,10 @@
 #include "purchases/frmlist.h"
 
-#include "data/database.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "data/database.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
@@ -120,17 +120,16 @@ void frmlist::Form_Activate()
     HandlerScope running;
     if (!attempt([&] { datPrimaryRS->moveLast(); }))
         return;
-    std::optional<ProductSummary> summary;
+    ProductSummary summary;
     if (!attempt([&] { summary = summarizeProducts(Database(Database::defaultFileName)); }))
         return;
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;
-    if (!summary)
-        return;
-    Text2->setText(QString::number(summary->count));
+    Text2->setText(QString::number(summary.count));
     if (!attempt([&] { grdDataGrid->setCurrentColumn(totalColumn); }))
         return;
-    Text1->setText(summary->total.toRegionalText());
+    Text1->setText(figureText(summary.total));
+    Text1->setCursorPosition(0);
     attempt([&] { datPrimaryRS->moveLast(); });
 }
 

@@ -178,7 +178,7 @@ void frmproduct::Command1_Click()
 // product's total is summed and shown with its projections.
 void frmproduct::Command2rgfdg_Click()
 {
-    std::optional<TotalFigures> figures;
+    TotalFigures figures;
     {
         HandlerScope running;
         txtFields[7]->setText(QStringLiteral("0"));
@@ -197,11 +197,11 @@ void frmproduct::Command2rgfdg_Click()
             return;
         if (!attempt([&] { datPrimaryRS->moveFirst(); }))
             return;
-        if (!attempt([&] { figures = totalsOfAllProducts(Database(Database::defaultFileName)); }) || !figures)
+        if (!attempt([&] { figures = totalsOfAllProducts(Database(Database::defaultFileName)); }))
             return;
     }
     frmtotal totals(this);
-    totals.writeFigures(*figures);
+    totals.writeFigures(figures);
     {
         HandlerScope running;
         attempt([&] { datPrimaryRS->moveFirst(); });

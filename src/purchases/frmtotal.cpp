@@ -119,10 +119,10 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
 void frmtotal::writeFigures(const TotalFigures& figures)
 {
     const QLocale locale;
-    Text1->setText(figures.total.toRegionalText(locale));
-    Text2->setText(figures.byMonth.toRegionalText(locale));
-    Text3->setText(figures.byYear.toRegionalText(locale));
-    Text4->setText(figures.inTenYears.toRegionalText(locale));
+    Text1->setText(figureText(figures.total, locale));
+    Text2->setText(figureText(figures.byMonth, locale));
+    Text3->setText(figureText(figures.byYear, locale));
+    Text4->setText(figureText(figures.inTenYears, locale));
     for (QLineEdit* box : {Text1, Text2, Text3, Text4})
         box->setCursorPosition(0);
 }

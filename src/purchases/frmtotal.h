@@ -16,7 +16,7 @@ class frmtotal : public platform::Form
 public:
     explicit frmtotal(QWidget* parent = nullptr);
 
-    // Writes the four figures in the plain regional form.
+    // Writes the four figures in the plain regional form; one that could not be computed exactly says so.
     void writeFigures(const TotalFigures& figures);
 
     QTabWidget* SSTab1;

@@ -121,7 +121,7 @@ private:
 
 } // namespace
 
-std::optional<ProductSummary> summarizeProducts(const Database& database)
+ProductSummary summarizeProducts(const Database& database)
 {
     const QLocale locale;
     Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product"));
@@ -134,27 +134,25 @@ std::optional<ProductSummary> summarizeProducts(const Database& database)
         if (inRange)
             inRange = sum.add(totals.utf8(0));
     }
-    const std::optional<Decimal> total = inRange ? sum.total() : std::nullopt;
-    if (!total)
-        return std::nullopt;
-    summary.total = *total;
+    if (inRange)
+        summary.total = sum.total();
     return summary;
 }
 
-std::optional<TotalFigures> projectTotal(const Decimal& total)
+TotalFigures projectTotal(const std::optional<Decimal>& total)
 {
-    const std::optional<Decimal> byMonth = total.multiplied(Decimal::fromInt(4));
-    const std::optional<Decimal> byYear = total.multiplied(Decimal::fromInt(48));
-    const std::optional<Decimal> inTenYears = total.multiplied(Decimal::fromInt(480));
-    if (!byMonth || !byYear || !inTenYears)
-        return std::nullopt;
-    return TotalFigures{total, *byMonth, *byYear, *inTenYears};
+    if (!total)
+        return {};
+    return TotalFigures{total, total->multiplied(Decimal::fromInt(4)),
+                        total->multiplied(Decimal::fromInt(48)), total->multiplied(Decimal::fromInt(480))};
 }
 
-std::optional<TotalFigures> totalsOfAllProducts(const Database& database)
+TotalFigures totalsOfAllProducts(const Database& database)
 {
-    const std::optional<ProductSummary> summary = summarizeProducts(database);
-    if (!summary)
-        return std::nullopt;
-    return projectTotal(summary->total);
+    return projectTotal(summarizeProducts(database).total);
+}
+
+QString figureText(const std::optional<Decimal>& figure, const QLocale& locale)
+{
+    return figure ? figure->toRegionalText(locale) : QStringLiteral("too large to be added up exactly");
 }

@@ -7,31 +7,35 @@
 
 class Database;
 
-// The number of products and the sum of their "Total Price of product".
+// The number of products and the sum of their "Total Price of product"; no sum when it leaves the
+// decimal range (the count is right all the same).
 struct ProductSummary
 {
     qint64 count = 0;
-    Decimal total;
+    std::optional<Decimal> total;
 };
 
 // One pass over the table product, in exact decimal arithmetic. Each total is read as the
 // decimal reading of the Purchase window reads it (the regional separator or a period, so the
 // totals the window wrote read back under every locale); an empty or unreadable total counts 0.
-// nullopt when the sum leaves the decimal range. Throws a DataError when the table cannot be read.
-std::optional<ProductSummary> summarizeProducts(const Database& database);
+// Throws a DataError when the table cannot be read.
+ProductSummary summarizeProducts(const Database& database);
 
 // The figures of the totals window: the total, by month (x 4), by year (x 48) and in ten years
-// (x 480), all exact.
+// (x 480), all exact; a figure that leaves the decimal range is not there.
 struct TotalFigures
 {
-    Decimal total;
-    Decimal byMonth;
-    Decimal byYear;
-    Decimal inTenYears;
+    std::optional<Decimal> total;
+    std::optional<Decimal> byMonth;
+    std::optional<Decimal> byYear;
+    std::optional<Decimal> inTenYears;
 };
 
-// nullopt when a projection leaves the decimal range.
-std::optional<TotalFigures> projectTotal(const Decimal& total);
+TotalFigures projectTotal(const std::optional<Decimal>& total);
 
 // The totals of all products: summarizeProducts, then projectTotal.
-std::optional<TotalFigures> totalsOfAllProducts(const Database& database);
+TotalFigures totalsOfAllProducts(const Database& database);
+
+// A figure as the windows show it: the plain regional form, or the words saying that it could not
+// be computed exactly.
+QString figureText(const std::optional<Decimal>& figure, const QLocale& locale = QLocale());

@@ -152,6 +152,11 @@ void TestProductList::countsAndTotals_data()
                                               << "10000000";
     QTest::newRow("no rounding to seven digits") << "C" << QStringList{" 12345678.91"} << "1"
                                                  << "12345678.91";
+    QTest::newRow("largest sum that fits")
+        << "C" << QStringList{" 79228162514264337593543950334", " 1"} << "2"
+        << "79228162514264337593543950335";
+    QTest::newRow("sum one beyond") << "C" << QStringList{" 79228162514264337593543950335", " 1"} << "2"
+                                    << "too large to be added up exactly";
 }
 
 void TestProductList::countsAndTotals()

@@ -50,6 +50,11 @@ void TestProductTotals::sumsExactly_data()
     QTest::newRow("many fraction digits")
         << "C" << QStringList{"0.333333333333333333", "0.666666666666666667"} << "1";
     QTest::newRow("empty table") << "C" << QStringList{} << "0";
+    QTest::newRow("largest sum that fits")
+        << "C" << QStringList{"79228162514264337593543950334", " 1"} << "79228162514264337593543950335";
+    QTest::newRow("one beyond, counted all the same")
+        << "C" << QStringList{"79228162514264337593543950335", " 1", " 2"}
+        << "too large to be added up exactly";
 }
 
 void TestProductTotals::sumsExactly()
@@ -60,10 +65,9 @@ void TestProductTotals::sumsExactly()
     WorkFolder work;
     addTotals(work, totals);
     LocaleScope regional(locale);
-    const std::optional<ProductSummary> summary = summarizeProducts(Database(work.databasePath()));
-    QVERIFY(summary);
-    QCOMPARE(summary->count, qint64(totals.size()));
-    QCOMPARE(summary->total.toRegionalText(), sum);
+    const ProductSummary summary = summarizeProducts(Database(work.databasePath()));
+    QCOMPARE(summary.count, qint64(totals.size()));
+    QCOMPARE(figureText(summary.total), sum);
 }
 
 void TestProductTotals::aThousandTenthsMakeAHundred()
@@ -71,10 +75,9 @@ void TestProductTotals::aThousandTenthsMakeAHundred()
     WorkFolder work;
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
                             "INSERT INTO product (\"Total Price of product\") SELECT ' 0.1' FROM n"));
-    const std::optional<TotalFigures> figures = totalsOfAllProducts(Database(work.databasePath()));
-    QVERIFY(figures);
-    QCOMPARE(figures->total.toCanonicalText(), QStringLiteral("100"));
-    QCOMPARE(figures->inTenYears.toCanonicalText(), QStringLiteral("48000"));
+    const TotalFigures figures = totalsOfAllProducts(Database(work.databasePath()));
+    QCOMPARE(figureText(figures.total, QLocale::c()), QStringLiteral("100"));
+    QCOMPARE(figureText(figures.inTenYears, QLocale::c()), QStringLiteral("48000"));
 }
 
 void TestProductTotals::aNullTotalCountsZero()
@@ -82,10 +85,9 @@ void TestProductTotals::aNullTotalCountsZero()
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('added, never filled in')"));
     addTotals(work, {QStringLiteral(" 2")});
-    const std::optional<ProductSummary> summary = summarizeProducts(Database(work.databasePath()));
-    QVERIFY(summary);
-    QCOMPARE(summary->count, qint64(2));
-    QCOMPARE(summary->total.toCanonicalText(), QStringLiteral("2"));
+    const ProductSummary summary = summarizeProducts(Database(work.databasePath()));
+    QCOMPARE(summary.count, qint64(2));
+    QCOMPARE(figureText(summary.total, QLocale::c()), QStringLiteral("2"));
 }
 
 void TestProductTotals::countsBeyondSixteenBits()
@@ -93,10 +95,9 @@ void TestProductTotals::countsBeyondSixteenBits()
     WorkFolder work;
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                             "INSERT INTO product (\"Total Price of product\") SELECT ' 0.25' FROM n"));
-    const std::optional<ProductSummary> summary = summarizeProducts(Database(work.databasePath()));
-    QVERIFY(summary);
-    QCOMPARE(summary->count, qint64(40000));
-    QCOMPARE(summary->total.toCanonicalText(), QStringLiteral("10000"));
+    const ProductSummary summary = summarizeProducts(Database(work.databasePath()));
+    QCOMPARE(summary.count, qint64(40000));
+    QCOMPARE(figureText(summary.total, QLocale::c()), QStringLiteral("10000"));
 }
 
 void TestProductTotals::projectsByMonthYearAndTenYears_data()
@@ -116,16 +117,20 @@ void TestProductTotals::projectsByMonthYearAndTenYears()
 {
     QFETCH(QString, total);
     QFETCH(QStringList, figures);
-    const std::optional<TotalFigures> projected = projectTotal(*Decimal::parse(total, QLocale::c()));
-    QVERIFY(projected);
-    QCOMPARE(QStringList({projected->total.toCanonicalText(), projected->byMonth.toCanonicalText(),
-                          projected->byYear.toCanonicalText(), projected->inTenYears.toCanonicalText()}),
+    const TotalFigures projected = projectTotal(Decimal::parse(total, QLocale::c()));
+    const QLocale c = QLocale::c();
+    QCOMPARE(QStringList({figureText(projected.total, c), figureText(projected.byMonth, c),
+                          figureText(projected.byYear, c), figureText(projected.inTenYears, c)}),
              figures);
 }
 
 void TestProductTotals::projectionsBeyondTheRangeFail()
 {
-    QVERIFY(!projectTotal(*Decimal::parse(QStringLiteral("1000000000000000000000000000"), QLocale::c())));
+    const TotalFigures projected =
+        projectTotal(Decimal::parse(QStringLiteral("1000000000000000000000000000"), QLocale::c()));
+    QVERIFY(projected.total && projected.byMonth && projected.byYear);
+    QVERIFY(!projected.inTenYears);
+    QVERIFY(!projectTotal(std::nullopt).total);
 }
 
 int runProductTotalsTests(int argc, char** argv)

@@ -134,6 +134,21 @@ void TestTotalsWindow::sumsEveryProductWithItsProjections_data()
                                 << QStringList{"12.75", "51", "612", "6120"};
     QTest::newRow("no exponent") << "C" << QStringList{" 12345678.91"}
                                  << QStringList{"12345678.91", "49382715.64", "592592587.68", "5925925876.8"};
+    // At the edge of the exact type: the figures it cannot hold say so, the others are shown.
+    const QString tooLarge = QStringLiteral("too large to be added up exactly");
+    QTest::newRow("largest sum that fits")
+        << "C" << QStringList{" 79228162514264337593543950334", " 1"}
+        << QStringList{"79228162514264337593543950335", tooLarge, tooLarge, tooLarge};
+    QTest::newRow("sum one beyond") << "C" << QStringList{" 79228162514264337593543950335", " 1"}
+                                    << QStringList{tooLarge, tooLarge, tooLarge, tooLarge};
+    QTest::newRow("largest ten-year figure")
+        << "C" << QStringList{" 165058671904717369986549896"}
+        << QStringList{"165058671904717369986549896", "660234687618869479946199584",
+                       "7922816251426433759354395008", "79228162514264337593543950080"};
+    QTest::newRow("ten-year figure one beyond")
+        << "C" << QStringList{" 165058671904717369986549897"}
+        << QStringList{"165058671904717369986549897", "660234687618869479946199588",
+                       "7922816251426433759354395056", tooLarge};
 }
 
 void TestTotalsWindow::sumsEveryProductWithItsProjections()

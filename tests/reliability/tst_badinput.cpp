@@ -107,8 +107,8 @@ void TestBadInput::purchaseKeepsWhatWasTyped()
         frmproduct window;
         window.show();
         typed = fillBoxes(window, 10);
-        typed[7] = boxTexts(window, 10)[7]; // the total box is the program's, not typed
-        window.unload();                    // the close box stores the heading and the product as they are
+        typed[7] = QString(); // the total box is the program's: no total follows from such a price
+        window.unload();      // the close box stores the heading and the product as they are
     }
     frmproduct window;
     const QStringList shown = boxTexts(window, 10);
