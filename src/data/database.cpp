@@ -35,9 +35,11 @@ Database::Database(const QString& fileName) : path(QFileInfo(fileName).absoluteF
     if (!file.exists() || file.isDir())
         throw dataError(ErrFileNotFound, {file.fileName(), file.absolutePath()});
 
+    // NOMUTEX: a connection is only ever used by the thread that opened it, so SQLite need not
+    // take a lock around every call (a lock per column read costs a fifth of a million-row sum).
     sqlite3* opened = nullptr;
     const int code = sqlite3_open_v2(readWriteUri(path).constData(), &opened,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     connection.reset(opened); // closed even when the open failed
     if (code != SQLITE_OK) {
         if (!file.exists())
