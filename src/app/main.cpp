@@ -1,10 +1,9 @@
 #include "app/frmsplash.h"
-
-#include <QApplication>
+#include "platform/application.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn"));
     // Nothing runs before the start-up screen; it shows the main window when it hands over.
     auto* splash = new frmSplash;

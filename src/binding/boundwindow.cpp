@@ -21,7 +21,7 @@ BoundWindow::BoundWindow(const QString& positionPrefix, PositionCaption caption,
 void BoundWindow::datPrimaryRS_Error(int dataErr, int& response)
 {
     Q_UNUSED(dataErr);
-    platform::showMessage(QStringLiteral("Data error event hit err:") + datPrimaryRS->lastError().text);
+    showDataError(datPrimaryRS->lastError());
     response = 0;
 }
 
@@ -49,6 +49,13 @@ void BoundWindow::Form_Unload(int& cancel)
 {
     Q_UNUSED(cancel);
     platform::setMousePointer(platform::DefaultPointer);
+}
+
+// What the user does in a modal window is no step of the handler that opened it.
+int BoundWindow::showModal()
+{
+    HandlerSuspension modal;
+    return Form::showModal();
 }
 
 bool BoundWindow::Form_Closing()
@@ -108,7 +115,7 @@ void BoundWindow::cmdDelete_Click()
     try {
         datPrimaryRS->deleteCurrent();
     } catch (const DataError& error) {
-        platform::showMessage(QStringLiteral("Data error event hit err:") + error.text);
+        showDataError(error);
     }
 }
 

@@ -15,6 +15,9 @@ class BoundWindow : public platform::Form
 public:
     enum class PositionCaption { Written, Unchanged };
 
+    // Shown modal, the window's data controls report their own failures, whatever handler opened it.
+    int showModal() override;
+
 protected:
     // prefix: "Product: ", "Recipes: " or "Record: ".
     BoundWindow(const QString& positionPrefix, PositionCaption caption, QWidget* parent = nullptr);

@@ -3,13 +3,13 @@
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
-#include "platform/messagebox.h"
 #include "platform/twips.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 DataControl::DataControl(QWidget* parent)
@@ -39,6 +39,7 @@ DataControl::DataControl(QWidget* parent)
         {Qt::RightArrow, true, "Last record", &DataControl::moveLast,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown)},
     };
+    gridModel->onReadFailure = [this](const DataError& error) { reportReadFailure(error); };
     captionLabel = new QLabel(this);
     captionLabel->setObjectName(QStringLiteral("caption"));
     captionLabel->setFrameShape(QFrame::StyledPanel);
@@ -52,10 +53,15 @@ DataControl::DataControl(QWidget* parent)
                            buttons[i].keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
         auto* shortcut = new QShortcut(buttons[i].keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, buttons[i].move);
+        // An arrow is the user's own move: its failure is this control's to report.
+        const auto userMove = [this, move = buttons[i].move] {
+            HandlerSuspension user;
+            (this->*move)();
+        };
+        connect(shortcut, &QShortcut::activated, this, userMove);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, buttons[i].move);
+        connect(button, &QToolButton::clicked, this, userMove);
         if (i == 2)
             layout->addWidget(captionLabel, 1);
         layout->addWidget(button);
@@ -108,13 +114,40 @@ template <typename Operation> void DataControl::guarded(Operation&& operation)
 void DataControl::raiseError(const DataError& error)
 {
     lastFailure = error;
-    int response = 1;
-    if (Error) {
-        HandlerScope running;
-        Error(static_cast<qint16>(error.number), response);
+    ::raiseError(Error, error);
+}
+
+// Qt asks for cells while it paints, where no message can be shown and no exception may pass: the
+// failure waits for the event loop, and for the handler that runs to finish (a print reports
+// after the print), and is raised once until the rows are read afresh.
+void DataControl::reportReadFailure(const DataError& error)
+{
+    if (readFailure)
+        return;
+    readFailure = error;
+    QTimer::singleShot(0, this, &DataControl::raiseReadFailure);
+}
+
+void DataControl::raiseReadFailure()
+{
+    if (HandlerScope::running()) {
+        QTimer::singleShot(readFailureRetryMs, this, &DataControl::raiseReadFailure);
+        return;
     }
-    if (response != 0)
-        platform::showMessage(error.text);
+    if (readFailure && !readFailureRaised) {
+        readFailureRaised = true;
+        raiseError(*readFailure);
+    }
+}
+
+// The rows are read afresh: a failure to read them is reported again.
+void DataControl::rowsReloaded()
+{
+    if (readFailureRaised) {
+        readFailure.reset();
+        readFailureRaised = false;
+    }
+    gridModel->setRecordSet(recordSet.get());
 }
 
 void DataControl::validate(int action)
@@ -192,8 +225,11 @@ void DataControl::afterMove()
     }
 }
 
+// A window opening its record source: its failure is this control's to report, even when a handler
+// of another window builds the window.
 void DataControl::open()
 {
+    HandlerSuspension load;
     guarded([&] {
         recordSet.reset();
         gridModel->setRecordSet(nullptr);
@@ -216,7 +252,7 @@ void DataControl::open()
             showCurrent();
             throw;
         }
-        gridModel->setRecordSet(recordSet.get());
+        rowsReloaded();
         afterMove();
     });
 }
@@ -227,7 +263,7 @@ void DataControl::refresh()
         RecordSet& records = recordset();
         storeChangedValues();
         records.refresh();
-        gridModel->setRecordSet(&records);
+        rowsReloaded();
         afterMove();
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "binding/handlerscope.h"
+#include "binding/rowreader.h"
 #include "binding/textbinding.h"
 #include "data/recordset.h"
 
@@ -76,8 +78,17 @@ public:
     // Stores those values into the current record (or the add-new buffer); throws on failure.
     void storeChangedValues();
 
+    // A value that could not be read for showing or printing: raises Error once, queued, when no
+    // handler runs (see reportReadFailure).
+    void reportReadFailure(const DataError& error);
+    // That report, for the readers of a printed list.
+    ReadFailure readFailures()
+    {
+        return [this](const DataError& error) { reportReadFailure(error); };
+    }
+
     // The notifications; the window connects its handlers.
-    std::function<void(int dataErr, int& response)> Error;
+    ErrorNotification Error;
     std::function<void()> Reposition;
     std::function<void(int action, int& save)> Validate;
 
@@ -89,6 +100,8 @@ private:
     template <typename Operation> void guarded(Operation&& operation);
     template <typename Move> void move(int action, Move&& moveRecordSet);
     void raiseError(const DataError& error);
+    void raiseReadFailure();
+    void rowsReloaded();
     void validate(int action);
     RecordSet::Values boundValues() const;
     void store(const RecordSet::Values& values);
@@ -102,6 +115,9 @@ private:
     std::unique_ptr<RecordSetModel> gridModel;
     std::optional<DataError> openFailure;
     DataError lastFailure{0, QString()};
+    std::optional<DataError> readFailure;
+    bool readFailureRaised = false;
+    static constexpr int readFailureRetryMs = 50;
     QList<TextBinding> bindings;
     QStringList shownValues; // what each bound box was given, to tell what the user changed
     QLabel* captionLabel;

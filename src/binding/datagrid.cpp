@@ -3,7 +3,6 @@
 #include "binding/datacontrol.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
-#include "platform/messagebox.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>
@@ -219,22 +218,13 @@ void DataGrid::userMovedCell(const QModelIndex& current, const QModelIndex& prev
             return;
         } catch (const DataError& error) {
             selectCell(rows->pendingEditRow(), previous.column());
-            raiseError(error);
+            raiseError(Error, error);
             return;
         }
     }
+    // The user's own move: the data control reports a failure itself, whatever handler waits.
+    HandlerSuspension user;
     moveDataControlTo(current.row());
-}
-
-void DataGrid::raiseError(const DataError& error)
-{
-    int response = 1;
-    if (Error) {
-        HandlerScope running;
-        Error(static_cast<qint16>(error.number), response);
-    }
-    if (response != 0)
-        platform::showMessage(error.text);
 }
 
 // Down on a typed new-record row stores it as a new record and goes on to the next new-record row,
@@ -254,7 +244,7 @@ void DataGrid::leaveNewRecordRowDownwards()
         selectCell(rows->recordCount(), column);
     } catch (const DataError& error) {
         selectCell(row, column);
-        raiseError(error);
+        raiseError(Error, error);
     }
 }
 

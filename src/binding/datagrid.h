@@ -1,5 +1,7 @@
 #pragma once
 
+#include "binding/handlerscope.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -7,7 +9,6 @@
 #include <functional>
 
 class DataControl;
-struct DataError;
 class QLabel;
 class RecordSetModel;
 
@@ -76,12 +77,11 @@ public:
     QString text() const;              // the current cell's text as shown
     void setText(const QString& text); // makes the row's edit pending
 
-    std::function<void(int dataErr, int& response)> Error;
+    ErrorNotification Error;
 
 private:
     void userMovedCell(const QModelIndex& current, const QModelIndex& previous);
     void leaveNewRecordRowDownwards();
-    void raiseError(const DataError& error);
     void followDataControl();
     bool storeRowLeft();
     void moveDataControlTo(qint64 row);

@@ -1,26 +1,60 @@
 #pragma once
 
 #include "data/dataerror.h"
-#include "platform/messagebox.h"
 
+#include <functional>
 #include <utility>
 
-// Marks "a handler of the program is running". A data control reports a failure through its
-// Error notification only when no handler runs; inside a handler the DataError reaches the
-// handler, which routes it as its steps say.
+// "A handler of the program is running". A data control reports a failure through its Error
+// notification only when no handler runs; inside a handler the DataError reaches the handler,
+// which routes it as its steps say.
+//
+// A handler marks its whole run with one HandlerScope. What the user does in a window that the
+// handler opens is no step of that handler: the window's Load and its modal run hold a
+// HandlerSuspension, under which no handler counts as running until the window is done, so that
+// its data controls report their own failures. The marks nest as the calls do; which one holds is
+// decided by the innermost, never by where a block of the handler ends.
 class HandlerScope
 {
 public:
-    HandlerScope() { ++depth; }
-    ~HandlerScope() { --depth; }
+    HandlerScope();
+    ~HandlerScope();
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;
 
-    static bool running() { return depth > 0; }
+    static bool running();
 
 private:
-    static inline int depth = 0;
+    friend class HandlerSuspension;
+    enum class Kind { Handler, Suspension };
+    explicit HandlerScope(Kind kind);
+
+    Kind kind;
+    const HandlerScope* outer;
+    static inline const HandlerScope* innermost = nullptr;
 };
+
+// Suspends the running handlers for a window that a handler opens (see HandlerScope).
+class HandlerSuspension
+{
+public:
+    HandlerSuspension() : suspended(HandlerScope::Kind::Suspension) {}
+
+private:
+    HandlerScope suspended;
+};
+
+// The Error notification of a data control or a grid; its handler may set the response to 0 to
+// keep the control from showing the error itself.
+using ErrorNotification = std::function<void(int dataErr, int& response)>;
+
+// Raises the notification (its handler runs as a handler of the program), then shows the error's
+// text unless the handler set the response to 0.
+void raiseError(const ErrorNotification& notification, const DataError& error);
+
+// The report of a failure that a handler shows: "Data error event hit err:" and the error's text.
+QString dataErrorReport(const DataError& error);
+void showDataError(const DataError& error);
 
 // Runs one step of a handler; false when the step failed with a data error.
 template <typename Step> bool attempt(Step&& step)
@@ -43,7 +77,7 @@ template <typename Step> bool attemptSave(Step&& step)
         return true;
     } catch (const DataError& error) {
         if (error.number != ErrNoCurrentRecord)
-            platform::showMessage(QStringLiteral("Data error event hit err:") + error.text);
+            showDataError(error);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "binding/recordsetmodel.h"
 
+#include "binding/rowreader.h"
 #include "data/decimal.h"
 
 #include <QLocale>
@@ -21,6 +22,7 @@ void RecordSetModel::setRecordSet(RecordSet* recordSet)
     rows = records ? records->recordCount() : 0;
     pendingRow = -1;
     pendingCells.clear();
+    unreadableRows.clear();
     endResetModel();
 }
 
@@ -69,6 +71,7 @@ void RecordSetModel::clearPendingEdit()
 
 void RecordSetModel::rowStored(qint64 row)
 {
+    unreadableRows.remove(row);
     if (row >= 0 && row < rowCount())
         Q_EMIT dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
 }
@@ -81,6 +84,7 @@ void RecordSetModel::rowRemoved(qint64 row)
         return;
     beginResetModel();
     rows = records ? records->recordCount() : 0;
+    unreadableRows.clear();
     endResetModel();
 }
 
@@ -114,7 +118,16 @@ QString RecordSetModel::storedText(qint64 row, int column) const
 {
     if (row == pendingRow && pendingCells.contains(column))
         return pendingCells.value(column);
-    return records && row < rows ? records->value(row, fieldOf(column)) : QString();
+    if (!records || row >= rows)
+        return QString();
+    if (unreadableRows.contains(row))
+        return unreadableCell; // read again only when the rows are read afresh
+    const QStringList cell = readRow(*records, row, {fieldOf(column)}, [&](const DataError& error) {
+        unreadableRows.insert(row);
+        if (onReadFailure)
+            onReadFailure(error);
+    });
+    return cell.value(0);
 }
 
 // Numbers are kept with a period; the user reads and types them in the regional form.

@@ -32,6 +32,10 @@ public:
     qint64 recordCount() const { return rows; }
     bool isNewRecordRow(qint64 row) const { return allowAddNew && row == rows; }
 
+    // Set by the data control: a value could not be read. The cell shows unreadableCell; data()
+    // and the other functions Qt calls never throw.
+    std::function<void(const DataError& error)> onReadFailure;
+
     // Set by the grid: moves what is typed in an open cell editor into the pending edit.
     std::function<void()> commitOpenEditor;
     void commitEditor() const
@@ -72,4 +76,5 @@ private:
     QSet<int> numericColumns;
     qint64 pendingRow = -1;
     QHash<int, QString> pendingCells; // column -> stored form of the typed text
+    mutable QSet<qint64> unreadableRows;
 };

@@ -33,6 +33,12 @@ const QHash<int, QString>& errorTexts()
 
 } // namespace
 
+const char* DataError::what() const noexcept
+{
+    whatText = text.toUtf8();
+    return whatText.constData();
+}
+
 DataError dataError(DataErrorNumber number, const QStringList& arguments)
 {
     // One pass over the text, so that an argument holding "%2" (a folder name, a typed value)

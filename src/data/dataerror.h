@@ -1,15 +1,29 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <utility>
 
 // Every failing record operation throws a DataError: an error number (it fits 16 bits, as the
-// notifications pass it on) and a text a user understands.
-struct DataError
+// notifications pass it on) and a text a user understands. It is a std::exception, so that the
+// application's last guard can show one that no handler caught.
+struct DataError : std::exception
 {
+    DataError(int number, QString text, QString field = {})
+        : number(number), text(std::move(text)), field(std::move(field))
+    {
+    }
+
     int number;
     QString text;
-    QString field = {}; // the field that refused a value, when the engine names it
+    QString field; // the field that refused a value, when the engine names it
+
+    const char* what() const noexcept override;
+
+private:
+    mutable QByteArray whatText;
 };
 
 // The error numbers of the data layer; dataerror.cpp holds the one table of their texts.

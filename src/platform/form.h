@@ -26,7 +26,7 @@ public:
     // focus (a focused button still takes Enter itself).
     void setDefaultButton(QPushButton* button) { defaultButton = button; }
     void setCancelButton(QPushButton* button) { cancelButton = button; }
-    int showModal();
+    virtual int showModal();
     void unload();
 
 protected:

@@ -152,17 +152,16 @@ void frmlist::datPrimaryRS_Validate(int action, int& save)
 
 platform::TableContent frmlist::printedList() const
 {
-    return productListDocument(datPrimaryRS->recordset(), Text2->text(), Text1->text(),
-                               QDateTime::currentDateTime());
+    return productListDocument(datPrimaryRS->recordset(), datPrimaryRS->readFailures(), Text2->text(),
+                               Text1->text(), QDateTime::currentDateTime());
 }
 
 void frmlist::Command1_Click()
 {
+    HandlerScope running;
     std::optional<platform::TableReport> report;
-    {
-        HandlerScope running;
-        if (!attempt([&] { report.emplace(printedList()); }))
-            return;
-    }
+    if (!attempt([&] { report.emplace(printedList()); }))
+        return;
+    // A row that cannot be read is reported when the print is done.
     platform::printReport(*report, QStringLiteral("Product list"), this);
 }

@@ -150,27 +150,24 @@ void frmproduct::cmdClose_Click()
 
 void frmproduct::Command1_Click()
 {
-    {
-        HandlerScope running;
-        txtFields[7]->setText(QStringLiteral("0"));
-        if (priceOrQuantityEmpty(prices()))
-            platform::showMessage(priceMessages::enterPriceAndQuantity);
-        if (!computeTotal(prices()))
-            return;
-        if (!attemptSave([&] {
-                prepareEmptySetForSaving();
-                datPrimaryRS->updateRecord();
-            })) {
-            attempt([&] { datPrimaryRS->moveToLastModified(); });
-            return;
-        }
+    HandlerScope running;
+    txtFields[7]->setText(QStringLiteral("0"));
+    if (priceOrQuantityEmpty(prices()))
+        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    if (!computeTotal(prices()))
+        return;
+    if (!attemptSave([&] {
+            prepareEmptySetForSaving();
+            datPrimaryRS->updateRecord();
+        })) {
+        attempt([&] { datPrimaryRS->moveToLastModified(); });
+        return;
     }
-    // No handler runs while the list is open: its own data control reports its failures.
+    // The list's load and modal run suspend this handler: its own data control reports its failures.
     {
         frmlist list(this);
         list.showModal();
     }
-    HandlerScope running;
     attempt([&] { datPrimaryRS->moveToLastModified(); });
 }
 
@@ -178,34 +175,29 @@ void frmproduct::Command1_Click()
 // product's total is summed and shown with its projections.
 void frmproduct::Command2rgfdg_Click()
 {
-    TotalFigures figures;
-    {
-        HandlerScope running;
-        txtFields[7]->setText(QStringLiteral("0"));
-        if (priceOrQuantityEmpty(prices()))
-            platform::showMessage(priceMessages::enterPriceAndQuantity);
-        if (buttonSignCheck() && computeTotal(prices())) {
-            attemptSave([&] {
-                prepareEmptySetForSaving();
-                datPrimaryRS->updateRecord();
-            });
-        }
-        // Every move stores the pending edits, so the sum reads what the boxes showed.
-        if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
-            return;
-        if (!attempt([&] { datPrimaryRS->moveLast(); }))
-            return;
-        if (!attempt([&] { datPrimaryRS->moveFirst(); }))
-            return;
-        if (!attempt([&] { figures = totalsOfAllProducts(Database(Database::defaultFileName)); }))
-            return;
+    HandlerScope running;
+    txtFields[7]->setText(QStringLiteral("0"));
+    if (priceOrQuantityEmpty(prices()))
+        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    if (buttonSignCheck() && computeTotal(prices())) {
+        attemptSave([&] {
+            prepareEmptySetForSaving();
+            datPrimaryRS->updateRecord();
+        });
     }
+    // Every move stores the pending edits, so the sum reads what the boxes showed.
+    if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
+        return;
+    if (!attempt([&] { datPrimaryRS->moveLast(); }))
+        return;
+    if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+        return;
+    TotalFigures figures;
+    if (!attempt([&] { figures = totalsOfAllProducts(Database(Database::defaultFileName)); }))
+        return;
     frmtotal totals(this);
     totals.writeFigures(figures);
-    {
-        HandlerScope running;
-        attempt([&] { datPrimaryRS->moveFirst(); });
-    }
+    attempt([&] { datPrimaryRS->moveFirst(); });
     totals.showModal();
 }
 

@@ -4,8 +4,9 @@
 #include "platform/clocktext.h"
 #include "purchases/productcolumns.h"
 
-platform::TableContent productListDocument(const RecordSet& products, const QString& countText,
-                                           const QString& totalText, const QDateTime& printedAt)
+platform::TableContent productListDocument(const RecordSet& products, ReadFailure failed,
+                                           const QString& countText, const QString& totalText,
+                                           const QDateTime& printedAt)
 {
     platform::TableContent content;
     content.title = QStringLiteral("List of all products");
@@ -19,16 +20,8 @@ platform::TableContent productListDocument(const RecordSet& products, const QStr
     }
     content.rightAlignedColumns = {5, 6, 7};
     content.rowCount = products.recordCount();
-    content.row = [&products, fields](qint64 row) {
-        QStringList cells;
-        try {
-            for (int field : fields)
-                cells << products.value(row, field);
-        } catch (const DataError&) {
-            // A row that can no longer be read prints empty rather than stopping the print.
-            cells.clear();
-        }
-        return cells;
+    content.row = [&products, fields, failed = std::move(failed)](qint64 row) {
+        return readRow(products, row, fields, failed);
     };
     content.footerLines = {QStringLiteral("Number of products : ") + countText,
                            QStringLiteral("Total of all products : ") + totalText};

@@ -153,11 +153,13 @@ void frmlist2::Form_Activate()
 
 platform::TableReport frmlist2::printedList() const
 {
-    return recipeListReport(datPrimaryRS->recordset(), QDateTime::currentDateTime());
+    return recipeListReport(datPrimaryRS->recordset(), datPrimaryRS->readFailures(),
+                            QDateTime::currentDateTime());
 }
 
 void frmlist2::Command1_Click()
 {
+    HandlerScope running; // a row that cannot be read is reported when the print is done
     if (!datPrimaryRS->isOpen())
         return;
     platform::printReport(printedList(), QStringLiteral("List of all recipes"), this);

@@ -187,14 +187,12 @@ void frmrecipes::Command1fdgfdg_Click()
 // this window's unsaved changes are not saved, so the list shows what the table holds.
 void frmrecipes::Command1dsf_Click()
 {
-    frmlist2 list(this);
-    {
-        HandlerScope running;
-        attempt([&] { list.refreshGrid(); });
-        attempt([&] { list.updateRecord(); });
-        if (!attempt([&] { list.moveToLastModified(); }))
-            return;
-    }
-    // Outside the handler's scope: while the list is open its data control reports as usual.
+    HandlerScope running;
+    frmlist2 list(this); // its load suspends this handler
+    attempt([&] { list.refreshGrid(); });
+    attempt([&] { list.updateRecord(); });
+    if (!attempt([&] { list.moveToLastModified(); }))
+        return;
+    // While the list is open (suspending this handler) its data control reports as usual.
     list.showModal();
 }

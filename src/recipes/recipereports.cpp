@@ -14,7 +14,8 @@ platform::TextReport recipeReport(const Recipe& recipe)
                                        });
 }
 
-platform::TableReport recipeListReport(const RecordSet& recipes, const QDateTime& printedAt)
+platform::TableReport recipeListReport(const RecordSet& recipes, ReadFailure failed,
+                                       const QDateTime& printedAt)
 {
     QList<int> fields;
     for (const QString& name : recipeFields)
@@ -28,17 +29,8 @@ platform::TableReport recipeListReport(const RecordSet& recipes, const QDateTime
     content.headers = recipeFields;
     content.columnWidths = {3, 1.9, 1.6, 4, 4};
     content.rowCount = recipes.recordCount();
-    content.row = [&recipes, fields](qint64 row) {
-        QStringList cells;
-        try {
-            for (int field : fields)
-                cells << recipes.value(row, field);
-        } catch (const DataError& error) {
-            // The page is painted all the same: the row says why it is missing.
-            cells = QStringList(fields.size(), QString());
-            cells[0] = error.text;
-        }
-        return cells;
+    content.row = [&recipes, fields, failed = std::move(failed)](qint64 row) {
+        return readRow(recipes, row, fields, failed);
     };
     content.footerLines = {QStringLiteral("Number of recipes: %1").arg(recipes.recordCount())};
     return platform::TableReport(std::move(content));

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "binding/rowreader.h"
 #include "platform/tablereport.h"
 #include "platform/textreport.h"
 
 #include <QDateTime>
 #include <QStringList>
-
-class RecordSet;
 
 // The five fields of a recipe, in the order of the table and of the windows' boxes.
 inline const QStringList recipeFields = {QStringLiteral("Recipe Name"), QStringLiteral("Date"),
@@ -28,5 +27,7 @@ platform::TextReport recipeReport(const Recipe& recipe);
 
 // The list of all recipes as a table, one row per recipe of the record set in its order, with the
 // number of recipes after the last row and page numbers. The rows are read from the record set
-// while the pages are printed: it must stay open until then.
-platform::TableReport recipeListReport(const RecordSet& recipes, const QDateTime& printedAt);
+// while the pages are printed: it must stay open until then. A row that cannot be read prints
+// unreadableCell in its cells, and its failure goes to failed.
+platform::TableReport recipeListReport(const RecordSet& recipes, ReadFailure failed,
+                                       const QDateTime& printedAt);

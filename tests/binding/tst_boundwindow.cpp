@@ -2,6 +2,7 @@
 #include "binding/handlerscope.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
+#include "testrunner.h"
 #include "testwindows.h"
 
 #include <QLabel>
@@ -290,5 +291,9 @@ void TestBoundWindow::typedIntoAnEmptyTableIsKeptOnClosing()
     QCOMPARE(recipeNames(work).size(), 1);
 }
 
-QTEST_MAIN(TestBoundWindow)
+int main(int argc, char** argv)
+{
+    return runTests<TestBoundWindow>(argc, argv);
+}
+
 #include "tst_boundwindow.moc"

@@ -1,6 +1,7 @@
 // The grid bound to a data control, and the model under it.
 #include "binding/handlerscope.h"
 #include "fixture.h"
+#include "testrunner.h"
 #include "testwindows.h"
 
 #include <QAbstractItemModelTester>
@@ -208,5 +209,9 @@ void TestDataGrid::tabStaysInTheRow()
     QCOMPARE(view->currentIndex(), cell(window, 1, 5));
 }
 
-QTEST_MAIN(TestDataGrid)
+int main(int argc, char** argv)
+{
+    return runTests<TestDataGrid>(argc, argv);
+}
+
 #include "tst_datagrid.moc"

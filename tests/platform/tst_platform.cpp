@@ -5,6 +5,7 @@
 #include "platform/mousepointer.h"
 #include "platform/sendkeys.h"
 #include "platform/twips.h"
+#include "testrunner.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -189,5 +190,9 @@ void TestPlatform::clockTextsFollowTheLocale()
     QLocale::setDefault(QLocale::c());
 }
 
-QTEST_MAIN(TestPlatform)
+int main(int argc, char** argv)
+{
+    return runTests<TestPlatform>(argc, argv);
+}
+
 #include "tst_platform.moc"

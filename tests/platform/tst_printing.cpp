@@ -3,6 +3,7 @@
 #include "platform/printservice.h"
 #include "platform/tablereport.h"
 #include "platform/textreport.h"
+#include "testrunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,5 +329,9 @@ void PrintingTest::unwritableFileIsReported()
 
 } // namespace
 
-QTEST_MAIN(PrintingTest)
+int main(int argc, char** argv)
+{
+    return runTests<PrintingTest>(argc, argv);
+}
+
 #include "tst_printing.moc"

@@ -1,13 +1,9 @@
 #include "purchasetests.h"
-
-#include <QApplication>
+#include "testrunner.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    int failures = 0;
-    for (auto run : {runPriceRoutineTests, runProductTotalsTests, runPurchaseWindowTests, runLiveTotalTests,
-                     runTotalsWindowTests, runProductListTests})
-        failures += run(argc, argv);
-    return failures;
+    return runTestClasses(argc, argv,
+                          {newPriceRoutineTest, newProductTotalsTest, newPurchaseWindowTest, newLiveTotalTest,
+                           newTotalsWindowTest, newProductListTest});
 }

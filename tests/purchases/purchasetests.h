@@ -15,13 +15,13 @@
 #include <QToolButton>
 #include <functional>
 
-// The test classes; main runs each in turn.
-int runPriceRoutineTests(int argc, char** argv);
-int runProductTotalsTests(int argc, char** argv);
-int runPurchaseWindowTests(int argc, char** argv);
-int runLiveTotalTests(int argc, char** argv);
-int runTotalsWindowTests(int argc, char** argv);
-int runProductListTests(int argc, char** argv);
+// The test classes; main.cpp runs them in turn.
+QObject* newPriceRoutineTest();
+QObject* newProductTotalsTest();
+QObject* newPurchaseWindowTest();
+QObject* newLiveTotalTest();
+QObject* newTotalsWindowTest();
+QObject* newProductListTest();
 
 // The messages as the user reads them.
 namespace expectedMessage {

@@ -313,10 +313,9 @@ void TestProductList::printsEveryPageToPdf()
     QVERIFY(pages.last().contains(QStringLiteral("Total of all products : 7260")));
 }
 
-int runProductListTests(int argc, char** argv)
+QObject* newProductListTest()
 {
-    TestProductList tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestProductList;
 }
 
 #include "tst_frmlist.moc"

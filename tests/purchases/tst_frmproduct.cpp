@@ -538,10 +538,9 @@ void TestPurchaseWindow::focusStaysWhereAMessageLeftIt()
     QCOMPARE(QApplication::focusWidget(), box(&purchase.window, 6));
 }
 
-int runPurchaseWindowTests(int argc, char** argv)
+QObject* newPurchaseWindowTest()
 {
-    TestPurchaseWindow tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestPurchaseWindow;
 }
 
 #include "tst_frmproduct.moc"

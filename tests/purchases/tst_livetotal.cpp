@@ -205,10 +205,9 @@ void TestLiveTotal::windowKeysWhenNoControlHasTheFocus()
     QCOMPARE(purchase.total(), QStringLiteral("-2"));
 }
 
-int runLiveTotalTests(int argc, char** argv)
+QObject* newLiveTotalTest()
 {
-    TestLiveTotal tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestLiveTotal;
 }
 
 #include "tst_livetotal.moc"

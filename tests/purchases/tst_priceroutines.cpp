@@ -191,10 +191,9 @@ void TestPriceRoutines::boxRoutinesWriteAndWarn()
     QCOMPARE(total.text(), QStringLiteral("-2")); // a failed computation leaves the box alone
 }
 
-int runPriceRoutineTests(int argc, char** argv)
+QObject* newPriceRoutineTest()
 {
-    TestPriceRoutines tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestPriceRoutines;
 }
 
 #include "tst_priceroutines.moc"

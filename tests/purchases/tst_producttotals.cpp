@@ -133,10 +133,9 @@ void TestProductTotals::projectionsBeyondTheRangeFail()
     QVERIFY(!projectTotal(std::nullopt).total);
 }
 
-int runProductTotalsTests(int argc, char** argv)
+QObject* newProductTotalsTest()
 {
-    TestProductTotals tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestProductTotals;
 }
 
 #include "tst_producttotals.moc"

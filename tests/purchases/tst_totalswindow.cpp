@@ -305,10 +305,9 @@ void TestTotalsWindow::countsBeyondSixteenBits()
     QCOMPARE(shown.figures.first(), QStringLiteral("10002"));
 }
 
-int runTotalsWindowTests(int argc, char** argv)
+QObject* newTotalsWindowTest()
 {
-    TestTotalsWindow tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestTotalsWindow;
 }
 
 #include "tst_totalswindow.moc"

@@ -6,6 +6,7 @@
 #include "purchases/frmproduct.h"
 #include "recipes/frmlist2.h"
 #include "recipes/frmrecipes.h"
+#include "testrunner.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -219,5 +220,9 @@ void TestBadFiles::readOnlyInside()
     }
 }
 
-QTEST_MAIN(TestBadFiles)
+int main(int argc, char** argv)
+{
+    return runTests<TestBadFiles>(argc, argv);
+}
+
 #include "tst_badfiles.moc"

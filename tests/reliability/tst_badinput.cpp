@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "purchases/frmproduct.h"
 #include "recipes/frmrecipes.h"
+#include "testrunner.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,5 +118,9 @@ void TestBadInput::purchaseKeepsWhatWasTyped()
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
 }
 
-QTEST_MAIN(TestBadInput)
+int main(int argc, char** argv)
+{
+    return runTests<TestBadInput>(argc, argv);
+}
+
 #include "tst_badinput.moc"

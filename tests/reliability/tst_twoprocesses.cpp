@@ -3,6 +3,7 @@
 #include "balance/frmbalance.h"
 #include "fixture.h"
 #include "recipes/frmrecipes.h"
+#include "testrunner.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -111,5 +112,9 @@ void TestTwoProcesses::balanceRunWhileAnotherProgramWrites()
     QCOMPARE(work.sql(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
 }
 
-QTEST_MAIN(TestTwoProcesses)
+int main(int argc, char** argv)
+{
+    return runTests<TestTwoProcesses>(argc, argv);
+}
+
 #include "tst_twoprocesses.moc"

@@ -1,0 +1,42 @@
+#include "binding/handlerscope.h"
+
+#include "platform/messagebox.h"
+
+HandlerScope::HandlerScope() : HandlerScope(Kind::Handler)
+{
+}
+
+HandlerScope::HandlerScope(Kind kind) : kind(kind), outer(std::exchange(innermost, this))
+{
+}
+
+HandlerScope::~HandlerScope()
+{
+    innermost = outer;
+}
+
+bool HandlerScope::running()
+{
+    return innermost && innermost->kind == Kind::Handler;
+}
+
+void raiseError(const ErrorNotification& notification, const DataError& error)
+{
+    int response = 1;
+    if (notification) {
+        HandlerScope running;
+        notification(static_cast<qint16>(error.number), response);
+    }
+    if (response != 0)
+        platform::showMessage(error.text);
+}
+
+QString dataErrorReport(const DataError& error)
+{
+    return QStringLiteral("Data error event hit err:") + error.text;
+}
+
+void showDataError(const DataError& error)
+{
+    platform::showMessage(dataErrorReport(error));
+}
