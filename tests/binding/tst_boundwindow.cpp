@@ -51,6 +51,7 @@ private Q_SLOTS:
     void closingStoresAndResetsThePointer();
     void longStoredValueIsNotCutByTheBoxLimit();
     void typedIntoAnEmptyTableIsKeptOnClosing();
+    void aWindowOpenedByAHandlerReportsItsOwnFailures();
 };
 
 void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
@@ -289,6 +290,27 @@ void TestBoundWindow::typedIntoAnEmptyTableIsKeptOnClosing()
         QTest::mouseClick(untouched.cmdClose, Qt::LeftButton);
     }
     QCOMPARE(recipeNames(work).size(), 1);
+}
+
+// Inside a handler a failure reaches the handler; a window the handler opens (its load, its modal
+// run) reports its own, however the handler's blocks are laid out.
+void TestBoundWindow::aWindowOpenedByAHandlerReportsItsOwnFailures()
+{
+    WorkFolder work(false);
+    MessageLog messages;
+    HandlerScope running;
+    RecordTestWindow opened; // its load fails: the missing file
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY(messages.texts[0].startsWith(QStringLiteral("Data error event hit err:Could not find")));
+    QVERIFY_THROWS_EXCEPTION(DataError, opened.data()->moveNext());
+    QTimer::singleShot(0, &opened, [&] {
+        opened.data()->moveNext(); // what the user does in the modal window
+        opened.unload();
+    });
+    opened.showModal();
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[1], messages.texts[0]);
+    QVERIFY_THROWS_EXCEPTION(DataError, opened.data()->moveNext()); // the handler runs again
 }
 
 int main(int argc, char** argv)

@@ -1,4 +1,6 @@
 // The desktop stand-ins: geometry, windows, messages, the pointer, queued keys and clock texts.
+#include "fixture.h"
+#include "platform/application.h"
 #include "platform/clocktext.h"
 #include "platform/form.h"
 #include "platform/messagebox.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void pointerIsOneSettingForTheApplication();
     void sentKeyArrivesAfterTheHandler();
     void clockTextsFollowTheLocale();
+    void uncaughtErrorIsShownAndTheProgramGoesOn();
 };
 
 void TestPlatform::twipsConvert_data()
@@ -188,6 +192,34 @@ void TestPlatform::clockTextsFollowTheLocale()
     QCOMPARE(platform::longTimeText(time), QStringLiteral("2:05:09 PM"));
     QVERIFY(!platform::longTimeText(time).contains(QStringLiteral("UTC")));
     QLocale::setDefault(QLocale::c());
+}
+
+// The last guard: an error that no handler caught is shown once the event is done, once for a run
+// of the same failure, and the program goes on with what was typed.
+void TestPlatform::uncaughtErrorIsShownAndTheProgramGoesOn()
+{
+    QVERIFY(qobject_cast<platform::Application*>(qApp));
+    MessageLog messages;
+    QWidget window;
+    auto* typed = new QLineEdit(&window);
+    auto* failing = new QPushButton(&window);
+    failing->move(0, 40);
+    int clicks = 0;
+    connect(failing, &QPushButton::clicked, [&] {
+        ++clicks;
+        throw std::runtime_error("The file went away.");
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClicks(typed, QStringLiteral("kept"));
+    QTest::mouseClick(failing, Qt::LeftButton);
+    QVERIFY(messages.texts.isEmpty()); // not inside the event that failed
+    QTest::mouseClick(failing, Qt::LeftButton);
+    VORN_TRY_VERIFY(!messages.texts.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("The file went away.")});
+    QCOMPARE(clicks, 2);
+    QCOMPARE(typed->text(), QStringLiteral("kept"));
 }
 
 int main(int argc, char** argv)
