@@ -20,14 +20,18 @@ RowKeys::RowKeys(sqlite3* connection, QString fromClause, QString keyExpression)
 
 void RowKeys::reload()
 {
-    Statement counting(connection, QStringLiteral("SELECT count(*) FROM %1").arg(from));
-    counting.step();
-    baseCount = counting.integer(0);
-    Statement largestKey(connection, QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
-    largestKey.step();
-    baseLargest = largestKey.integer(0);
+    Statement bounds(connection, QStringLiteral("SELECT count(*), min(%1), max(%1) FROM %2").arg(key, from));
+    bounds.step();
+    baseCount = bounds.integer(0);
+    const qint64 smallest = bounds.integer(1);
+    baseLargest = bounds.integer(2);
+    // count = max - min + 1 leaves no room for a gap (keys are distinct integers).
+    denseFirst.reset();
+    if (baseCount > 0 && baseLargest - smallest == baseCount - 1)
+        denseFirst = smallest;
     added.clear();
     chunks.clear();
+    all.reset();
 }
 
 qint64 RowKeys::chunkLength(qint64 index) const
@@ -39,6 +43,10 @@ qint64 RowKeys::at(qint64 row) const
 {
     if (row >= baseCount)
         return added[static_cast<size_t>(row - baseCount)];
+    if (dense())
+        return *denseFirst + row; // a row deleted elsewhere leaves a key that finds no row
+    if (all)
+        return row < static_cast<qint64>(all->size()) ? (*all)[static_cast<size_t>(row)] : missingKey;
     const Chunk& keys = chunk(row / chunkSize);
     const auto slot = static_cast<size_t>(row % chunkSize);
     // A row deleted elsewhere since the set was loaded leaves the chunk short.
@@ -55,15 +63,14 @@ const RowKeys::Chunk& RowKeys::chunk(qint64 index) const
     return *chunks.insert(index, std::move(keys));
 }
 
-// Reads one chunk the cheapest way known: from a neighbour's edge, from the end of the set, or
-// (only for a chunk far from any known one) by stepping over the rows before it.
+// Reads one chunk by key from a neighbour's edge, or from either end of the set; a chunk far from
+// every known one is cut from the array of all keys.
 RowKeys::Chunk RowKeys::fetchChunk(qint64 index) const
 {
     const qint64 length = chunkLength(index);
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1").arg(key, from);
     qint64 bound = 0;
     bool descending = false;
-    qint64 offset = 0;
     if (auto before = chunks.constFind(index - 1); before != chunks.constEnd() && !before->empty()) {
         sql += QStringLiteral(" AND %1 > ?2").arg(key);
         bound = before->back();
@@ -73,17 +80,20 @@ RowKeys::Chunk RowKeys::fetchChunk(qint64 index) const
         descending = true;
     } else if (index > 0 && (index + 1) * chunkSize >= baseCount) {
         descending = true; // the last chunk: read back from the end
-    } else {
-        offset = index * chunkSize;
+    } else if (index > 0) {
+        const Chunk& keys = allKeys();
+        const auto first = std::min(keys.size(), static_cast<size_t>(index * chunkSize));
+        const auto last = std::min(keys.size(), first + static_cast<size_t>(length));
+        return Chunk(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                     keys.begin() + static_cast<std::ptrdiff_t>(last));
     }
-    sql += QStringLiteral(" ORDER BY %1 %2 LIMIT ?3 OFFSET ?4")
-               .arg(key, descending ? QStringLiteral("DESC") : QString());
+    sql +=
+        QStringLiteral(" ORDER BY %1 %2 LIMIT ?3").arg(key, descending ? QStringLiteral("DESC") : QString());
     Statement rows(connection, sql);
     rows.bind(1, baseLargest);
     if (bound != 0)
         rows.bind(2, bound);
     rows.bind(3, length);
-    rows.bind(4, offset);
     Chunk keys;
     keys.reserve(static_cast<size_t>(length));
     while (rows.step())
@@ -91,6 +101,21 @@ RowKeys::Chunk RowKeys::fetchChunk(qint64 index) const
     if (descending)
         std::reverse(keys.begin(), keys.end());
     return keys;
+}
+
+const RowKeys::Chunk& RowKeys::allKeys() const
+{
+    if (all)
+        return *all;
+    Statement rows(connection, QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1 ORDER BY %1").arg(key, from));
+    rows.bind(1, baseLargest);
+    Chunk keys;
+    keys.reserve(static_cast<size_t>(baseCount));
+    while (rows.step())
+        keys.push_back(rows.integer(0));
+    all = std::move(keys);
+    chunks.clear(); // the array answers from now on
+    return *all;
 }
 
 std::optional<qint64> RowKeys::rowOf(qint64 wanted) const
@@ -101,20 +126,26 @@ std::optional<qint64> RowKeys::rowOf(qint64 wanted) const
             return std::nullopt;
         return baseCount + (found - added.begin());
     }
+    if (dense()) {
+        if (wanted < *denseFirst)
+            return std::nullopt;
+        Statement exists(connection, QStringLiteral("SELECT 1 FROM %2 WHERE %1 = ?1").arg(key, from));
+        exists.bind(1, wanted);
+        if (!exists.step())
+            return std::nullopt;
+        return wanted - *denseFirst;
+    }
     for (auto cached = chunks.constBegin(); cached != chunks.constEnd(); ++cached) {
         const Chunk& keys = cached.value();
         const auto found = std::lower_bound(keys.begin(), keys.end(), wanted);
         if (found != keys.end() && *found == wanted)
             return cached.key() * chunkSize + (found - keys.begin());
     }
-    Statement exists(connection, QStringLiteral("SELECT count(*) FROM %2 WHERE %1 = ?1").arg(key, from));
-    exists.bind(1, wanted);
-    if (!exists.step() || exists.integer(0) == 0)
+    const Chunk& keys = allKeys();
+    const auto found = std::lower_bound(keys.begin(), keys.end(), wanted);
+    if (found == keys.end() || *found != wanted)
         return std::nullopt;
-    Statement before(connection, QStringLiteral("SELECT count(*) FROM %2 WHERE %1 < ?1").arg(key, from));
-    before.bind(1, wanted);
-    before.step();
-    return before.integer(0);
+    return found - keys.begin();
 }
 
 qint64 RowKeys::largest() const
@@ -135,8 +166,21 @@ void RowKeys::remove(qint64 row)
         added.erase(added.begin() + (row - baseCount));
         return;
     }
-    // The rows after it move up by one: the chunks from its own on are read again when needed.
+    if (dense()) {
+        // The gap ends the computed form: the array is built from it, without reading the file.
+        Chunk keys(static_cast<size_t>(baseCount));
+        for (qint64 i = 0; i < baseCount; ++i)
+            keys[static_cast<size_t>(i)] = *denseFirst + i;
+        all = std::move(keys);
+        denseFirst.reset();
+    }
     --baseCount;
+    if (all) {
+        if (row < static_cast<qint64>(all->size()))
+            all->erase(all->begin() + static_cast<std::ptrdiff_t>(row));
+        return;
+    }
+    // The rows after it move up by one: the chunks from its own on are read again when needed.
     for (auto cached = chunks.begin(); cached != chunks.end();) {
         if (cached.key() >= row / chunkSize)
             cached = chunks.erase(cached);

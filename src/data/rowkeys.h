@@ -8,8 +8,13 @@
 
 struct sqlite3;
 
-// The row keys (rowids) of a record set, in order, fetched lazily a chunk at a time, so that
-// opening a million rows costs one count and not one step per row.
+// The row keys (rowids) of a record set, in order, so that opening a million rows costs one count
+// and not one step per row, and a far jump costs what a near one does:
+// - keys without gaps (the usual table, filled by appending) are computed: the first key plus the
+//   row number, no memory and no query;
+// - otherwise they are read a chunk at a time from a neighbouring chunk's edge (WHERE key > edge,
+//   never OFFSET, which steps over every skipped row); the first jump far from every known chunk
+//   reads all keys once into one compact array (8 bytes a row).
 //
 // The set is fixed when it is (re)loaded: the rows whose key is at most the largest key then,
 // followed by the rows added through this set since (their keys are larger still). Rows another
@@ -35,15 +40,19 @@ public:
 
 private:
     using Chunk = std::vector<qint64>;
+    bool dense() const { return denseFirst.has_value(); }
     const Chunk& chunk(qint64 index) const;
     Chunk fetchChunk(qint64 index) const;
     qint64 chunkLength(qint64 index) const;
+    const Chunk& allKeys() const;
 
     sqlite3* connection;
     QString from;
     QString key;
     qint64 baseCount = 0;
     qint64 baseLargest = 0;
+    std::optional<qint64> denseFirst; // the first key while the keys have no gaps
     std::vector<qint64> added;
     mutable QHash<qint64, Chunk> chunks;
+    mutable std::optional<Chunk> all; // every key up to baseLargest, once a far jump needed it
 };

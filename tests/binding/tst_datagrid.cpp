@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void refusedRowStaysCurrentAndRaisesTheGridError();
     void numbersAreShownAndTypedInTheRegionalForm();
     void tabStaysInTheRow();
+    void farJumpShowsTheRightRows_data();
+    void farJumpShowsTheRightRows();
 };
 
 void TestDataGrid::modelPassesTheModelTester()
@@ -209,9 +212,41 @@ void TestDataGrid::tabStaysInTheRow()
     QCOMPARE(view->currentIndex(), cell(window, 1, 5));
 }
 
+void TestDataGrid::farJumpShowsTheRightRows_data()
+{
+    QTest::addColumn<QString>("gaps");
+    QTest::newRow("keys without gaps") << QString();
+    QTest::newRow("keys with gaps") << QStringLiteral("DELETE FROM balance WHERE rowid % 7 = 3 OR rowid < 5");
+}
+
+// Dragging the scroll bar far down and back shows, in the rows on screen, the records at those
+// places in the table's order.
+void TestDataGrid::farJumpShowsTheRightRows()
+{
+    QFETCH(QString, gaps);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                            "INSERT INTO balance (Date, Descriptions) SELECT 'd' || i, 'row ' || i FROM n"));
+    if (!gaps.isEmpty())
+        work.sql(gaps);
+    const QStringList expected = work.sql(QStringLiteral("SELECT Descriptions FROM balance ORDER BY rowid"));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView* view = window.grid()->tableView();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int place : {bar->maximum() * 9 / 10, bar->maximum() / 2, bar->maximum(), 37, bar->maximum() / 3}) {
+        bar->setValue(place);
+        QCoreApplication::processEvents();
+        const int top = view->rowAt(0);
+        QVERIFY(top >= 0);
+        for (int row = top; row < top + 5 && row < expected.size(); ++row)
+            QCOMPARE(view->model()->index(row, 1).data().toString(), expected[row]);
+    }
+}
+
 int main(int argc, char** argv)
 {
     return runTests<TestDataGrid>(argc, argv);
 }
-
 #include "tst_datagrid.moc"
