@@ -5,10 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
-          libsqlite3-dev sqlite3 fonts-dejavu-core fonts-liberation xvfb xauth)
+          libsqlite3-dev sqlite3 fonts-dejavu-core fonts-liberation xvfb xauth librsvg2-bin
+          qt6-translations-l10n)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(poppler-utils openbox xdotool xclip x11-utils python3 libbenchmark-dev
-               python3-pyatspi at-spi2-core dbus-x11 imagemagick clang)
+               python3-pyatspi at-spi2-core dbus-x11 imagemagick clang
+               lintian appstream desktop-file-utils)
 fi
 
 missing=()
