@@ -101,7 +101,8 @@ Timing timeSqlite(const QString& file, const QString& sql)
     if (child == 0) {
         const QByteArray path = file.toUtf8();
         const QByteArray query = sql.toUtf8();
-        freopen("/dev/null", "w", stdout);
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(127);
         execlp("sqlite3", "sqlite3", path.constData(), query.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
