@@ -5,6 +5,7 @@
 #include "platform/form.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
+#include "platform/qttranslations.h"
 #include "platform/sendkeys.h"
 #include "platform/twips.h"
 #include "testrunner.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void escapeClosesOnlyThroughTheCancelButton();
     void modalShowWaitsForTheUnload();
     void messagesGoThroughTheRecorder();
+    void qtTexts_data();
+    void qtTexts();
     void pointerIsOneSettingForTheApplication();
     void sentKeyArrivesAfterTheHandler();
     void clockTextsFollowTheLocale();
@@ -153,6 +158,49 @@ void TestPlatform::messagesGoThroughTheRecorder()
         box->buttons().first()->click();
     });
     QCOMPARE(platform::showMessage(QStringLiteral("<b>not markup</b> ")), platform::MessageAnswer::Ok);
+}
+
+void TestPlatform::qtTexts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("translated");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("printTitle");
+    QTest::newRow("German") << "de_DE" << true << QStringList{"&Ja", "&Nein"} << "Drucken";
+    QTest::newRow("French") << "fr_FR" << true << QStringList{"&Oui", "&Non"} << "Imprimer";
+    QTest::newRow("English") << "en_US" << true << QStringList{"&Yes", "&No"} << "Print";
+    QTest::newRow("C, no translation") << "C" << false << QStringList{"&Yes", "&No"} << "Print";
+}
+
+// The delete confirmation's Yes and No, and the print dialog, in the language Qt's own
+// translations give for the user's locale.
+void TestPlatform::qtTexts()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, translated);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, printTitle);
+    // As at start-up: the default locale, which is the user's unless a test sets another.
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(platform::installQtTranslations(), translated);
+
+    QStringList seen;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton* button : box->buttons())
+            seen << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(platform::showMessage(QStringLiteral("Delete this record?"), platform::MessageButtons::YesNo),
+             platform::MessageAnswer::No);
+    QCOMPARE(seen, buttons);
+
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    QCOMPARE(dialog.windowTitle(), printTitle);
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(!platform::installQtTranslations());
 }
 
 void TestPlatform::pointerIsOneSettingForTheApplication()
