@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a built tree (as the README's install section does, into a
-# folder of its own) and checks it with the tools Debian and the software centres use: lintian,
-# appstreamcli and desktop-file-validate, each failing on any error or warning. Then: the binaries
-# are stripped and their debug information is in the -dbgsym package, the icons have their sizes,
-# and the packaged programs answer --version without a display.
+# Builds the Debian package and its -dbgsym package from a built tree (as the README's install
+# section does, into a folder of its own) and checks them with the tools Debian and the software
+# centres use: lintian, appstreamcli and desktop-file-validate, each failing on any error or
+# warning. Then: the binaries are stripped and their debug information is in the -dbgsym package,
+# the icons have their sizes, and the packaged programs answer --version without a display.
 # Usage: check_package.sh BUILD_DIR
 set -euo pipefail
 
@@ -30,8 +30,10 @@ ddeb="$(ls "$work"/vorn-dbgsym_*_amd64.ddeb)"
 echo "package: $(basename "$deb") $(stat -c %s "$deb") bytes, $(basename "$ddeb") $(stat -c %s "$ddeb") bytes"
 
 echo "package: $(lintian --version)"
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v "running with root privileges" || true
-lintian --fail-on error,warning "$deb" > /dev/null 2>&1 || fail "lintian reports errors or warnings"
+for package in "$deb" "$ddeb"; do
+    report="$(lintian --fail-on error,warning "$package" 2>&1)" || fail "lintian reports errors or warnings"
+    grep -v "running with root privileges" <<< "$report" || true
+done
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
