@@ -11,6 +11,7 @@
 #include "testrunner.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -165,11 +166,16 @@ void TestPlatform::qtTexts_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<bool>("translated");
     QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QStringList>("printButtons");
     QTest::addColumn<QString>("printTitle");
-    QTest::newRow("German") << "de_DE" << true << QStringList{"&Ja", "&Nein"} << "Drucken";
-    QTest::newRow("French") << "fr_FR" << true << QStringList{"&Oui", "&Non"} << "Imprimer";
-    QTest::newRow("English") << "en_US" << true << QStringList{"&Yes", "&No"} << "Print";
-    QTest::newRow("C, no translation") << "C" << false << QStringList{"&Yes", "&No"} << "Print";
+    QTest::newRow("German") << "de_DE" << true << QStringList{"&Ja", "&Nein"}
+                            << QStringList{"&Drucken", "Abbrechen"} << "Drucken";
+    QTest::newRow("French") << "fr_FR" << true << QStringList{"&Oui", "&Non"}
+                            << QStringList{"Im&primer", "Annuler"} << "Imprimer";
+    QTest::newRow("English") << "en_US" << true << QStringList{"&Yes", "&No"}
+                             << QStringList{"&Print", "Cancel"} << "Print";
+    QTest::newRow("C, no translation")
+        << "C" << false << QStringList{"&Yes", "&No"} << QStringList{"&Print", "Cancel"} << "Print";
 }
 
 // The delete confirmation's Yes and No, and the print dialog, in the language Qt's own
@@ -179,6 +185,7 @@ void TestPlatform::qtTexts()
     QFETCH(QString, locale);
     QFETCH(bool, translated);
     QFETCH(QStringList, buttons);
+    QFETCH(QStringList, printButtons);
     QFETCH(QString, printTitle);
     // As at start-up: the default locale, which is the user's unless a test sets another.
     QLocale::setDefault(QLocale(locale));
@@ -199,6 +206,14 @@ void TestPlatform::qtTexts()
     QPrinter printer;
     QPrintDialog dialog(&printer);
     QCOMPARE(dialog.windowTitle(), printTitle);
+    auto* printBox = dialog.findChild<QDialogButtonBox*>();
+    QVERIFY(printBox);
+    QStringList printSeen;
+    for (QAbstractButton* button : printBox->buttons())
+        if (printBox->buttonRole(button) == QDialogButtonBox::AcceptRole ||
+            printBox->buttonRole(button) == QDialogButtonBox::RejectRole)
+            printSeen << button->text();
+    QCOMPARE(printSeen, printButtons);
     QLocale::setDefault(QLocale::c());
     QVERIFY(!platform::installQtTranslations());
 }
