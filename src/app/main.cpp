@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 #include "app/frmsplash.h"
+#include "backup/openingcheck.h"
+#include "data/database.h"
 #include "platform/application.h"
 #include "platform/qttranslations.h"
 
@@ -21,7 +23,9 @@ int main(int argc, char* argv[])
     if (refused >= 0)
         return refused;
     platform::installQtTranslations();
-    // Nothing runs before the start-up screen; it shows the main window when it hands over.
+    // The day's first start keeps a copy of the file before anything can change it.
+    checkOnOpening(Database::defaultFileName);
+    // Nothing else runs before the start-up screen; it shows the main window when it hands over.
     auto* splash = new frmSplash;
     splash->show();
     return QApplication::exec();

@@ -2,12 +2,13 @@
 
 #include "balance/balancesheet.h"
 #include "balance/runprogress.h"
-#include "data/database.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
-#include "data/decimal.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "data/database.h"
+#include "data/decimal.h"
+#include "data/snapshot.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
@@ -255,6 +256,11 @@ BalanceRun frmbalance::runGeneration()
     try {
         // A connection of its own: the data control's record set is refreshed afterwards.
         const Database connection(Database::defaultFileName);
+        // The run may rewrite every Balance: a snapshot first, so that it can be undone. One that
+        // cannot be made is told once, and the run goes on.
+        const SnapshotResult snapshot = takeSnapshot(connection, SnapshotKind::BeforeBalanceRun);
+        if (snapshot.failed())
+            platform::showMessage(snapshot.reason);
         RunProgress progress(tr("Generating the balance..."), this);
         return generateBalance(connection, [&](qint64 done, qint64 total) { progress.show(done, total); });
     } catch (const DataError& error) {

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void generateStopsOnAWordAnotherProgramWrote();
     void generateStopsOnAnEditedRowThatCannotBeStored();
     void generateOnLockedFileChangesNothing();
+    void generateIsPrecededByItsSnapshot_data();
+    void generateIsPrecededByItsSnapshot();
     void standardButtons();
     void cellBeingTypedInIsStored_data();
     void cellBeingTypedInIsStored();
@@ -514,6 +516,45 @@ void WindowTest::generateOnLockedFileChangesNothing()
     QVERIFY2(messages.texts[0].startsWith(notGenerated + "The database file is in use by another program"),
              qPrintable(messages.texts[0]));
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
+}
+
+void WindowTest::generateIsPrecededByItsSnapshot_data()
+{
+    QTest::addColumn<bool>("folderBlocked"); // a file stands where the backup folder would go
+    QTest::newRow("snapshot taken") << false;
+    QTest::newRow("snapshot failing") << true;
+}
+
+// The snapshot holds the balances as they were before the run; one that cannot be made is told
+// once and the run goes on.
+void WindowTest::generateIsPrecededByItsSnapshot()
+{
+    QFETCH(bool, folderBlocked);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
+    const QString folder = work.databasePath() + QStringLiteral(".backups");
+    if (folderBlocked) {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"70", "50"}));
+    if (folderBlocked) {
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].startsWith(QStringLiteral("No backup of INVENTORY.MDB could be made")),
+                 qPrintable(messages.texts[0]));
+        return;
+    }
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    const QStringList made = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made[0].endsWith(QStringLiteral(" before balance run.MDB")), qPrintable(made[0]));
+    WorkFolder copy(false);
+    QVERIFY(QFile::copy(QDir(folder).filePath(made[0]), copy.databasePath()));
+    QCOMPARE(balanceField(copy, QStringLiteral("Balance")), QStringList({"7", "8"}));
 }
 
 void WindowTest::standardButtons()

@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <sqlite3.h>
 
 WorkFolder::WorkFolder(bool withDatabase) : previous(QDir::currentPath())
 {
     QDir::setCurrent(folder.path());
+    // Settings the program keeps (the backup folder and numbers) stay in the folder, away from the
+    // user's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       folder.filePath(QStringLiteral(".config")));
     if (withDatabase && !makeDatabase(databasePath()))
         qFatal("newdb could not make a database in %s", qPrintable(folder.path()));
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Database;
+
+// What made a snapshot; its name ends the snapshot's file name.
+enum class SnapshotKind { Daily, BeforeBalanceRun, BeforeImport, BeforeUpgrade, BeforeRestore, Manual };
+
+// "daily", "before balance run", "before import", "before upgrade", "before restore", "manual".
+QString snapshotKindName(SnapshotKind kind);
+std::optional<SnapshotKind> snapshotKindFromName(const QString& name);
+
+// Where the snapshots of one database file go and how many of each automatic kind stay. Manual
+// snapshots stay until the user deletes them.
+struct SnapshotSettings
+{
+    QString folder; // empty: beside the database file, "<file name>.backups"
+    int keepDaily = 10;
+    int keepOthers = 10; // of each automatic kind besides daily
+};
+
+// The settings kept with QSettings: the folder for each database file, the numbers for all.
+SnapshotSettings loadSnapshotSettings(const QString& databasePath);
+void saveSnapshotSettings(const QString& databasePath, const SnapshotSettings& settings);
+// The folder the snapshots of that file go to, absolute.
+QString snapshotFolder(const QString& databasePath, const SnapshotSettings& settings);
+
+// One snapshot file found in a folder.
+struct SnapshotFile
+{
+    QString path;
+    QDateTime taken;
+    SnapshotKind kind;
+};
+// The snapshots in the folder, oldest first; files of other names (a half-written one) are left out.
+QList<SnapshotFile> listSnapshots(const QString& folder);
+
+struct SnapshotResult
+{
+    enum class Outcome {
+        Taken,
+        NotDue,  // the daily snapshot of today is there already
+        Skipped, // not enough free space: nothing was written
+        Failed,  // the folder or the copy failed; nothing is left under a snapshot's name
+    };
+    Outcome outcome = Outcome::Failed;
+    QString path;   // the snapshot written, when taken
+    QString reason; // a sentence for the user, when skipped or failed
+
+    bool taken() const { return outcome == Outcome::Taken; }
+    bool failed() const { return outcome == Outcome::Skipped || outcome == Outcome::Failed; }
+};
+
+// Takes a consistent copy of the database file (VACUUM INTO on a connection of its own, so that
+// the caller's open statements and other processes' writes do not matter), writes it under a
+// temporary name, checks it with PRAGMA quick_check, and only then gives it its final name,
+// "yyyy-MM-dd HH.mm.ss kind.MDB". Automatic kinds are rotated afterwards. Never throws: a failure
+// is told in the result, and the caller goes on with its work.
+SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind);
+SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings);
+SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind);
+
+// The daily snapshot, when the folder holds none taken today.
+SnapshotResult takeDailySnapshotIfDue(const QString& databasePath);
+
+// Removes the oldest automatic snapshots beyond the kept numbers; returns how many went.
+int rotateSnapshots(const QString& folder, const SnapshotSettings& settings);
+
+// Where the snapshots read the time for their names and the daily check; tests give their own.
+using SnapshotClock = std::function<QDateTime()>;
+void setSnapshotClock(SnapshotClock clock);
