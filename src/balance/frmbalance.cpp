@@ -54,7 +54,6 @@ frmbalance::frmbalance(QWidget* parent)
     setInnerSizeTwips(8220, 5010);
     setFont(platform::sansFont(8.25));
 
-    datPrimaryRS->setDatabaseName(Database::defaultFileName);
     datPrimaryRS->setRecordSource(QStringLiteral("balance"));
     datPrimaryRS->setCaption(QStringLiteral(" "));
     platform::placeTwips(datPrimaryRS, 0, 4710, 7140, 300);
@@ -254,8 +253,8 @@ bool frmbalance::storeEditedRow()
 BalanceRun frmbalance::runGeneration()
 {
     try {
-        // A connection of its own: the data control's record set is refreshed afterwards.
-        const Database connection(Database::defaultFileName);
+        // On the data control's own connection, whose record set is refreshed afterwards.
+        const Database& connection = datPrimaryRS->connection();
         // The run may rewrite every Balance: a snapshot first, so that it can be undone. One that
         // cannot be made is told once, and the run goes on.
         const SnapshotResult snapshot = takeSnapshot(connection, SnapshotKind::BeforeBalanceRun);

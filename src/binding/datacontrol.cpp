@@ -3,6 +3,7 @@
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
+#include "data/databasefile.h"
 #include "platform/twips.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,7 @@
 #include <QToolButton>
 
 DataControl::DataControl(QWidget* parent)
-    : QWidget(parent), databaseName(Database::defaultFileName), gridModel(std::make_unique<RecordSetModel>())
+    : QWidget(parent), databaseName(databaseFile::name()), gridModel(std::make_unique<RecordSetModel>())
 {
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
@@ -97,6 +98,12 @@ RecordSet& DataControl::recordset() const
     if (!recordSet)
         throw openFailure.value_or(dataError(ErrNoCurrentRecord));
     return *recordSet;
+}
+
+const Database& DataControl::connection() const
+{
+    recordset(); // the connection is open exactly while the record set is
+    return *database;
 }
 
 // Runs an operation; a failure goes to the running handler, or else to the Error notification.

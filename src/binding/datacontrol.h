@@ -53,6 +53,8 @@ public:
     bool isOpen() const { return recordSet != nullptr; }
     // The record set; throws the opening failure when the control could not open.
     RecordSet& recordset() const;
+    // The connection the record set works on, for the window's computations; throws as recordset().
+    const Database& connection() const;
 
     void open();
     void refresh(); // stores the pending edits first, so nothing typed is lost

@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
 
@@ -27,6 +28,10 @@ void Database::Close::operator()(sqlite3* connection) const
     // The _v2 form closes once the last statement on the connection is finalized, whatever the
     // order in which their owners go.
     sqlite3_close_v2(connection);
+}
+
+Database::Database() : Database(databaseFile::name())
+{
 }
 
 Database::Database(const QString& fileName) : path(QFileInfo(fileName).absoluteFilePath())

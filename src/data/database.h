@@ -13,8 +13,10 @@ class Database
 public:
     static inline const QString defaultFileName = QStringLiteral("INVENTORY.MDB");
 
+    // The file the process works on (databaseFile::name()).
+    Database();
     // A relative name is looked for in the current working folder.
-    explicit Database(const QString& fileName = defaultFileName);
+    explicit Database(const QString& fileName);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

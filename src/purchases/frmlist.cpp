@@ -121,7 +121,7 @@ void frmlist::Form_Activate()
     if (!attempt([&] { datPrimaryRS->moveLast(); }))
         return;
     ProductSummary summary;
-    if (!attempt([&] { summary = summarizeProducts(Database(Database::defaultFileName)); }))
+    if (!attempt([&] { summary = summarizeProducts(datPrimaryRS->connection()); }))
         return;
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;

@@ -193,7 +193,7 @@ void frmproduct::Command2rgfdg_Click()
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;
     TotalFigures figures;
-    if (!attempt([&] { figures = totalsOfAllProducts(Database(Database::defaultFileName)); }))
+    if (!attempt([&] { figures = totalsOfAllProducts(datPrimaryRS->connection()); }))
         return;
     frmtotal totals(this);
     totals.writeFigures(figures);

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void generateOnLockedFileChangesNothing();
     void generateIsPrecededByItsSnapshot_data();
     void generateIsPrecededByItsSnapshot();
+    void generateWorksOnTheWindowsOwnFile();
     void standardButtons();
     void cellBeingTypedInIsStored_data();
     void cellBeingTypedInIsStored();
@@ -422,6 +423,26 @@ void WindowTest::generateShowsTheRunningBalance()
     QCOMPARE(window.column(5), shown);
     QCOMPARE(window.current(), QPoint(int(rows.size()), 5)); // the Balance of the new-record row
     QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+}
+
+// The run writes into the file the window opened, even when the working folder holds an
+// INVENTORY.MDB of its own and the process has since moved on.
+void WindowTest::generateWorksOnTheWindowsOwnFile()
+{
+    WorkFolder named;
+    insertBalanceRows(named, {"d1|a||100|30|", "d2|b||5|20|"});
+    WorkFolder work;
+    insertBalanceRows(work, {"d9|z||1|1|"});
+    std::optional<ChosenDatabaseFile> chosen(std::in_place, named.databasePath());
+    MessageLog messages;
+    Window window;
+    chosen.reset();
+    QVERIFY(window.activated);
+    window.click("Command1fdgfdgretretret");
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(balanceField(named, QStringLiteral("Balance")), (QStringList{"70", "55"}));
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList{QString()});
+    QCOMPARE(window.column(5).mid(0, 2), (QStringList{"70", "55"}));
 }
 
 void WindowTest::generateUsesTheRowBeingEdited_data()

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void countsAndTotals();
     void anEmptyTableShowsZeros();
     void countsBeyondSixteenBits();
+    void figuresComeFromTheWindowsOwnFile();
     void theWalkEndsOnTheLastTotal();
     void resizingFollowsTheWindow();
     void thePointerAfterDataActions();
@@ -194,6 +195,24 @@ void TestProductList::countsBeyondSixteenBits()
     ProductList list;
     VORN_TRY_VERIFY(list.window.Text2->text() == QStringLiteral("40000"));
     QCOMPARE(list.window.Text1->text(), QStringLiteral("4000"));
+}
+
+// The list opened the file the process was given; its count and total are that file's, even when
+// the working folder holds an INVENTORY.MDB of its own and the process has since moved on.
+void TestProductList::figuresComeFromTheWindowsOwnFile()
+{
+    WorkFolder named;
+    addTotals(named, {QStringLiteral(" 2"), QStringLiteral(" 4")});
+    WorkFolder work;
+    addTotals(work, {QStringLiteral(" 100")});
+    std::optional<ChosenDatabaseFile> chosen(std::in_place, named.databasePath());
+    frmlist window;
+    chosen.reset();
+    MessageLog messages;
+    window.show();
+    VORN_TRY_VERIFY(window.Text2->text() == QStringLiteral("2"));
+    QCOMPARE(window.Text1->text(), QStringLiteral("6"));
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
 }
 
 void TestProductList::theWalkEndsOnTheLastTotal()

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void eachTimeFreshOnTheFirstTab();
     void enterCloses();
     void countsBeyondSixteenBits();
+    void totalsComeFromTheWindowsOwnFile();
 };
 
 void TestTotalsWindow::totalsWindowLayout_data()
@@ -303,6 +304,27 @@ void TestTotalsWindow::countsBeyondSixteenBits()
     const Totals shown = runTotals(purchase.window);
     QVERIFY(shown.shown);
     QCOMPARE(shown.figures.first(), QStringLiteral("10002"));
+}
+
+// The totals are those of the file the Purchase window opened, even when the working folder holds an
+// INVENTORY.MDB of its own and the process has since moved on; the saved product lands there too.
+void TestTotalsWindow::totalsComeFromTheWindowsOwnFile()
+{
+    WorkFolder named;
+    addProduct(named, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QString());
+    addProduct(named, QStringLiteral("p"), QString(), QString(), QStringLiteral(" 3"));
+    WorkFolder work;
+    addProduct(work, QStringLiteral("other"), QString(), QString(), QStringLiteral(" 100"));
+    std::optional<ChosenDatabaseFile> chosen(std::in_place, named.databasePath());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    chosen.reset();
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(shown.shown);
+    QCOMPARE(shown.figures, (QStringList{"5", "20", "240", "2400"}));
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(products(named).first(), QStringLiteral("first|1|2| 2"));
+    QCOMPARE(products(work), QStringList{QStringLiteral("other||| 100")});
 }
 
 QObject* newTotalsWindowTest()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/databasefile.h"
 #include "platform/messagebox.h"
 
 #include <QStringList>
@@ -27,6 +28,22 @@ public:
 
 private:
     QTemporaryDir folder;
+    QString previous;
+};
+
+// Makes the file the one the process works on, as `vorn FILE` does, for the scope's life.
+class ChosenDatabaseFile
+{
+public:
+    explicit ChosenDatabaseFile(const QString& path) : previous(databaseFile::name())
+    {
+        databaseFile::choose(path);
+    }
+    ~ChosenDatabaseFile() { databaseFile::choose(previous); }
+    ChosenDatabaseFile(const ChosenDatabaseFile&) = delete;
+    ChosenDatabaseFile& operator=(const ChosenDatabaseFile&) = delete;
+
+private:
     QString previous;
 };
 
