@@ -1,9 +1,11 @@
 #include "app/commandline.h"
 #include "app/frmsplash.h"
 #include "backup/openingcheck.h"
-#include "data/database.h"
+#include "data/databasefile.h"
 #include "platform/application.h"
 #include "platform/qttranslations.h"
+
+#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
@@ -19,12 +21,17 @@ int main(int argc, char* argv[])
     platform::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn"));
     // Qt has taken its own options (-style, -platform, ...) out of the arguments by now.
-    const int refused = app::answerCommandLine(app::parseCommandLine(QApplication::arguments()));
+    const app::CommandLine commandLine = app::parseCommandLine(QApplication::arguments());
+    const int refused = app::answerCommandLine(commandLine);
     if (refused >= 0)
         return refused;
+    // The file named is the one every window opens and every message names, wherever the
+    // working folder is later.
+    if (!commandLine.file.isEmpty())
+        databaseFile::choose(QFileInfo(commandLine.file).absoluteFilePath());
     platform::installQtTranslations();
     // The day's first start keeps a copy of the file before anything can change it.
-    checkOnOpening(Database::defaultFileName);
+    checkOnOpening(databaseFile::name());
     // Nothing else runs before the start-up screen; it shows the main window when it hands over.
     auto* splash = new frmSplash;
     splash->show();

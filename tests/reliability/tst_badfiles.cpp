@@ -87,6 +87,8 @@ class TestBadFiles : public QObject
 private Q_SLOTS:
     void windowReportsTheBadFile_data();
     void windowReportsTheBadFile();
+    void windowNamesTheFileChosen_data();
+    void windowNamesTheFileChosen();
     void readOnlyFile_data();
     void readOnlyFile();
     void readOnlyInside();
@@ -139,6 +141,39 @@ void TestBadFiles::windowReportsTheBadFile()
     QCOMPARE(fileDigest(work.databasePath()), before);
     if (kind == QLatin1String("no file"))
         QVERIFY(!QFile::exists(work.databasePath()));
+}
+
+void TestBadFiles::windowNamesTheFileChosen_data()
+{
+    QTest::addColumn<WindowFactory>("window");
+    QTest::newRow("frmproduct") << factory<frmproduct>();
+    QTest::newRow("frmlist") << factory<frmlist>();
+    QTest::newRow("frmrecipes") << factory<frmrecipes>();
+    QTest::newRow("frmlist2") << factory<frmlist2>();
+    QTest::newRow("frmbalance") << factory<frmbalance>();
+}
+
+// vorn FILE with a file that is missing: the message names that file and its folder, not the
+// working folder's INVENTORY.MDB (which is there), and nothing is created.
+void TestBadFiles::windowNamesTheFileChosen()
+{
+    QFETCH(WindowFactory, window);
+    WorkFolder work;
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("Other %1 place"));
+    QVERIFY(QDir().mkpath(folder));
+    const ChosenDatabaseFile chosen(QDir(folder).filePath(QStringLiteral("kitchen.db")));
+    MessageLog messages;
+    {
+        std::unique_ptr<platform::Form> shown = window();
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        QVERIFY2(!messages.texts.isEmpty(), "no data error was reported");
+        const QString expected =
+            QStringLiteral("Could not find the database file 'kitchen.db' in the folder '%1'").arg(folder);
+        QVERIFY2(messages.texts.first().contains(expected), qPrintable(messages.texts.join(u'\n')));
+        shown->unload();
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestBadFiles::readOnlyFile_data()
