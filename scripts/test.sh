@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Sets Vorn up with what the tests need, builds it and runs the whole test suite through CTest;
-# then builds it again with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs
-# the suite once more there. Extra arguments go to both ctest runs (e.g. -R tst_recordset).
+# Sets Vorn up with what the tests need and builds it, checks that every source follows
+# .clang-format, and runs the whole test suite through CTest; then builds it again with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs the suite once more there.
+# Extra arguments go to both ctest runs (e.g. -R tst_recordset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
+
+# Formatting first: a difference fails the run before the long part starts.
+mapfile -d '' sources < <(find src tools tests bench -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+if ! clang-format --dry-run --Werror "${sources[@]}"; then
+    echo "test: the sources above differ from .clang-format; run clang-format -i on them" >&2
+    exit 1
+fi
+echo "test: ${#sources[@]} sources follow .clang-format"
+
 jobs="$(nproc)"
 ctest --test-dir build --output-on-failure -j"$jobs" "$@"
 
