@@ -43,6 +43,9 @@ metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
 [[ -f "${metainfo[0]}" ]] || fail "no AppStream metainfo in /usr/share/metainfo"
 # Offline: the screenshot addresses are checked for their form, not fetched.
 appstreamcli validate --no-net --strict "${metainfo[@]}" || fail "appstreamcli validate"
+# The whole installed tree: the launchable desktop entry and the icons the metainfo names.
+appstreamcli validate-tree --no-net --strict "$root" > "$work/tree.log" 2>&1 ||
+    { cat "$work/tree.log"; fail "appstreamcli validate-tree"; }
 
 entry="$root/usr/share/applications/vorn.desktop"
 report="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate"
