@@ -1,8 +1,10 @@
-// The command line: what it asks for, and the real program answering --version and --help
-// without a display.
+// The command line: what it asks for, the real program answering --version and --help without a
+// display, and the database tool's own options.
 #include "app/commandline.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using app::CommandLine;
@@ -19,6 +21,8 @@ private slots:
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
     void refusalGoesToStandardError();
+    void databaseTool_data();
+    void databaseTool();
 };
 
 void TestCommandLine::parse_data()
@@ -98,6 +102,36 @@ void TestCommandLine::refusalGoesToStandardError()
     QCOMPARE(vorn.readAllStandardOutput(), QByteArray());
     QVERIFY(
         vorn.readAllStandardError().contains("vorn: unknown option '--no-such-option'\nTry 'vorn --help'."));
+}
+
+void TestCommandLine::databaseTool_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "vorn-newdb 1.0";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: vorn-newdb [OPTION] [FILE]";
+    QTest::newRow("unknown option") << QStringList{"--force"} << 2 << "";
+    QTest::newRow("two files") << QStringList{"a.mdb", "b.mdb"} << 2 << "";
+}
+
+// The database tool answers like vorn; a refused command line creates nothing.
+void TestCommandLine::databaseTool()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+    QTemporaryDir folder;
+    QProcess newdb;
+    newdb.setWorkingDirectory(folder.path());
+    newdb.start(qEnvironmentVariable("VORN_NEWDB"), arguments);
+    QVERIFY(newdb.waitForFinished(10000));
+    QCOMPARE(newdb.exitCode(), exitCode);
+    const QString output = QString::fromLocal8Bit(newdb.readAllStandardOutput());
+    QCOMPARE(output.section(QLatin1Char('\n'), 0, 0), firstLine);
+    const QString usage = QString::fromLocal8Bit(newdb.readAllStandardError());
+    QCOMPARE(usage.startsWith(QStringLiteral("Usage: vorn-newdb")), exitCode == 2);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
