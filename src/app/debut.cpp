@@ -3,15 +3,22 @@
 #include "app/faide.h"
 #include "app/frmabout.h"
 #include "app/readmetext.h"
+#include "backup/frmbackups.h"
 #include "balance/frmbalance.h"
+#include "data/database.h"
+#include "data/snapshot.h"
 #include "platform/clocktext.h"
 #include "platform/fonts.h"
+#include "platform/messagebox.h"
+#include "platform/mousepointer.h"
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"
 #include "recipes/frmrecipes.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -75,7 +82,11 @@ void debut::buildMenu()
         std::vector<Item> items;
     };
     const std::vector<Menu> menus = {
-        {"file", "&File", {{"exit", "&Exit", &debut::exit_Click}}},
+        {"file",
+         "&File",
+         {{"exit", "&Exit", &debut::exit_Click},
+          {"backupnow", "&Back up now", &debut::backupnow_Click},
+          {"backups", "Back&ups...", &debut::backups_Click}}},
         {"inventoru", "&Balance", {{"vorninven", "Pers&onal Balance", &debut::vorninven_Click}}},
         {"recipes", "&Recipes", {{"recettebook", "R&ecipes ", &debut::recettebook_Click}}},
         {"purchase", "&Purchase", {{"week", "P&urchase by week", &debut::week_Click}}},
@@ -208,6 +219,24 @@ void debut::exit_Click()
 {
     // Every other window is modal, so this is the only one open: the program ends here.
     QCoreApplication::quit();
+}
+
+void debut::backupnow_Click()
+{
+    platform::setMousePointer(platform::Hourglass);
+    const SnapshotResult result = takeSnapshot(Database::defaultFileName, SnapshotKind::Manual);
+    platform::setMousePointer(platform::DefaultPointer);
+    platform::showMessage(result.taken()
+                              ? QStringLiteral("The backup \"%1\" was made in %2.")
+                                    .arg(QFileInfo(result.path).fileName(),
+                                         QDir::toNativeSeparators(QFileInfo(result.path).absolutePath()))
+                              : result.reason);
+}
+
+void debut::backups_Click()
+{
+    frmbackups window(Database::defaultFileName, this);
+    window.showModal();
 }
 
 void debut::vorninven_Click()

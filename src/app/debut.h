@@ -38,6 +38,8 @@ private:
     void Timer1_Timer();
     void Command7_Click();
     void exit_Click();
+    void backupnow_Click();
+    void backups_Click();
     void vorninven_Click();
     void recettebook_Click();
     void week_Click();

@@ -63,47 +63,6 @@ QString folderKey(const QString& databasePath)
     return QStringLiteral("backups/folders/") + QString::fromLatin1(QUrl::toPercentEncoding(absolute));
 }
 
-struct CloseConnection
-{
-    void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
-};
-using Connection = std::unique_ptr<sqlite3, CloseConnection>;
-
-// A read-only connection: a snapshot never writes the file it copies. The URI keeps a '?' or '#'
-// of a folder name part of the path.
-Connection openReadOnly(const QString& path, QString& error)
-{
-    sqlite3* opened = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
-    const int code =
-        sqlite3_open_v2(uri.constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    Connection connection(opened);
-    if (code != SQLITE_OK) {
-        error = QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(code));
-        return {};
-    }
-    sqlite3_busy_timeout(opened, 5000);
-    return connection;
-}
-
-// The first column of the first row, or the engine's error text in error.
-QString firstValue(sqlite3* connection, const char* sql, QString& error)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-        return {};
-    }
-    QString value;
-    const int code = sqlite3_step(statement);
-    if (code == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    else if (code != SQLITE_DONE)
-        error = QString::fromUtf8(sqlite3_errmsg(connection));
-    sqlite3_finalize(statement);
-    return value;
-}
-
 QString failedText(const QString& databasePath, const QString& why)
 {
     return QStringLiteral("No backup of %1 could be made: %2. Vorn goes on without it.")
@@ -294,7 +253,7 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
     removeAbandonedParts(folder);
 
     QString error;
-    const Connection connection = openReadOnly(source, error);
+    const ReadOnlyConnection connection = openReadOnly(source, error);
     if (!connection)
         return failure(Outcome::Failed, failedText(source, error));
 
@@ -349,12 +308,14 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
                                           "Vorn goes on without it.")
                                .arg(QFileInfo(source).fileName(), folder));
         }
-        return abandon(Outcome::Failed, failedText(source, engineError));
+        SnapshotResult failed = abandon(Outcome::Failed, failedText(source, engineError));
+        failed.sourceDamaged = (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
+        return failed;
     }
 
     // The copy counts only once SQLite itself finds it sound.
     {
-        const Connection copy = openReadOnly(partPath, error);
+        const ReadOnlyConnection copy = openReadOnly(partPath, error);
         const QString check = copy ? firstValue(copy.get(), "PRAGMA quick_check", error) : QString();
         if (check != QLatin1String("ok"))
             return abandon(Outcome::Failed,
@@ -407,4 +368,43 @@ SnapshotResult takeDailySnapshotIfDue(const QString& databasePath)
 void setSnapshotClock(SnapshotClock clock)
 {
     snapshotClock() = std::move(clock);
+}
+
+void CloseReadOnlyConnection::operator()(sqlite3* connection) const
+{
+    sqlite3_close_v2(connection);
+}
+
+// The URI keeps a '?' or '#' of a folder name part of the path.
+ReadOnlyConnection openReadOnly(const QString& path, QString& error)
+{
+    sqlite3* opened = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+    const int code =
+        sqlite3_open_v2(uri.constData(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    ReadOnlyConnection connection(opened);
+    if (code != SQLITE_OK) {
+        error = QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(code));
+        return {};
+    }
+    sqlite3_extended_result_codes(opened, 1);
+    sqlite3_busy_timeout(opened, 5000);
+    return connection;
+}
+
+QString firstValue(sqlite3* connection, const char* sql, QString& error)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+        return {};
+    }
+    QString value;
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    else if (code != SQLITE_DONE)
+        error = QString::fromUtf8(sqlite3_errmsg(connection));
+    sqlite3_finalize(statement);
+    return value;
 }

@@ -4,9 +4,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
+struct sqlite3;
 
 // What made a snapshot; its name ends the snapshot's file name.
 enum class SnapshotKind { Daily, BeforeBalanceRun, BeforeImport, BeforeUpgrade, BeforeRestore, Manual };
@@ -49,8 +51,9 @@ struct SnapshotResult
         Failed,  // the folder or the copy failed; nothing is left under a snapshot's name
     };
     Outcome outcome = Outcome::Failed;
-    QString path;   // the snapshot written, when taken
-    QString reason; // a sentence for the user, when skipped or failed
+    QString path;               // the snapshot written, when taken
+    QString reason;             // a sentence for the user, when skipped or failed
+    bool sourceDamaged = false; // SQLite found the database file itself damaged while copying it
 
     bool taken() const { return outcome == Outcome::Taken; }
     bool failed() const { return outcome == Outcome::Skipped || outcome == Outcome::Failed; }
@@ -74,3 +77,15 @@ int rotateSnapshots(const QString& folder, const SnapshotSettings& settings);
 // Where the snapshots read the time for their names and the daily check; tests give their own.
 using SnapshotClock = std::function<QDateTime()>;
 void setSnapshotClock(SnapshotClock clock);
+
+// A read-only connection to a file, closed with the object: a snapshot never writes the file it
+// copies, and a copy is checked without being changed. Null, with the engine's text in error, when
+// the file cannot be opened.
+struct CloseReadOnlyConnection
+{
+    void operator()(sqlite3* connection) const;
+};
+using ReadOnlyConnection = std::unique_ptr<sqlite3, CloseReadOnlyConnection>;
+ReadOnlyConnection openReadOnly(const QString& path, QString& error);
+// The first column of the first row of the SQL, or the engine's error text in error.
+QString firstValue(sqlite3* connection, const char* sql, QString& error);

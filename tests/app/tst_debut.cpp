@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "shellwindows.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,7 +102,7 @@ void MainWindowTest::menuBarIsExactlyTheDescribedOne()
         menus << menu->objectName() + " " + menu->title() + ": " + items.join(" | ");
     }
     QCOMPARE(menus, QStringList({
-                        "file &File: exit &Exit",
+                        "file &File: exit &Exit | backupnow &Back up now | backups Back&ups...",
                         "inventoru &Balance: vorninven Pers&onal Balance",
                         "recipes &Recipes: recettebook R&ecipes ",
                         "purchase &Purchase: week P&urchase by week",
@@ -203,6 +204,10 @@ void MainWindowTest::menuItemsOpenTheirWindows_data()
                                << "about"
                                << "faide"
                                << "Help about Vorn 1.0";
+    QTest::newRow("Backups...") << "file"
+                                << "backups"
+                                << "frmbackups"
+                                << "Backups";
 }
 
 void MainWindowTest::menuItemsOpenTheirWindows()
@@ -224,6 +229,27 @@ void MainWindowTest::menuItemsOpenTheirWindows()
     QVERIFY(modal);
     QVERIFY(visibleWindows<platform::Form>().isEmpty());
     QVERIFY(mainWindow->isVisible());
+}
+
+// The copy is made at once and named; a second one in the same second gets a name of its own.
+void MainWindowTest::backUpNowMakesAManualBackup()
+{
+    WorkFolder work;
+    work.sql("INSERT INTO recipes (\"Recipe Name\") VALUES ('Tarte')");
+    MessageLog messages;
+    debut* window = openMainWindow();
+    clickMenuItem(window, "file", "backupnow");
+    clickMenuItem(window, "file", "backupnow");
+    const QDir folder(work.databasePath() + ".backups");
+    const QStringList made = folder.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(made.size(), 2);
+    QCOMPARE(messages.texts.size(), 2);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        QVERIFY2(made[i].contains(" manual"), qPrintable(made[i]));
+        QVERIFY2(messages.texts.join('\n').contains(
+                     QString("The backup \"%1\" was made in %2.").arg(made[i], folder.path())),
+                 qPrintable(messages.texts.join('\n')));
+    }
 }
 
 void MainWindowTest::readmePanelIsShownAndHiddenTogether()

@@ -31,6 +31,7 @@ private slots:
     void menuTakesNoInputWhileAModalWindowIsOpen();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
+    void backUpNowMakesAManualBackup();
     void readmePanelIsShownAndHiddenTogether();
     void readmeTextLineByLine();
     void disclaimersSayTheSame();

@@ -1,0 +1,252 @@
+#include "backup/restore.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/statement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The four tables, in the order the Backups window shows their counts.
+const char* const tables[] = {"product", "infoinventaire", "recipes", "balance"};
+
+QString describe(const SnapshotFile& file)
+{
+    return QStringLiteral("%1 (%2)").arg(QLocale().toString(file.taken, QLocale::ShortFormat),
+                                         snapshotKindName(file.kind));
+}
+
+QString describe(const QString& snapshotPath)
+{
+    const QFileInfo info(snapshotPath);
+    const QList<SnapshotFile> listed = listSnapshots(info.absolutePath());
+    for (const SnapshotFile& file : listed) {
+        if (QFileInfo(file.path) == info)
+            return describe(file);
+    }
+    return info.fileName();
+}
+
+qint64 count(sqlite3* connection, const char* table, QString& error)
+{
+    const QByteArray sql = QByteArray("SELECT count(*) FROM \"") + table + '"';
+    const QString value = firstValue(connection, sql.constData(), error);
+    return error.isEmpty() ? value.toLongLong() : -1;
+}
+
+} // namespace
+
+SnapshotSummary summarizeSnapshot(const SnapshotFile& file)
+{
+    SnapshotSummary summary;
+    summary.file = file;
+    summary.bytes = QFileInfo(file.path).size();
+    QString error;
+    const ReadOnlyConnection copy = openReadOnly(file.path, error);
+    if (!copy)
+        return summary;
+    for (const char* table : tables) {
+        const qint64 rows = count(copy.get(), table, error);
+        if (rows < 0) {
+            summary.rows.clear();
+            return summary;
+        }
+        summary.rows.append(rows);
+    }
+    return summary;
+}
+
+QString snapshotProblem(const QString& snapshotPath, int newestVersion)
+{
+    const QString name = QFileInfo(snapshotPath).fileName();
+    if (!QFileInfo(snapshotPath).isFile())
+        return QStringLiteral("The backup \"%1\" is no longer there.").arg(name);
+    QString error;
+    const ReadOnlyConnection copy = openReadOnly(snapshotPath, error);
+    if (!copy)
+        return QStringLiteral("The backup \"%1\" cannot be opened: %2.").arg(name, error);
+    const QString check = firstValue(copy.get(), "PRAGMA quick_check", error);
+    if (!error.isEmpty() || check != QLatin1String("ok"))
+        return QStringLiteral("The backup \"%1\" is damaged: %2.").arg(name, error.isEmpty() ? check : error);
+    QStringList missing;
+    for (const char* table : tables) {
+        count(copy.get(), table, error);
+        if (!error.isEmpty())
+            missing << QString::fromLatin1(table);
+        error.clear();
+    }
+    if (!missing.isEmpty()) {
+        return QStringLiteral("The backup \"%1\" is not a Vorn database: it has no table %2.")
+            .arg(name, missing.join(QStringLiteral(", ")));
+    }
+    const int version = firstValue(copy.get(), "PRAGMA user_version", error).toInt();
+    if (newestVersion >= 0 && version > newestVersion) {
+        return QStringLiteral(
+                   "The backup \"%1\" was made by a newer version of Vorn (schema version %2; this "
+                   "file has version %3).")
+            .arg(name)
+            .arg(version)
+            .arg(newestVersion);
+    }
+    return {};
+}
+
+int schemaVersionOf(const Database& database)
+{
+    Statement version(database.handle(), QStringLiteral("PRAGMA user_version"));
+    return version.step() ? static_cast<int>(version.integer(0)) : 0;
+}
+
+RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath)
+{
+    RestoreResult result;
+    int currentVersion = -1;
+    try {
+        currentVersion = schemaVersionOf(database);
+    } catch (const DataError&) {
+        // An unreadable current file takes any sound copy.
+    }
+    if (const QString problem = snapshotProblem(snapshotPath, currentVersion); !problem.isEmpty()) {
+        result.message = problem + QStringLiteral(" Nothing was restored.");
+        return result;
+    }
+
+    // The restore itself can be undone: the file as it is now is kept first, or nothing happens.
+    const SnapshotResult before = takeSnapshot(database.filePath(), SnapshotKind::BeforeRestore);
+    if (!before.taken()) {
+        result.message =
+            QStringLiteral("Nothing was restored: the current file is kept as a backup first, and that "
+                           "backup could not be made. ") +
+            before.reason;
+        return result;
+    }
+    result.beforeRestorePath = before.path;
+
+    QString error;
+    const ReadOnlyConnection copy = openReadOnly(snapshotPath, error);
+    if (!copy) {
+        result.message = QStringLiteral("The backup cannot be opened: %1. Nothing was restored.").arg(error);
+        return result;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    sqlite3_backup* backup = sqlite3_backup_init(database.handle(), "main", copy.get(), "main");
+    int code = SQLITE_ERROR;
+    if (backup) {
+        // All pages in one step: one write transaction on the open file. A lock held elsewhere is
+        // waited for by the connection's busy handler.
+        code = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    }
+    const QString fileName = QFileInfo(database.filePath()).fileName();
+    if (code == SQLITE_DONE) {
+        result.restored = true;
+        result.message =
+            QStringLiteral("The backup of %1 was restored into %2. The file as it was is kept as the "
+                           "backup \"%3\".")
+                .arg(describe(snapshotPath), fileName, QFileInfo(before.path).fileName());
+        return result;
+    }
+    const int primary = code & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        result.message =
+            QStringLiteral("%1 is in use by another program: the restore waited %2 seconds for it and "
+                           "changed nothing. Close the other program and try again.")
+                .arg(fileName)
+                .arg(qRound(static_cast<double>(waited.elapsed()) / 1000.0));
+        return result;
+    }
+    result.message = QStringLiteral("The backup could not be restored into %1: %2. Nothing was changed.")
+                         .arg(fileName, QString::fromUtf8(sqlite3_errmsg(database.handle())));
+    return result;
+}
+
+RestoreResult replaceDamagedFile(const QString& databasePath, const QString& snapshotPath)
+{
+    RestoreResult result;
+    if (const QString problem = snapshotProblem(snapshotPath); !problem.isEmpty()) {
+        result.message = problem + QStringLiteral(" Nothing was restored.");
+        return result;
+    }
+    const QString path = QFileInfo(databasePath).absoluteFilePath();
+    struct stat damaged = {};
+    if (::stat(QFile::encodeName(path).constData(), &damaged) != 0)
+        damaged.st_mode = 0644;
+    const mode_t mode = damaged.st_mode & 0666;
+
+    // The new file is made complete beside the old one before anything is renamed.
+    const QString fresh = path + QStringLiteral(".restoring");
+    QFile::remove(fresh);
+    QFile::remove(fresh + QStringLiteral("-journal"));
+    const int created = ::open(QFile::encodeName(fresh).constData(), O_CREAT | O_EXCL | O_WRONLY, mode);
+    if (created < 0) {
+        result.message =
+            QStringLiteral("The backup could not be restored: %1 cannot be written (%2).")
+                .arg(QFileInfo(path).absolutePath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    ::fchmod(created, mode);
+    ::close(created);
+    const auto fail = [&](const QString& why) {
+        QFile::remove(fresh);
+        QFile::remove(fresh + QStringLiteral("-journal"));
+        result.message =
+            QStringLiteral("The backup could not be restored: %1. Nothing was changed.").arg(why);
+        return result;
+    };
+    {
+        QString error;
+        const ReadOnlyConnection copy = openReadOnly(snapshotPath, error);
+        sqlite3_stmt* vacuum = nullptr;
+        int code =
+            copy ? sqlite3_prepare_v2(copy.get(), "VACUUM INTO ?", -1, &vacuum, nullptr) : SQLITE_CANTOPEN;
+        if (code == SQLITE_OK) {
+            const QByteArray target = fresh.toUtf8();
+            sqlite3_bind_text(vacuum, 1, target.constData(), static_cast<int>(target.size()),
+                              SQLITE_TRANSIENT);
+            code = sqlite3_step(vacuum);
+        }
+        if (copy)
+            error = QString::fromUtf8(sqlite3_errmsg(copy.get()));
+        sqlite3_finalize(vacuum);
+        if (code != SQLITE_DONE)
+            return fail(error);
+    }
+    {
+        sqlite3* made = nullptr;
+        const int code = sqlite3_open_v2(fresh.toUtf8().constData(), &made, SQLITE_OPEN_READWRITE, nullptr);
+        const bool wal = code == SQLITE_OK && sqlite3_exec(made, "PRAGMA journal_mode = WAL", nullptr,
+                                                           nullptr, nullptr) == SQLITE_OK;
+        const QString error = QString::fromUtf8(made ? sqlite3_errmsg(made) : sqlite3_errstr(code));
+        sqlite3_close_v2(made);
+        if (!wal)
+            return fail(error);
+    }
+
+    // The damaged file and what SQLite kept beside it move aside together: a WAL left behind
+    // would be read into the restored file.
+    const QString kept = path + QStringLiteral(".damaged ") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}) {
+        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, kept + suffix))
+            return fail(QStringLiteral("%1 cannot be renamed").arg(path + suffix));
+    }
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    result.restored = true;
+    result.message =
+        QStringLiteral("The backup of %1 was restored into %2. The damaged file is kept as \"%3\".")
+            .arg(describe(snapshotPath), QFileInfo(path).fileName(), QFileInfo(kept).fileName());
+    return result;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/snapshot.h"
+
+#include <QList>
+#include <QString>
+
+class Database;
+
+// What the Backups window lists for one snapshot.
+struct SnapshotSummary
+{
+    SnapshotFile file;
+    qint64 bytes = 0;
+    QList<qint64> rows; // product, infoinventaire, recipes, balance; empty when the copy cannot be read
+};
+SnapshotSummary summarizeSnapshot(const SnapshotFile& file);
+
+// Why the copy cannot be restored, in words, or an empty text when it can: it must open, pass
+// SQLite's integrity check, hold the four tables and be of a schema version no newer than
+// newestVersion (a negative number: any version).
+QString snapshotProblem(const QString& snapshotPath, int newestVersion = -1);
+
+struct RestoreResult
+{
+    bool restored = false;
+    QString message;           // for the user, either way
+    QString beforeRestorePath; // the snapshot of the file as it was, when one was taken
+};
+
+// Checks the copy, takes a "before restore" snapshot of the open file, then replaces all of its
+// data with the copy's in one step (SQLite's backup API into the open connection: one write
+// transaction, so other connections see the old data or the new, never a mix). Another process
+// holding the file is waited for as long as the connection's busy timeout, then reported; nothing
+// changes unless everything could.
+RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath);
+
+// For a file SQLite cannot read at all: keeps the damaged file (and its WAL) under the name
+// "<file>.damaged <time>" and puts a copy of the snapshot in its place, in WAL mode.
+RestoreResult replaceDamagedFile(const QString& databasePath, const QString& snapshotPath);
+
+// The schema version recorded in the file (PRAGMA user_version).
+int schemaVersionOf(const Database& database);
