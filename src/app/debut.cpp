@@ -5,7 +5,7 @@
 #include "app/readmetext.h"
 #include "backup/frmbackups.h"
 #include "balance/frmbalance.h"
-#include "data/database.h"
+#include "data/databasefile.h"
 #include "data/snapshot.h"
 #include "platform/clocktext.h"
 #include "platform/fonts.h"
@@ -224,7 +224,7 @@ void debut::exit_Click()
 void debut::backupnow_Click()
 {
     platform::setMousePointer(platform::Hourglass);
-    const SnapshotResult result = takeSnapshot(Database::defaultFileName, SnapshotKind::Manual);
+    const SnapshotResult result = takeSnapshot(databaseFile::name(), SnapshotKind::Manual);
     platform::setMousePointer(platform::DefaultPointer);
     platform::showMessage(result.taken()
                               ? QStringLiteral("The backup \"%1\" was made in %2.")
@@ -235,7 +235,7 @@ void debut::backupnow_Click()
 
 void debut::backups_Click()
 {
-    frmbackups window(Database::defaultFileName, this);
+    frmbackups window(databaseFile::name(), this);
     window.showModal();
 }
 
