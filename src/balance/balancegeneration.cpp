@@ -33,6 +33,15 @@ std::optional<Decimal> storedAmount(const QString& text)
     return Decimal::parse(text, storage);
 }
 
+// Why a stored amount cannot take part: no number at all, or one beyond exact arithmetic.
+QString unreadableAmount(const QString& field, const QString& text)
+{
+    if (Decimal::isOutOfRange(text, QLocale::c()))
+        return tr("its %1 \"%2\" is too large for exact arithmetic (more than 28 significant digits).")
+            .arg(field, text);
+    return tr("its %1 \"%2\" is not a number.").arg(field, text);
+}
+
 qint64 countRows(const Database& database)
 {
     Statement count(database.handle(), QStringLiteral(R"(SELECT count(*) FROM "balance")"));
@@ -77,10 +86,10 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
             const QString creditText = rows.text(3);
             const std::optional<Decimal> debit = storedAmount(debitText);
             if (!debit)
-                throw RowFault{row, date, tr("its Debit \"%1\" is not a number.").arg(debitText)};
+                throw RowFault{row, date, unreadableAmount(tr("Debit"), debitText)};
             const std::optional<Decimal> credit = storedAmount(creditText);
             if (!credit)
-                throw RowFault{row, date, tr("its Credit \"%1\" is not a number.").arg(creditText)};
+                throw RowFault{row, date, unreadableAmount(tr("Credit"), creditText)};
             std::optional<Decimal> balance = debit->subtracted(*credit);
             if (balance && row > 0)
                 balance = balance->added(previous);

@@ -189,6 +189,7 @@ RecordSet::Values DataControl::boundValues() const
 void DataControl::store(const RecordSet::Values& values)
 {
     const bool inserting = recordSet->isAdding();
+    gridModel->requireReadableNumbers();
     recordSet->update(values);
     gridModel->clearPendingEdit();
     if (inserting)

@@ -4,6 +4,7 @@
 #include "data/decimal.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 // Qt's views take row numbers as int; a larger table shows its first rows only.
@@ -23,6 +24,7 @@ void RecordSetModel::setRecordSet(RecordSet* recordSet)
     pendingRow = -1;
     pendingCells.clear();
     unreadableRows.clear();
+    unreadableCells.clear();
     endResetModel();
 }
 
@@ -60,11 +62,26 @@ RecordSet::Values RecordSetModel::pendingValues() const
     return values;
 }
 
+void RecordSetModel::requireReadableNumbers() const
+{
+    QList<int> refused = unreadableCells.values();
+    std::sort(refused.begin(), refused.end());
+    for (const int column : refused) {
+        const QString field = columns.value(column).field;
+        const QString typed = pendingCells.value(column);
+        DataError error =
+            dataError(Decimal::isOutOfRange(typed) ? ErrValueTooLarge : ErrValueRefused, {field, typed});
+        error.field = field;
+        throw error;
+    }
+}
+
 void RecordSetModel::clearPendingEdit()
 {
     const qint64 row = pendingRow;
     pendingRow = -1;
     pendingCells.clear();
+    unreadableCells.clear();
     if (row >= 0 && row < rowCount())
         Q_EMIT dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
 }
@@ -157,7 +174,9 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const qint64 row = index.row();
     const int column = index.column();
-    QString text = shownText(column, storedText(row, column));
+    // A typed text that is no number is shown as typed, to be corrected.
+    const bool typedAsIs = row == pendingRow && unreadableCells.contains(column);
+    QString text = typedAsIs ? storedText(row, column) : shownText(column, storedText(row, column));
     if (role == Qt::DisplayRole)
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return text;
@@ -170,11 +189,18 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     const qint64 row = index.row();
     if (pendingRow >= 0 && pendingRow != row)
         return false; // the data control stores a row before another one is edited
-    const QString stored = storedForm(index.column(), value.toString());
-    if (pendingRow < 0 && stored == storedText(row, index.column()))
+    const QString typed = value.toString();
+    const QString stored = storedForm(index.column(), typed);
+    const bool unreadable = numericColumns.contains(index.column()) && !typed.trimmed().isEmpty() &&
+                            !Decimal::parse(typed, QLocale());
+    if (pendingRow < 0 && !unreadable && stored == storedText(row, index.column()))
         return true;
     pendingRow = row;
     pendingCells.insert(index.column(), stored);
+    if (unreadable)
+        unreadableCells.insert(index.column());
+    else
+        unreadableCells.remove(index.column());
     Q_EMIT dataChanged(index, index);
     return true;
 }

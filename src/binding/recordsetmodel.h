@@ -47,6 +47,9 @@ public:
     bool hasPendingEdit() const { return pendingRow >= 0; }
     qint64 pendingEditRow() const { return pendingRow; }
     RecordSet::Values pendingValues() const; // by field index of the record set
+    // Throws the refusal of a number typed into the pending row that cannot be read in the regional
+    // form, before it could be stored as some other number or as text.
+    void requireReadableNumbers() const;
     void clearPendingEdit();
 
     // Called by the data control after it changed the record set.
@@ -77,4 +80,5 @@ private:
     qint64 pendingRow = -1;
     QHash<int, QString> pendingCells; // column -> stored form of the typed text
     mutable QSet<qint64> unreadableRows;
+    QSet<int> unreadableCells; // pending numeric cells whose text is no regional number
 };

@@ -24,6 +24,8 @@ const QHash<int, QString>& errorTexts()
          QStringLiteral("The database file '%1' in the folder '%2' cannot be opened: the file or "
                         "its folder may be read-only.")},
         {ErrValueRefused, QStringLiteral("The field '%1' takes numbers only: '%2' was not saved.")},
+        {ErrValueTooLarge, QStringLiteral("The field '%1' takes numbers of at most 28 significant digits: "
+                                          "'%2' was not saved.")},
         {ErrNotUpdatable, QStringLiteral("This list cannot be changed.")},
         {ErrNoLastModified, QStringLiteral("No record has been added or changed here yet.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},

@@ -39,6 +39,7 @@ enum DataErrorNumber {
     ErrNotADatabase = 3343,
     ErrCannotOpen = 3051,
     ErrValueRefused = 3421,
+    ErrValueTooLarge = 3349,
     ErrNotUpdatable = 3326,
     ErrNoLastModified = 3160,
     ErrEngine = 3000,

@@ -1,5 +1,7 @@
 #include "data/decimal.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -175,34 +177,94 @@ Decimal Decimal::fromInt(qint64 value)
     return result;
 }
 
-std::optional<Decimal> Decimal::parse(const QString& text, const QLocale& locale)
+namespace {
+
+// Group separators as users type them: a locale that groups with a (narrow) no-break space is
+// also typed with a plain or a no-break space.
+bool takeGroupSeparator(QStringView& rest, const QString& group)
+{
+    if (group.isEmpty())
+        return false;
+    if (takePrefix(rest, group))
+        return true;
+    const bool spaceLike = group == u"\u00a0" || group == u"\u202f";
+    return spaceLike &&
+           (takePrefix(rest, u" ") || takePrefix(rest, u"\u00a0") || takePrefix(rest, u"\u202f"));
+}
+
+// The number in the locale's form turned into the plain form "digits[.digits]" (sign apart), or
+// nullopt. Group separators are taken only where they stand correctly: between groups of three
+// digits of the integer part, the first group of one to three. The C locale is the stored form:
+// a period and no grouping, the same under every regional setting.
+std::optional<QString> plainDigits(QStringView rest, const QLocale& locale)
+{
+    const bool stored = locale.language() == QLocale::C;
+    const QString point = stored ? QStringLiteral(".") : locale.decimalPoint();
+    const QString group = stored || locale.groupSeparator() == point ? QString() : locale.groupSeparator();
+    QString plain;
+    bool grouped = false;
+    int run = 0; // digits since the start or the last group separator
+    while (!rest.isEmpty()) {
+        if (takePrefix(rest, point)) {
+            plain += u'.';
+            break;
+        }
+        if (takeGroupSeparator(rest, group)) {
+            if (run == 0 || run > 3 || (grouped && run != 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+            continue;
+        }
+        const QChar c = rest.front();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        plain += c;
+        ++run;
+        rest = rest.sliced(1);
+    }
+    if (grouped && run != 3)
+        return std::nullopt;
+    for (const QChar c : rest) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        plain += c;
+    }
+    return plain;
+}
+
+// The text without the blanks around it and its sign.
+QStringView unsignedPart(const QString& text, const QLocale& locale, bool& negative)
 {
     QStringView rest(text);
     while (!rest.isEmpty() && isBlank(rest.front()))
         rest = rest.sliced(1);
     while (!rest.isEmpty() && isBlank(rest.back()))
         rest.chop(1);
-
-    DecimalBuilder number;
-    if (takePrefix(rest, u"-") || takePrefix(rest, locale.negativeSign()))
-        number.negative = true;
-    else if (!takePrefix(rest, u"+"))
+    negative = takePrefix(rest, u"-") || takePrefix(rest, locale.negativeSign());
+    if (!negative && !takePrefix(rest, u"+"))
         takePrefix(rest, locale.positiveSign());
+    return rest;
+}
 
+} // namespace
+
+std::optional<Decimal> Decimal::parse(const QString& text, const QLocale& locale)
+{
+    DecimalBuilder number;
+    const std::optional<QString> plain = plainDigits(unsignedPart(text, locale, number.negative), locale);
+    if (!plain)
+        return std::nullopt;
     bool inFraction = false;
     bool anyDigit = false;
     int cutDigits = 0;
-    while (!rest.isEmpty()) {
-        if (!inFraction && (takePrefix(rest, u".") || takePrefix(rest, locale.decimalPoint()))) {
+    for (const QChar character : *plain) {
+        if (character == u'.') {
             inFraction = true;
             continue;
         }
-        const char16_t c = rest.front().unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        rest = rest.sliced(1);
         anyDigit = true;
-        const int digit = c - u'0';
+        const int digit = character.unicode() - u'0';
         if (inFraction && number.scale == maxScale) {
             // Kept aside for rounding: the first digit past the limit and whether any other follows.
             if (cutDigits++ == 0)
@@ -220,6 +282,13 @@ std::optional<Decimal> Decimal::parse(const QString& text, const QLocale& locale
     if (!anyDigit)
         return std::nullopt;
     return number.build();
+}
+
+bool Decimal::isOutOfRange(const QString& text, const QLocale& locale)
+{
+    bool negative = false;
+    const std::optional<QString> plain = plainDigits(unsignedPart(text, locale, negative), locale);
+    return plain && plain->contains(QRegularExpression(QStringLiteral("[0-9]"))) && !parse(text, locale);
 }
 
 std::optional<Decimal> Decimal::multiplied(const Decimal& other) const

@@ -17,10 +17,15 @@ public:
     Decimal() = default;
     static Decimal fromInt(qint64 value);
 
-    // Accepts an optional sign, digits and one separator (the locale's or a period); blanks around
+    // Reads a number in the locale's form: an optional sign, digits, the locale's decimal separator,
+    // and its group separators where they stand correctly ("1.234,5" in German). QLocale::c() reads
+    // the stored form (a period, no grouping), alike under every regional setting. Blanks around
     // the number are ignored. Extra fraction digits are rounded half to even; an integer part that
     // does not fit, or anything that is not such a number, gives nullopt.
     static std::optional<Decimal> parse(const QString& text, const QLocale& locale = QLocale());
+    // True for a number of the locale's form that parse() refuses only because it is out of range
+    // (more than 28 significant digits before the point).
+    static bool isOutOfRange(const QString& text, const QLocale& locale = QLocale());
 
     // Exact results, rounded half to even only when they would not fit otherwise; nullopt when the
     // integer part of the result is out of range.

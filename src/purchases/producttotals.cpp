@@ -123,7 +123,8 @@ private:
 
 ProductSummary summarizeProducts(const Database& database)
 {
-    const QLocale locale;
+    // Stored totals read alike under every regional setting.
+    const QLocale locale = QLocale::c();
     Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product"));
     // The texts are read as bytes, without a QString each.
     ProductSummary summary;

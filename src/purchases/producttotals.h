@@ -15,9 +15,9 @@ struct ProductSummary
     std::optional<Decimal> total;
 };
 
-// One pass over the table product, in exact decimal arithmetic. Each total is read as the
-// decimal reading of the Purchase window reads it (the regional separator or a period, so the
-// totals the window wrote read back under every locale); an empty or unreadable total counts 0.
+// One pass over the table product, in exact decimal arithmetic. Each total is read in the stored
+// form the Purchase window writes (a period, no grouping), alike under every regional setting; an
+// empty or unreadable total counts 0.
 // Throws a DataError when the table cannot be read.
 ProductSummary summarizeProducts(const Database& database);
 

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void generateUsesTheRowBeingEdited();
     void generateOnEmptyTable();
     void generateStopsOnAWordAnotherProgramWrote();
+    void generateStopsOnAnAmountBeyondExactArithmetic();
     void generateStopsOnAnEditedRowThatCannotBeStored();
     void generateOnLockedFileChangesNothing();
     void generateIsPrecededByItsSnapshot_data();
@@ -275,15 +276,34 @@ void WindowTest::regionalNumbers_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shownBalance"); // the stored -1234.5 as the grid shows it
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "12,5"
+    QTest::addColumn<QString>("shownDebit");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale french(QLocale::French, QLocale::France);
+    QTest::newRow("German") << german << "12,5"
                             << "12.5"
-                            << "-1234,5";
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "12.5"
+                            << "-1234,5"
+                            << "12,5";
+    QTest::newRow("English") << english << "12.5"
                              << "12.5"
-                             << "-1234.5";
-    QTest::newRow("period in German") << QLocale(QLocale::German, QLocale::Germany) << "0.75"
-                                      << "0.75"
-                                      << "-1234,5";
+                             << "-1234.5"
+                             << "12.5";
+    QTest::newRow("German thousands") << german << "1.234"
+                                      << "1234"
+                                      << "-1234,5"
+                                      << "1234";
+    QTest::newRow("German grouping and decimals") << german << "1.234,50"
+                                                  << "1234.5"
+                                                  << "-1234,5"
+                                                  << "1234,5";
+    QTest::newRow("English grouping") << english << "1,234.5"
+                                      << "1234.5"
+                                      << "-1234.5"
+                                      << "1234.5";
+    QTest::newRow("French grouping") << french << "1 234,5"
+                                     << "1234.5"
+                                     << "-1234,5"
+                                     << "1234,5";
 }
 
 void WindowTest::regionalNumbers()
@@ -292,6 +312,7 @@ void WindowTest::regionalNumbers()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, shownBalance);
+    QFETCH(QString, shownDebit);
     QLocale::setDefault(locale);
     WorkFolder work;
     insertBalanceRows(work, {"d1|a||0|0|-1234.5", "d2|b||||"});
@@ -302,28 +323,39 @@ void WindowTest::regionalNumbers()
     type(typed);
     press(Qt::Key_Down);
     QCOMPARE(balanceField(work, QStringLiteral("Debit")).first(), stored);
-    QCOMPARE(window.cell(0, 3), locale.toString(stored.toDouble()));
+    QCOMPARE(window.cell(0, 3), shownDebit);
 }
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("typed");      // Debit, Credit, Balance of a new row
     QTest::addColumn<QStringList>("afterwards"); // the three cells after the grid's message
     QTest::addColumn<QString>("report");         // the grid's own report that follows
     QTest::newRow("word in Debit beside a valid credit")
-        << QStringList{"abc", "25", ""} << QStringList{"0", "25", "0"}
+        << "en_US" << QStringList{"abc", "25", ""} << QStringList{"0", "25", "0"}
         << "The field 'Debit' takes numbers only: 'abc' was not saved.";
-    QTest::newRow("valid balance kept") << QStringList{"ten", "", "7.5"} << QStringList{"0", "0", "7.5"}
-                                        << "The field 'Debit' takes numbers only: 'ten' was not saved.";
-    QTest::newRow("word in Credit") << QStringList{"10", "x1", "3"} << QStringList{"10", "0", "3"}
+    QTest::newRow("valid balance kept")
+        << "en_US" << QStringList{"ten", "", "7.5"} << QStringList{"0", "0", "7.5"}
+        << "The field 'Debit' takes numbers only: 'ten' was not saved.";
+    QTest::newRow("word in Credit") << "en_US" << QStringList{"10", "x1", "3"} << QStringList{"10", "0", "3"}
                                     << "The field 'Credit' takes numbers only: 'x1' was not saved.";
+    QTest::newRow("30 digits in Debit")
+        << "en_US" << QStringList{"123456789012345678901234567890", "25", ""} << QStringList{"0", "25", "0"}
+        << "The field 'Debit' takes numbers of at most 28 significant digits: "
+           "'123456789012345678901234567890' was not saved.";
+    QTest::newRow("a period in German is no decimal point")
+        << "de_DE" << QStringList{"0.75", "3", ""} << QStringList{"0", "3", "0"}
+        << "The field 'Debit' takes numbers only: '0.75' was not saved.";
 }
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes()
 {
+    QFETCH(QString, locale);
     QFETCH(QStringList, typed);
     QFETCH(QStringList, afterwards);
     QFETCH(QString, report);
+    QLocale::setDefault(QLocale(locale));
     WorkFolder work;
     insertBalanceRows(work, {"d1|a||100|30|70"});
     MessageLog messages;
@@ -497,6 +529,23 @@ void WindowTest::generateStopsOnAWordAnotherProgramWrote()
              QStringList{notGenerated + "Row 2 (dated d2): its Debit \"abc\" is not a number."});
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8", "9"}));
     QCOMPARE(window.column(5), QStringList({"7", "8", "9", ""}));
+}
+
+// An amount of more than 28 digits that another program stored is a number, but one that exact
+// arithmetic cannot hold: the run says so.
+void WindowTest::generateStopsOnAnAmountBeyondExactArithmetic()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||123456789012345678901234567890|0|8"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(messages.texts,
+             QStringList{notGenerated + "Row 2 (dated d2): its Debit "
+                                        "\"123456789012345678901234567890\" is too large for "
+                                        "exact arithmetic (more than 28 significant digits)."});
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
 }
 
 void WindowTest::generateStopsOnAnEditedRowThatCannotBeStored()

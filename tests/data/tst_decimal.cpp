@@ -116,6 +116,9 @@ private slots:
     void parse();
     void parseWithDefaultLocale_data();
     void parseWithDefaultLocale();
+    void regionalForms_data();
+    void regionalForms();
+    void storedFormReadsAlikeEverywhere();
     void fromInt_data();
     void fromInt();
     void textForms_data();
@@ -151,7 +154,7 @@ void TestDecimal::parse_data()
     row("above tie", "0.00000000000000000000000000005010", c, "0.0000000000000000000000000001");
     row("rounds to fit 96 bits", "7922816251426433759354395033.55", c, "7922816251426433759354395034");
     row("comma in German", "7,5", german(), "7.5");
-    row("period in German", "-0.25", german(), "-0.25");
+    row("German grouping", "1.000,5", german(), "1000.5");
     row("lone decimals in German", ",5", german(), "0.5");
     row("Swedish minus sign", QString::fromUtf8("\u22127,5"), swedish(), "-7.5");
 
@@ -161,7 +164,7 @@ void TestDecimal::parse_data()
     row("trailing letter", "12a", c, refused);
     row("two separators", "1.2.3", c, refused);
     row("comma in C locale", "1,5", c, refused);
-    row("German grouping", "1.000,5", german(), refused);
+    row("period in German", "-0.25", german(), refused);
     row("inner blank", "1 000", c, refused);
     row("blank after sign", "- 1", c, refused);
     row("two signs", "+-1", c, refused);
@@ -198,7 +201,7 @@ void TestDecimal::parseWithDefaultLocale_data()
     QTest::addColumn<QString>("regional");
 
     row("German comma", german(), "-7,5", "-7.5", "-7,5");
-    row("German period", german(), "7.5", "7.5", "7,5");
+    row("German period", german(), "7.5", refused, "");
     row("C comma", QLocale::c(), "7,5", refused, "");
     row("C period", QLocale::c(), "0.25", "0.25", "0.25");
 }
@@ -215,6 +218,79 @@ void TestDecimal::parseWithDefaultLocale()
     QCOMPARE(canonicalOr(value, refused), expected);
     if (value)
         QCOMPARE(value->toRegionalText(), regional);
+}
+
+// What a user types, read in the user's regional form: grouping taken only where it stands
+// correctly, anything ambiguous or malformed refused rather than misread.
+void TestDecimal::regionalForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // canonical text, or "refused"
+
+    const QString narrow = QStringLiteral("\u202f");
+    row("C: period", "C", "1234.5", "1234.5");
+    row("C: a period is no grouping", "C", "1.000", "1");
+    row("C: no grouping", "C", "1,234.5", refused);
+    row("C: comma", "C", "1,5", refused);
+    row("en_US: grouped", "en_US", "1,234.5", "1234.5");
+    row("en_US: two groups", "en_US", "-1,234,567", "-1234567");
+    row("en_US: plain", "en_US", "1234.5", "1234.5");
+    row("en_US: short group", "en_US", "12,34", refused);
+    row("en_US: long group", "en_US", "1,2345", refused);
+    row("en_US: first group too long", "en_US", "1234,567", refused);
+    row("en_US: leading separator", "en_US", ",123", refused);
+    row("en_US: trailing separator", "en_US", "123,", refused);
+    row("en_US: grouping in the fraction", "en_US", "1.234,5", refused);
+    row("de_DE: grouped with decimals", "de_DE", "1.234,50", "1234.5");
+    row("de_DE: a thousand", "de_DE", "1.000", "1000");
+    row("de_DE: comma", "de_DE", "1,234", "1.234");
+    row("de_DE: plain", "de_DE", "1234,5", "1234.5");
+    row("de_DE: two groups", "de_DE", "-1.234.567,891", "-1234567.891");
+    row("de_DE: a period is no decimal point", "de_DE", "0.75", refused);
+    row("de_DE: short group", "de_DE", "1.23", refused);
+    row("de_DE: the English form", "de_DE", "1,234.5", refused);
+    row("de_DE: a second comma", "de_DE", "1,2,3", refused);
+    row("fr_FR: narrow no-break space", "fr_FR", "1" + narrow + "234,5", "1234.5");
+    row("fr_FR: two groups", "fr_FR", "1" + narrow + "234" + narrow + "567", "1234567");
+    row("fr_FR: no-break space", "fr_FR", "1\u00a0234,5", "1234.5");
+    row("fr_FR: plain space", "fr_FR", "1 234,5", "1234.5");
+    row("fr_FR: plain", "fr_FR", "1234,5", "1234.5");
+    row("fr_FR: short group", "fr_FR", "12" + narrow + "34", refused);
+    row("fr_FR: a period", "fr_FR", "1.5", refused);
+    row("fr_FR: out of range", "fr_FR",
+        "79" + narrow + "228" + narrow + "162" + narrow + "514" + narrow + "264" + narrow + "337" + narrow +
+            "593" + narrow + "543" + narrow + "950" + narrow + "336",
+        refused);
+}
+
+void TestDecimal::regionalForms()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QLocale::setDefault(QLocale(locale));
+    const std::optional<Decimal> value = Decimal::parse(text);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(canonicalOr(value, refused), expected);
+}
+
+// Stored numbers are read in the stored form whatever the user's regional setting.
+void TestDecimal::storedFormReadsAlikeEverywhere()
+{
+    for (const char* name : {"C", "en_US", "de_DE", "fr_FR"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        QCOMPARE(canonicalOr(Decimal::parse(QStringLiteral(" 1.234"), QLocale::c()), refused),
+                 QStringLiteral("1.234"));
+        QCOMPARE(canonicalOr(Decimal::parse(QStringLiteral("1,234"), QLocale::c()), refused), refused);
+    }
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(Decimal::isOutOfRange(QStringLiteral("123456789012345678901234567890"), QLocale::c()));
+    QVERIFY(Decimal::isOutOfRange(QStringLiteral("-79.228.162.514.264.337.593.543.950.336"), german()));
+    QVERIFY(!Decimal::isOutOfRange(maxText, QLocale::c()));
+    QVERIFY(!Decimal::isOutOfRange(QStringLiteral("0.75"), german()));
+    QVERIFY(!Decimal::isOutOfRange(QStringLiteral("1,5"), QLocale::c()));
+    QVERIFY(!Decimal::isOutOfRange(QStringLiteral("."), QLocale::c()));
 }
 
 void TestDecimal::fromInt_data()

@@ -239,8 +239,8 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
                               << "2.5";
     QTest::newRow("comma locale") << "de_DE"
                                   << "2,5";
-    QTest::newRow("comma locale, period typed") << "de_DE"
-                                                << "2.5";
+    QTest::newRow("period locale") << "en_US"
+                                   << "2.5";
 }
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()

@@ -36,9 +36,15 @@ void TestPriceRoutines::readsDecimals_data()
     QTest::newRow("comma locale, comma") << "de_DE"
                                          << "2,5"
                                          << "2.5";
-    QTest::newRow("comma locale reads what the window wrote") << "de_DE"
-                                                              << " 7.5"
-                                                              << "7.5";
+    QTest::newRow("comma locale, grouped") << "de_DE"
+                                           << "1.234,5 "
+                                           << "1234.5";
+    QTest::newRow("comma locale: a period groups thousands") << "de_DE"
+                                                             << "1.000"
+                                                             << "1000";
+    QTest::newRow("comma locale: a period is no decimal point") << "de_DE"
+                                                                << " 7.5"
+                                                                << "";
     QTest::newRow("comma under C") << "C"
                                    << "2,5"
                                    << "";
@@ -105,10 +111,10 @@ void TestPriceRoutines::computesTheTotalText_data()
                                                   << "2,5"
                                                   << "3"
                                                   << " 7.5";
-    QTest::newRow("comma locale, period typed") << "de_DE"
-                                                << "0.5"
-                                                << "0.5"
-                                                << " 0.25";
+    QTest::newRow("comma locale, grouping typed") << "de_DE"
+                                                  << "1.000"
+                                                  << "0,5"
+                                                  << " 500";
     QTest::newRow("price not a number") << "C"
                                         << "abc"
                                         << "2"

@@ -37,7 +37,8 @@ void TestProductTotals::sumsExactly_data()
     QTest::addColumn<QString>("sum"); // regional form
     QTest::newRow("three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "12.75";
     QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "12,75";
-    QTest::newRow("written totals under a comma locale") << "de_DE" << QStringList{" 7.5", "2,5"} << "10";
+    QTest::newRow("stored totals under a comma locale") << "de_DE" << QStringList{" 7.5", " 1.250"} << "8,75";
+    QTest::newRow("a stored comma counts 0 everywhere") << "de_DE" << QStringList{" 7.5", "2,5"} << "7,5";
     QTest::newRow("no exponent") << "C" << QStringList{" 12345678.91"} << "12345678.91";
     QTest::newRow("ten million") << "C" << QStringList{" 10000000"} << "10000000";
     QTest::newRow("empty and unreadable count 0") << "C" << QStringList{"", " 7.5", "abc", "  "} << "7.5";
