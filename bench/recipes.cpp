@@ -1,8 +1,8 @@
 // Benchmark case of the recipes: opening the recipe list on a large recipes table.
+#include "data/databasefile.h"
 #include "recipes/frmlist2.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,18 +21,11 @@ long peakResidentKiB()
 } // namespace
 
 // Times opening the recipe list window until it shows the number of recipes: loading (its record
-// set opens on the query), showing and the Activate that counts. The database file must be named
-// INVENTORY.MDB, as the window opens it from the working folder; a QApplication must exist.
-// Prints "name  milliseconds  peak-RSS-KiB".
+// set opens on the query), showing and the Activate that counts. The window opens the file as
+// `vorn FILE` would have it; a QApplication must exist. Prints "name  milliseconds  peak-RSS-KiB".
 void benchRecipes(const QString& databasePath)
 {
-    const QFileInfo file(databasePath);
-    if (file.fileName() != QStringLiteral("INVENTORY.MDB") || !file.exists()) {
-        std::fprintf(stderr, "benchRecipes: %s is not an INVENTORY.MDB\n", qPrintable(databasePath));
-        return;
-    }
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(file.absolutePath());
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
 
     QElapsedTimer timer;
     timer.start();
@@ -50,5 +43,4 @@ void benchRecipes(const QString& databasePath)
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     std::printf("recipe-list-open(%s)  %.1f  %ld\n", qPrintable(count), milliseconds, peakResidentKiB());
     std::fflush(stdout);
-    QDir::setCurrent(previous);
 }

@@ -3,8 +3,6 @@
 #include "benchcase.h"
 #include "data/database.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 
 void benchRecipes(const QString& databasePath);
@@ -13,12 +11,7 @@ QList<BenchCase> windowCases()
 {
     return {
         {QStringLiteral("recipe-list-open"), QStringLiteral("recipes"),
-         QStringLiteral("select count(*) from recipes"),
-         [](const QString& path) {
-             // The window opens INVENTORY.MDB in the working folder.
-             QDir::setCurrent(QFileInfo(path).absolutePath());
-             benchRecipes(path);
-         }},
+         QStringLiteral("select count(*) from recipes"), benchRecipes},
         {QStringLiteral("balance-generation"), QStringLiteral("balance"),
          QStringLiteral("UPDATE balance SET Balance = b.running FROM (SELECT rowid AS id, "
                         "sum(coalesce(nullif(Debit, ''), 0) - coalesce(nullif(Credit, ''), 0)) "
