@@ -6,6 +6,8 @@
 #include "data/statement.h"
 
 #include <QCoreApplication>
+#include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -16,21 +18,41 @@ QString tr(const char* text)
     return QCoreApplication::translate("BalanceGeneration", text);
 }
 
-// A row that stops the run; caught once, where the transaction is rolled back.
+// A row that stops the run; kept by the running-balance function, reported once the statement
+// has stopped, where the transaction is rolled back.
 struct RowFault
 {
     qint64 row; // 0-based
-    QString date;
+    qint64 key; // its rowid, to read its Date
     QString reason;
 };
 
-// An amount as stored: canonical decimal text, or empty for 0.
-std::optional<Decimal> storedAmount(const QString& text)
+// The state of one run, shared with the running-balance function that SQLite calls once a row.
+struct Running
 {
-    static const QLocale storage = QLocale::c();
-    if (text.isEmpty())
+    qint64 rows = 0;
+    qint64 lastKey = 0;
+    Decimal previous;
+    std::string text; // the balance just computed, handed to SQLite
+    std::optional<RowFault> fault;
+    const BalanceProgress* progress = nullptr;
+    qint64 total = 0;
+};
+
+QString bytesText(sqlite3_value* value)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(bytes ? bytes : "", sqlite3_value_bytes(value));
+}
+
+// An amount as stored: canonical decimal text, or empty (or NULL) for 0.
+std::optional<Decimal> storedAmount(sqlite3_value* value)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const std::string_view text(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+    if (text.empty())
         return Decimal();
-    return Decimal::parse(text, storage);
+    return Decimal::parseStored(text);
 }
 
 // Why a stored amount cannot take part: no number at all, or one beyond exact arithmetic.
@@ -40,6 +62,81 @@ QString unreadableAmount(const QString& field, const QString& text)
         return tr("its %1 \"%2\" is too large for exact arithmetic (more than 28 significant digits).")
             .arg(field, text);
     return tr("its %1 \"%2\" is not a number.").arg(field, text);
+}
+
+// vorn_running_balance(rowid, Debit, Credit): the balance of this row, given the rows before it in
+// rowid order. It keeps its sum between calls, so it must run exactly once a row and in order: a
+// key that does not grow (the query planner evaluating it twice, or out of order) stops the run
+// rather than giving wrong balances.
+void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    auto& run = *static_cast<Running*>(sqlite3_user_data(context));
+    const qint64 key = sqlite3_value_int64(arguments[0]);
+    const auto stop = [&](const QString& reason) {
+        run.fault = RowFault{run.rows, key, reason};
+        sqlite3_result_error(context, "balance run stopped", -1);
+    };
+    if (run.rows > 0 && key <= run.lastKey)
+        return stop(tr("it was reached out of order; the run was stopped."));
+    const std::optional<Decimal> debit = storedAmount(arguments[1]);
+    if (!debit)
+        return stop(unreadableAmount(tr("Debit"), bytesText(arguments[1])));
+    const std::optional<Decimal> credit = storedAmount(arguments[2]);
+    if (!credit)
+        return stop(unreadableAmount(tr("Credit"), bytesText(arguments[2])));
+    std::optional<Decimal> balance = debit->subtracted(*credit);
+    if (balance && run.rows > 0)
+        balance = balance->added(run.previous);
+    if (!balance)
+        return stop(tr("its balance is too large to be kept."));
+    run.previous = *balance;
+    run.lastKey = key;
+    ++run.rows;
+    balance->canonicalBytes(run.text);
+    sqlite3_result_text(context, run.text.data(), static_cast<int>(run.text.size()), SQLITE_TRANSIENT);
+    if (*run.progress && run.rows % progressStep == 0)
+        (*run.progress)(run.rows, run.total);
+}
+
+// The function, registered on the connection for one run.
+class RunningBalanceFunction
+{
+public:
+    RunningBalanceFunction(sqlite3* connection, Running& run) : connection(connection)
+    {
+        const int code = sqlite3_create_function_v2(connection, name, 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                                    &run, runningBalance, nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK)
+            throwEngineError(connection, code);
+    }
+    ~RunningBalanceFunction()
+    {
+        sqlite3_create_function_v2(connection, name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
+    }
+    RunningBalanceFunction(const RunningBalanceFunction&) = delete;
+    RunningBalanceFunction& operator=(const RunningBalanceFunction&) = delete;
+
+    static constexpr const char* name = "vorn_running_balance";
+
+private:
+    sqlite3* connection;
+};
+
+// One statement: the balances are computed in rowid order into a materialized table (never
+// flattened into the UPDATE, which would call the function again per row), then only the rows whose
+// stored Balance differs are written.
+const QString balanceUpdate = QStringLiteral(
+    R"(WITH "running"("id", "new") AS MATERIALIZED ()"
+    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit") FROM "balance" ORDER BY rowid) )"
+    R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
+    R"(WHERE "balance".rowid = "running"."id" AND "balance"."Balance" IS NOT "running"."new")");
+
+QString dateOf(const Database& database, qint64 key)
+{
+    Statement date(database.handle(), QStringLiteral(R"(SELECT "Date" FROM "balance" WHERE rowid = ?)"));
+    date.bind(1, key);
+    return date.step() ? date.text(0) : QString();
 }
 
 qint64 countRows(const Database& database)
@@ -65,70 +162,36 @@ QString BalanceFailure::message() const
 BalanceRun generateBalance(const Database& database, const BalanceProgress& progress)
 {
     BalanceRun run;
-    qint64 row = 0;
-    bool reading = false;
+    Running running;
+    running.progress = &progress;
     try {
         // The write lock is taken before the first row is read, so no other program changes a row
         // between its reading and the writing of the balances.
         WriteTransaction transaction(database);
-        const qint64 total = progress ? countRows(database) : 0;
-        // One UPDATE, prepared once and run again for every changed row.
-        Statement write(database.handle(),
-                        QStringLiteral(R"(UPDATE "balance" SET "Balance" = ? WHERE rowid = ?)"));
-        Statement rows(database.handle(),
-                       QStringLiteral(R"(SELECT rowid, "Date", "Debit", "Credit", "Balance" FROM "balance")"
-                                      R"( ORDER BY rowid)"));
-        Decimal previous;
-        reading = true;
-        for (; rows.step(); ++row) {
-            const QString date = rows.text(1);
-            const QString debitText = rows.text(2);
-            const QString creditText = rows.text(3);
-            const std::optional<Decimal> debit = storedAmount(debitText);
-            if (!debit)
-                throw RowFault{row, date, unreadableAmount(tr("Debit"), debitText)};
-            const std::optional<Decimal> credit = storedAmount(creditText);
-            if (!credit)
-                throw RowFault{row, date, unreadableAmount(tr("Credit"), creditText)};
-            std::optional<Decimal> balance = debit->subtracted(*credit);
-            if (balance && row > 0)
-                balance = balance->added(previous);
-            if (!balance)
-                throw RowFault{row, date, tr("its balance is too large to be kept.")};
-            previous = *balance;
-
-            const QString balanceText = balance->toCanonicalText();
-            if (balanceText != rows.text(4)) {
-                try {
-                    write.reset();
-                    write.bind(1, balanceText);
-                    write.bind(2, rows.integer(0));
-                    write.run();
-                } catch (const DataError& error) {
-                    throw RowFault{row, date, tr("its balance could not be stored. %1").arg(error.text)};
-                }
-                ++run.balancesWritten;
+        running.total = progress ? countRows(database) : 0;
+        {
+            const RunningBalanceFunction function(database.handle(), running);
+            Statement update(database.handle(), balanceUpdate);
+            try {
+                update.run();
+            } catch (const DataError& error) {
+                if (!running.fault) // not a row the function refused: reading or storing failed
+                    throw;
             }
-            if (progress && (row + 1) % progressStep == 0)
-                progress(row + 1, total);
         }
-        reading = false;
-        run.rowsRead = row;
+        if (running.fault) {
+            const RowFault fault = *running.fault;
+            run.failure = BalanceFailure{fault.row + 1, dateOf(database, fault.key), fault.reason};
+            return run; // the transaction rolls back
+        }
+        run.balancesWritten = database.changedRows();
+        run.rowsRead = running.rows;
         transaction.commit();
         if (progress)
-            progress(run.rowsRead, total);
-    } catch (const RowFault& fault) {
-        run = BalanceRun{};
-        run.failure = BalanceFailure{fault.row + 1, fault.date, fault.reason};
+            progress(run.rowsRead, running.total);
     } catch (const DataError& error) {
-        // Taking the lock, reading a row or the final commit failed.
-        const qint64 failedRow = row;
         run = BalanceRun{};
-        if (reading)
-            run.failure =
-                BalanceFailure{failedRow + 1, QString(), tr("it could not be read. %1").arg(error.text)};
-        else
-            run.failure = BalanceFailure{0, QString(), error.text};
+        run.failure = BalanceFailure{0, QString(), error.text};
     }
     return run;
 }

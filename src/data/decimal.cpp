@@ -291,6 +291,49 @@ bool Decimal::isOutOfRange(const QString& text, const QLocale& locale)
     return plain && plain->contains(QRegularExpression(QStringLiteral("[0-9]"))) && !parse(text, locale);
 }
 
+std::optional<Decimal> Decimal::parseStored(std::string_view rest)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!rest.empty() && blank(rest.front()))
+        rest.remove_prefix(1);
+    while (!rest.empty() && blank(rest.back()))
+        rest.remove_suffix(1);
+
+    DecimalBuilder number;
+    if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+        number.negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    bool inFraction = false;
+    bool anyDigit = false;
+    int cutDigits = 0;
+    for (const char c : rest) {
+        if (c == '.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        anyDigit = true;
+        const int digit = c - '0';
+        if (inFraction && number.scale == maxScale) {
+            if (cutDigits++ == 0)
+                number.dropped = digit;
+            else
+                number.sticky = number.sticky || digit != 0;
+            continue;
+        }
+        multiplyAdd(number.mantissa, 10, static_cast<quint32>(digit));
+        if (inFraction)
+            ++number.scale;
+        else if (!fits96(number.mantissa))
+            return std::nullopt;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return number.build();
+}
+
 std::optional<Decimal> Decimal::multiplied(const Decimal& other) const
 {
     DecimalBuilder product;
@@ -357,6 +400,30 @@ QString Decimal::text(const QString& point, const QString& minus) const
     if (!fraction.isEmpty())
         result += point + fraction;
     return result;
+}
+
+void Decimal::canonicalBytes(std::string& out) const
+{
+    // Digits from the lowest up, then turned around: at most 29 digits, a point and a sign.
+    char digits[40];
+    int count = 0;
+    for (Wide rest = widen(m_mantissa); !allZero(rest);)
+        digits[count++] = static_cast<char>('0' + divide(rest, 10));
+    while (count <= m_scale)
+        digits[count++] = '0';
+    int fractionEnd = 0; // the lowest fraction digit kept: trailing zeros go
+    while (fractionEnd < m_scale && digits[fractionEnd] == '0')
+        ++fractionEnd;
+    out.clear();
+    if (m_negative)
+        out += '-';
+    for (int i = count - 1; i >= m_scale; --i)
+        out += digits[i];
+    if (fractionEnd < m_scale) {
+        out += '.';
+        for (int i = m_scale - 1; i >= fractionEnd; --i)
+            out += digits[i];
+    }
 }
 
 QString Decimal::toTotalText() const

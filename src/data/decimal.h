@@ -6,6 +6,8 @@
 #include <array>
 #include <compare>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // An exact decimal number: a 96-bit unsigned mantissa, a scale of 0..28 digits after the point and a
 // sign. Prices, quantities and totals are kept in it so that no binary rounding creeps into a total.
@@ -26,6 +28,9 @@ public:
     // True for a number of the locale's form that parse() refuses only because it is out of range
     // (more than 28 significant digits before the point).
     static bool isOutOfRange(const QString& text, const QLocale& locale = QLocale());
+    // parse(text, QLocale::c()) on bytes as SQLite hands them over: no QString, no locale, for
+    // loops over a million stored amounts.
+    static std::optional<Decimal> parseStored(std::string_view text);
 
     // Exact results, rounded half to even only when they would not fit otherwise; nullopt when the
     // integer part of the result is out of range.
@@ -44,6 +49,8 @@ public:
     QString toTotalText() const;
     // "7.5", "-6", "0": the form stored in the database.
     QString toCanonicalText() const;
+    // The canonical form as bytes, into a buffer kept from call to call.
+    void canonicalBytes(std::string& out) const;
     // Like the canonical form, with the locale's decimal separator and minus sign.
     QString toRegionalText(const QLocale& locale = QLocale()) const;
 

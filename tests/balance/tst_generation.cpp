@@ -3,6 +3,7 @@
 #include "balancetests.h"
 #include "data/database.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -14,6 +15,31 @@ QStringList amountsOnly(const QStringList& rows)
     for (const QString& row : rows)
         full << QStringLiteral("d%1|entry||").arg(full.size() + 1) + row;
     return full;
+}
+
+// The running balances as the sqlite3 command's exact decimal functions compute them, in the stored
+// form (no trailing fraction zeros, no minus zero).
+QStringList referenceBalances(const WorkFolder& work)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {QStringLiteral("-readonly"), work.databasePath(),
+                  QStringLiteral("SELECT decimal_sum(decimal_sub(coalesce(nullif(Debit, ''), '0'), "
+                                 "coalesce(nullif(Credit, ''), '0'))) OVER (ORDER BY rowid) FROM balance")});
+    if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0)
+        return {QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(sqlite.readAllStandardError())};
+    QStringList balances = QString::fromUtf8(sqlite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& balance : balances) {
+        if (balance.contains(u'.')) {
+            while (balance.endsWith(u'0'))
+                balance.chop(1);
+            if (balance.endsWith(u'.'))
+                balance.chop(1);
+        }
+        if (balance == QStringLiteral("-0"))
+            balance = QStringLiteral("0");
+    }
+    return balances;
 }
 
 BalanceRun runOn(const WorkFolder& work, const BalanceProgress& progress = {})
@@ -33,6 +59,7 @@ private Q_SLOTS:
     void computesEveryRow();
     void longSheetGathersNoRoundingErrorAndReportsProgress();
     void writesOnlyChangedBalances();
+    void matchesTheExactReference();
     void emptyTableIsLeftAlone();
     void failureChangesNothing_data();
     void failureChangesNothing();
@@ -103,6 +130,36 @@ void GenerationTest::writesOnlyChangedBalances()
     QCOMPARE(run.rowsRead, 3);
     QCOMPARE(run.balancesWritten, 0);
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"70", "50", "51"}));
+}
+
+// Every balance byte for byte as the exact reference has it, over rows with empty, negative and
+// 28-digit amounts, keys with gaps, and rows whose Balance is right already (left unwritten).
+void GenerationTest::matchesTheExactReference()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+        INSERT INTO balance (Date, Debit, Credit, Balance) SELECT 'day ' || i,
+          CASE i % 6 WHEN 0 THEN '' WHEN 1 THEN '-' || (i % 97) || '.25' WHEN 2 THEN '1234567890.123456789012345678'
+                     WHEN 3 THEN '' WHEN 4 THEN (i * 7) || '.10' ELSE '+3' END,
+          CASE i % 6 WHEN 0 THEN '' WHEN 1 THEN '' WHEN 2 THEN (i % 13) || '.5'
+                     WHEN 3 THEN '1234567890.123456789012345678' WHEN 4 THEN '-0.000000000000000001' ELSE '0' END,
+          CASE i % 4 WHEN 0 THEN '' ELSE '-1' END FROM n)"));
+    work.sql(QStringLiteral("DELETE FROM balance WHERE rowid % 11 = 4"));
+    const QStringList reference = referenceBalances(work);
+    QCOMPARE(reference.size(), work.sql(QStringLiteral("SELECT count(*) FROM balance")).first().toInt());
+    // Every third row holds its right balance already.
+    const QStringList keys = work.sql(QStringLiteral("SELECT rowid FROM balance ORDER BY rowid"));
+    for (int row = 0; row < keys.size(); row += 3)
+        work.sql(QStringLiteral("UPDATE balance SET Balance = ? WHERE rowid = ?"),
+                 {reference[row], keys[row]});
+
+    const BalanceRun run = runOn(work);
+    QVERIFY2(!run.failure, run.failure ? qPrintable(run.failure->message()) : "");
+    QCOMPARE(run.rowsRead, reference.size());
+    QCOMPARE(run.balancesWritten, reference.size() - (reference.size() + 2) / 3);
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), reference);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE typeof(Balance) <> 'text'")),
+             QStringList{"0"});
 }
 
 void GenerationTest::emptyTableIsLeftAlone()

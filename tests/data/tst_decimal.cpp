@@ -187,6 +187,8 @@ void TestDecimal::parse()
 
     const std::optional<Decimal> value = Decimal::parse(text, locale);
     QCOMPARE(canonicalOr(value, refused), expected);
+    if (locale == QLocale::c()) // the byte reader of stored amounts reads alike
+        QCOMPARE(canonicalOr(Decimal::parseStored(text.toStdString()), refused), expected);
     if (value) {
         QCOMPARE(value->isNegative(), expected.startsWith(u'-'));
         QCOMPARE(value->isZero(), expected == u"0");
@@ -347,6 +349,9 @@ void TestDecimal::textForms()
     const Decimal decimal = number(value);
     QCOMPARE(decimal.toTotalText(), total);
     QCOMPARE(decimal.toCanonicalText(), canonical);
+    std::string bytes = "left from before";
+    decimal.canonicalBytes(bytes);
+    QCOMPARE(QString::fromStdString(bytes), canonical);
     QCOMPARE(decimal.toRegionalText(::german()), german);
     QCOMPARE(decimal.toRegionalText(::swedish()), swedish);
     // Every form reads back as the same value.
