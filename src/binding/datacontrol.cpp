@@ -4,6 +4,8 @@
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/databasefile.h"
+#include "data/schemaversion.h"
+#include "platform/messagebox.h"
 #include "platform/twips.h"
 
 #include <QHBoxLayout>
@@ -262,6 +264,9 @@ void DataControl::open()
         }
         rowsReloaded();
         afterMove();
+        // A file that opening could not upgrade is said once per run, by the first window to open.
+        if (const std::optional<QString> notice = schemaversion::takeNotice())
+            platform::showMessage(*notice);
     });
 }
 

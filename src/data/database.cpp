@@ -2,9 +2,12 @@
 
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/schemaversion.h"
 #include "data/statement.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QUrl>
 #include <sqlite3.h>
 
@@ -16,9 +19,23 @@ constexpr int busyTimeoutMs = 5000;
 // The file as an SQLite URI: every character that URIs reserve is percent-encoded, so that a
 // '?' or '#' in a folder name stays part of the path; mode=rw refuses to create a missing file,
 // as the flags do.
-QByteArray readWriteUri(const QString& path)
+QByteArray fileUri(const QString& path, Database::Access access)
 {
-    return QUrl::fromLocalFile(path).toEncoded() + "?mode=rw";
+    return QUrl::fromLocalFile(path).toEncoded() +
+           (access == Database::Access::ReadOnly ? "?mode=ro" : "?mode=rw");
+}
+
+// The files whose upgrade was tried in this run: a file that could not be upgraded is not copied
+// and tried again at every window's opening, only at the next start.
+bool firstOpeningInThisRun(const QString& path)
+{
+    static QMutex lock;
+    static QSet<QString> tried;
+    const QMutexLocker locked(&lock);
+    if (tried.contains(path))
+        return false;
+    tried.insert(path);
+    return true;
 }
 
 } // namespace
@@ -34,7 +51,7 @@ Database::Database() : Database(databaseFile::name())
 {
 }
 
-Database::Database(const QString& fileName) : path(QFileInfo(fileName).absoluteFilePath())
+Database::Database(const QString& fileName, Access access) : path(QFileInfo(fileName).absoluteFilePath())
 {
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
@@ -43,8 +60,11 @@ Database::Database(const QString& fileName) : path(QFileInfo(fileName).absoluteF
     // NOMUTEX: a connection is only ever used by the thread that opened it, so SQLite need not
     // take a lock around every call (a lock per column read costs a fifth of a million-row sum).
     sqlite3* opened = nullptr;
-    const int code = sqlite3_open_v2(readWriteUri(path).constData(), &opened,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int code =
+        sqlite3_open_v2(fileUri(path, access).constData(), &opened,
+                        (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                            SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
     connection.reset(opened); // closed even when the open failed
     if (code != SQLITE_OK) {
         if (!file.exists())
@@ -59,9 +79,26 @@ Database::Database(const QString& fileName) : path(QFileInfo(fileName).absoluteF
 
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails
     // here. An empty file reads as a database without tables and is refused just the same.
-    Statement tables(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
-    if (!tables.step() || tables.integer(0) == 0)
-        throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
+    {
+        Statement tables(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+        if (!tables.step() || tables.integer(0) == 0)
+            throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
+    }
+    checkVersion();
+}
+
+void Database::checkVersion()
+{
+    const int version = schemaversion::of(*this);
+    const QFileInfo file(path);
+    if (version > schemaversion::newest())
+        throw dataError(ErrNewerVersion, {file.fileName(), file.absolutePath(), QString::number(version),
+                                          QString::number(schemaversion::newest())});
+    if (version == schemaversion::newest() || !firstOpeningInThisRun(path))
+        return;
+    const schemaversion::Upgrade upgrade = schemaversion::upgrade(*this);
+    if (upgrade.failed())
+        schemaversion::keepNotice(schemaversion::notice(path, upgrade));
 }
 
 Database::~Database() = default;

@@ -13,10 +13,14 @@ class Database
 public:
     static inline const QString defaultFileName = QStringLiteral("INVENTORY.MDB");
 
+    enum class Access { ReadWrite, ReadOnly };
+
     // The file the process works on (databaseFile::name()).
     Database();
-    // A relative name is looked for in the current working folder.
-    explicit Database(const QString& fileName);
+    // A relative name is looked for in the current working folder. A file of an older layout
+    // version is upgraded the first time it is opened in a run (see schemaversion.h); one of a
+    // newer version is refused.
+    explicit Database(const QString& fileName, Access access = Access::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -30,6 +34,8 @@ public:
     qint64 changedRows() const;
 
 private:
+    void checkVersion();
+
     struct Close
     {
         void operator()(sqlite3* connection) const;

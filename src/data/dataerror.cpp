@@ -28,6 +28,10 @@ const QHash<int, QString>& errorTexts()
                                           "'%2' was not saved.")},
         {ErrNotUpdatable, QStringLiteral("This list cannot be changed.")},
         {ErrNoLastModified, QStringLiteral("No record has been added or changed here yet.")},
+        {ErrNewerVersion,
+         QStringLiteral("The database file '%1' in the folder '%2' was made by a newer version of Vorn "
+                        "(layout version %3; this one knows up to %4). It was not opened, so that nothing in "
+                        "it is changed.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

@@ -42,6 +42,7 @@ enum DataErrorNumber {
     ErrValueTooLarge = 3349,
     ErrNotUpdatable = 3326,
     ErrNoLastModified = 3160,
+    ErrNewerVersion = 3041,
     ErrEngine = 3000,
 };
 

@@ -54,7 +54,7 @@ void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*), coalesce(\"Store name\", '') FROM infoinventaire")),
              QStringList{QStringLiteral("1|")});
     QCOMPARE(work.sql(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
-    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("2")});
 }
 
 void TestRecordSet::newdbRefusesToOverwrite()
@@ -83,6 +83,13 @@ void TestRecordSet::decimalFieldsRefuseNonNumbers_data()
     QTest::newRow("exponent") << "1e5" << false;
     QTest::newRow("lone sign") << "-" << false;
     QTest::newRow("lone point") << "." << false;
+    // The quick test of the newer layout takes SQLite's own renderings of numbers; these are not.
+    QTest::newRow("trailing zeros") << "12.50" << true;
+    QTest::newRow("leading point") << ".5" << true;
+    QTest::newRow("exponent form of a large number") << "1.0e+20" << false;
+    QTest::newRow("exponent form of a small number") << "1.0e-05" << false;
+    QTest::newRow("infinity") << "Inf" << false;
+    QTest::newRow("hexadecimal") << "0x10" << false;
 }
 
 void TestRecordSet::decimalFieldsRefuseNonNumbers()

@@ -1,22 +1,16 @@
 #include "schema.h"
 
+#include "data/schemasql.h"
+
 #include <filesystem>
 #include <sqlite3.h>
+#include <string>
 
 namespace schema {
 
 namespace {
 
-// Decimal numbers are kept as exact decimal text (SQLite's own numeric types keep 15 digits); the
-// CHECK refuses anything that is not a number, and is named after its field so that a refusal
-// names the field.
-#define DECIMAL_FIELD(name)                                                                                  \
-    "\"" name "\" TEXT CONSTRAINT \"" name "\" CHECK (\"" name "\" IS NULL OR \"" name "\" = '' OR "         \
-    "(trim(\"" name "\") = \"" name "\" AND \"" name "\" GLOB '*[0-9]*' AND "                                \
-    "NOT \"" name "\" GLOB '*[^0-9.+-]*' AND \"" name "\" NOT GLOB '*.*.*' AND "                             \
-    "substr(\"" name "\", 2) NOT GLOB '*[+-]*' AND \"" name "\" NOT GLOB '*[+-]'))"
-
-const char* const schemaSql = R"sql(
+const std::string schemaSql = R"sql(
 PRAGMA journal_mode = WAL;
 BEGIN;
 CREATE TABLE "product" (
@@ -42,19 +36,12 @@ CREATE TABLE "recipes" (
     "Ingredients" TEXT,
     "Instructions" TEXT
 );
-CREATE TABLE "balance" (
-    "Date" TEXT,
-    "Descriptions" TEXT,
-    "F*" TEXT,
-    )sql" DECIMAL_FIELD("Debit") R"sql(,
-    )sql" DECIMAL_FIELD("Credit") R"sql(,
-    )sql" DECIMAL_FIELD("Balance") R"sql(
-);
-PRAGMA user_version = 1;
+)sql" + std::string(schemasql::balanceTableV2) +
+                              R"sql(;
+PRAGMA user_version = )sql" + std::to_string(schemasql::newestVersion) +
+                              R"sql(;
 COMMIT;
 )sql";
-
-#undef DECIMAL_FIELD
 
 } // namespace
 
@@ -72,7 +59,7 @@ std::string createDatabase(const std::string& path)
         return "cannot create " + path + ": " + reason;
     }
     char* error = nullptr;
-    const int code = sqlite3_exec(db, schemaSql, nullptr, nullptr, &error);
+    const int code = sqlite3_exec(db, schemaSql.c_str(), nullptr, nullptr, &error);
     std::string reason = error ? error : "";
     sqlite3_free(error);
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);

@@ -2,11 +2,9 @@
 
 #include <string>
 
-// The schema of a fresh INVENTORY.MDB, and the version recorded in PRAGMA user_version, so that a
-// later program can recognise and upgrade an older file.
+// The schema of a fresh INVENTORY.MDB in the newest layout version (data/schemasql.h), recorded in
+// PRAGMA user_version, so that a later program can recognise and upgrade an older file.
 namespace schema {
-
-constexpr int version = 1;
 
 // Creates the database file at path with the four tables and the one empty heading row. Refuses
 // an existing file. Returns an empty string on success, else the reason.

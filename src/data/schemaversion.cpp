@@ -1,0 +1,180 @@
+#include "data/schemaversion.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/schemasql.h"
+#include "data/snapshot.h"
+#include "data/statement.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutex>
+#include <array>
+#include <sqlite3.h>
+
+namespace schemaversion {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SchemaVersion", text);
+}
+
+// A row that breaks the newer layout's rule: the reason names it.
+struct RefusedRow
+{
+    QString reason;
+};
+
+// Version 1 to 2: the amount fields of balance get the cheaper CHECK. SQLite cannot change a
+// CHECK in place, so the table is made anew, filled with every row under its own rowid (windows
+// and bookmarks rely on rowid order), and takes the old one's place. The schema has no foreign
+// keys, views or triggers (checked before), so the drop and the rename touch nothing else.
+void toVersion2(const Database& database)
+{
+    Statement others(database.handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = "
+                                                       "'balance' AND type <> 'table' AND sql IS NOT NULL"));
+    const bool withOthers = others.step() && others.integer(0) > 0;
+    others.reset(); // a statement left running would lock the table against the drop
+    if (withOthers)
+        throw RefusedRow{tr("its table balance has indexes or triggers of another program, which the "
+                            "upgrade would lose.")};
+
+    Statement(database.handle(), QString::fromUtf8(schemasql::upgradedBalanceTableV2)).run();
+    try {
+        Statement(
+            database.handle(),
+            QStringLiteral(R"(INSERT INTO "vorn_upgraded_balance" )"
+                           R"((rowid, "Date", "Descriptions", "F*", "Debit", "Credit", "Balance") )"
+                           R"(SELECT rowid, "Date", "Descriptions", "F*", "Debit", "Credit", "Balance" )"
+                           R"(FROM "balance" ORDER BY rowid)"))
+            .run();
+    } catch (const DataError& error) {
+        if (error.number != ErrValueRefused)
+            throw;
+        // Written by a program that went round the checks: find and name the first such row.
+        const std::array<std::pair<const char*, const char*>, 3> fields = {{
+            {"Debit", schemasql::debitBreaksRule},
+            {"Credit", schemasql::creditBreaksRule},
+            {"Balance", schemasql::balanceBreaksRule},
+        }};
+        for (const auto& [field, breaksRule] : fields) {
+            Statement row(
+                database.handle(),
+                QStringLiteral(R"(SELECT rowid, "Date", "%1" FROM "balance" WHERE %2 ORDER BY rowid LIMIT 1)")
+                    .arg(QString::fromUtf8(field), QString::fromUtf8(breaksRule)));
+            if (!row.step())
+                continue;
+            Statement place(database.handle(),
+                            QStringLiteral(R"(SELECT count(*) FROM "balance" WHERE rowid <= ?)"));
+            place.bind(1, row.integer(0));
+            place.step();
+            const QString date = row.text(1);
+            const QString where =
+                date.isEmpty() ? tr("row %1 of the balance sheet").arg(place.integer(0))
+                               : tr("row %1 (dated %2) of the balance sheet").arg(place.integer(0)).arg(date);
+            throw RefusedRow{tr("%1 holds \"%2\" in its %3, which is not a number.")
+                                 .arg(where, row.text(2), QString::fromUtf8(field))};
+        }
+        throw;
+    }
+    Statement(database.handle(), QStringLiteral(R"(DROP TABLE "balance")")).run();
+    Statement(database.handle(), QStringLiteral(R"(ALTER TABLE "vorn_upgraded_balance" RENAME TO "balance")"))
+        .run();
+}
+
+struct Step
+{
+    int from;
+    void (*run)(const Database&);
+};
+
+// Each step leads from its version to the next one.
+constexpr std::array steps = {Step{1, toVersion2}};
+static_assert(steps.size() + 1 == schemasql::newestVersion, "one step per version");
+
+void setVersion(const Database& database, int version)
+{
+    // PRAGMA takes no bound value; the number is ours.
+    Statement(database.handle(), QStringLiteral("PRAGMA user_version = %1").arg(version)).run();
+}
+
+QMutex noticeLock;
+std::optional<QString> keptNotice;
+
+} // namespace
+
+int newest()
+{
+    return schemasql::newestVersion;
+}
+
+int of(const Database& database)
+{
+    Statement version(database.handle(), QStringLiteral("PRAGMA user_version"));
+    version.step();
+    return std::max<int>(1, static_cast<int>(version.integer(0)));
+}
+
+Upgrade upgrade(const Database& database)
+{
+    Upgrade result;
+    result.from = result.now = of(database);
+    if (result.from >= newest())
+        return result;
+    if (sqlite3_db_readonly(database.handle(), "main") == 1) {
+        result.reason = tr("the file can only be read.");
+        return result;
+    }
+    // The whole file is copied before anything in it changes.
+    const SnapshotResult snapshot = takeSnapshot(database, SnapshotKind::BeforeUpgrade);
+    if (!snapshot.taken()) {
+        result.reason = tr("no copy of it could be made first. %1").arg(snapshot.reason);
+        return result;
+    }
+    result.copyPath = snapshot.path;
+    try {
+        WriteTransaction transaction(database);
+        // Another program may have upgraded it meanwhile.
+        const int from = of(database);
+        for (const Step& step : steps) {
+            if (step.from >= from)
+                step.run(database);
+        }
+        setVersion(database, newest());
+        transaction.commit();
+        result.now = newest();
+        return result;
+    } catch (const RefusedRow& refused) {
+        result.reason = refused.reason;
+    } catch (const DataError& error) {
+        result.reason = error.text;
+    }
+    return result;
+}
+
+QString notice(const QString& filePath, const Upgrade& upgrade)
+{
+    const QFileInfo file(filePath);
+    return tr("The database file '%1' in the folder '%2' could not be brought up to date (from layout "
+              "version %3 to %4): %5 Vorn works on it as it is and tries again the next time it opens it.")
+        .arg(file.fileName(), file.absolutePath())
+        .arg(upgrade.from)
+        .arg(newest())
+        .arg(upgrade.reason);
+}
+
+void keepNotice(const QString& text)
+{
+    const QMutexLocker locked(&noticeLock);
+    keptNotice = text;
+}
+
+std::optional<QString> takeNotice()
+{
+    const QMutexLocker locked(&noticeLock);
+    return std::exchange(keptNotice, std::nullopt);
+}
+
+} // namespace schemaversion
