@@ -3,6 +3,7 @@
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/schemaversion.h"
+#include "data/sqlfunctions.h"
 #include "data/statement.h"
 
 #include <QFileInfo>
@@ -76,6 +77,7 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
     }
     sqlite3_extended_result_codes(handle(), 1);
     sqlite3_busy_timeout(handle(), busyTimeoutMs);
+    registerSqlFunctions(handle()); // the collations and functions of sorting, finding and filtering
 
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails
     // here. An empty file reads as a database without tables and is refused just the same.

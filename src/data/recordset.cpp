@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/sqlfunctions.h"
 #include "data/statement.h"
 
 #include <algorithm>
@@ -36,6 +37,26 @@ RecordSet::RecordSet(const Database& database, const QString& source)
     position = keys.count() == 0 ? -1 : 0;
 }
 
+QString RecordSet::fromClause() const
+{
+    return fromClauseOf(source, query);
+}
+
+QString RecordSet::keyName() const
+{
+    return query ? keyColumn : QStringLiteral("rowid");
+}
+
+qint64 RecordSet::keyAt(qint64 row) const
+{
+    return viewKeys ? viewKeys->at(row) : keys.at(row);
+}
+
+std::optional<qint64> RecordSet::rowOfKey(qint64 key) const
+{
+    return viewKeys ? viewKeys->rowOf(key) : keys.rowOf(key);
+}
+
 // Every row with its key first: the table's rowid, or for a query the rowid of its one table.
 QString RecordSet::selectSql() const
 {
@@ -63,6 +84,24 @@ const QStringList& RecordSet::rowValues(qint64 row) const
     const qint64 last = std::min(first + pageSize, recordCount()) - 1;
     Page page{first, std::vector<QStringList>(static_cast<size_t>(last - first + 1),
                                               QStringList(fields.size(), QString()))};
+    if (viewKeys) {
+        // The keys of a view's page are in no key order: they are asked for by name.
+        QHash<qint64, qint64> places;
+        for (qint64 row = first; row <= last; ++row)
+            places.insert(keyAt(row), row);
+        QStringList marks(places.size(), QStringLiteral("?"));
+        Statement rows(database.handle(), QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+                                              .arg(selectSql(), keyColumn, marks.join(u',')));
+        int index = 1;
+        for (auto slot = places.cbegin(); slot != places.cend(); ++slot)
+            rows.bind(index++, slot.key());
+        while (rows.step()) {
+            QStringList& values = page.rows[static_cast<size_t>(places.value(rows.integer(0)) - first)];
+            for (int field = 0; field < fields.size(); ++field)
+                values[field] = rows.text(field + 1);
+        }
+        return pages.insert(pageNumber, std::move(page))->rows[static_cast<size_t>(row - first)];
+    }
     Statement rows(database.handle(),
                    QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
                        .arg(selectSql(), keyColumn));
@@ -140,12 +179,12 @@ void RecordSet::movePrevious()
 RecordSet::Bookmark RecordSet::bookmark() const
 {
     requireCurrent();
-    return keys.at(position);
+    return keyAt(position);
 }
 
 void RecordSet::setBookmark(Bookmark bookmark)
 {
-    const std::optional<qint64> row = keys.rowOf(bookmark);
+    const std::optional<qint64> row = rowOfKey(bookmark);
     if (!row)
         throw dataError(ErrNoCurrentRecord);
     moveTo(*row);
@@ -213,7 +252,7 @@ void RecordSet::update(const Values& values)
             insert.run();
             key = database.lastInsertedKey();
         } else {
-            key = keys.at(position);
+            key = keyAt(position);
             if (!names.isEmpty()) {
                 Statement change(connection,
                                  QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
@@ -234,7 +273,9 @@ void RecordSet::update(const Values& values)
     lastModifiedKey = key;
     if (adding) {
         adding = false;
-        if (recordCount() == 0 || key > keys.largest()) {
+        if (viewKeys) {
+            viewKeys->append(key); // at the end of the view until the next reload
+        } else if (recordCount() == 0 || key > keys.largest()) {
             keys.append(key);
         } else {
             // Another program removed our last rows and the file gave their rowid again.
@@ -253,11 +294,14 @@ void RecordSet::deleteCurrent()
     WriteTransaction transaction(database);
     Statement remove(database.handle(),
                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
-    remove.bind(1, keys.at(position));
+    remove.bind(1, keyAt(position));
     remove.run();
     transaction.commit();
 
-    keys.remove(position);
+    if (viewKeys)
+        viewKeys->remove(position);
+    else
+        keys.remove(position);
     pages.clear();
     if (recordCount() == 0)
         position = -1;
@@ -268,7 +312,85 @@ void RecordSet::deleteCurrent()
 void RecordSet::refresh()
 {
     keys.reload();
+    if (viewKeys)
+        viewKeys->reload();
     pages.clear();
     adding = false;
     position = recordCount() == 0 ? -1 : 0;
+}
+
+void RecordSet::setView(const QueryDescription& view)
+{
+    const std::optional<qint64> current = hasCurrent() ? std::optional(keyAt(position)) : std::nullopt;
+    registerSqlFunctions(database.handle()); // the collations of the locale now in force
+    std::unique_ptr<ViewKeys> opened;
+    if (!view.isDefault())
+        opened = std::make_unique<ViewKeys>(database.handle(), fromClause(), keyName(), view);
+    viewKeys = std::move(opened);
+    currentView = view;
+    pages.clear();
+    adding = false;
+    const std::optional<qint64> kept = current ? rowOfKey(*current) : std::nullopt;
+    position = kept ? *kept : (recordCount() == 0 ? -1 : 0);
+}
+
+// The first key in the set's order (backwards: the last) that matches, after the row of key after
+// (before it) when given.
+std::optional<qint64> RecordSet::findKey(const SqlCondition& match, std::optional<qint64> after,
+                                         bool backwards) const
+{
+    const QString key = keyName();
+    const QString from = fromClause();
+    SqlCondition condition = match && currentView.filter;
+    const bool descending = currentView.order && currentView.order->descending;
+    const QString comparison = descending != backwards ? QStringLiteral("<") : QStringLiteral(">");
+    if (after) {
+        SqlCondition beyond;
+        if (currentView.order) {
+            const QString expression = currentView.order->expression();
+            beyond.sql = QStringLiteral("(%1, %2) %3 (SELECT %1, %2 FROM %4 WHERE %2 = ?)")
+                             .arg(expression, key, comparison, from);
+        } else {
+            beyond.sql = QStringLiteral("%1 %2 ?").arg(key, comparison);
+        }
+        condition = condition && beyond;
+    }
+    Statement finding(database.handle(),
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
+                          .arg(key, from, condition.sql, currentView.orderByClause(key, backwards)));
+    int index = 1;
+    for (const QString& value : condition.values)
+        finding.bind(index++, value);
+    if (after)
+        finding.bind(index, *after);
+    if (!finding.step())
+        return std::nullopt;
+    return finding.integer(0);
+}
+
+std::optional<RecordSet::Found> RecordSet::find(const QStringList& fieldsToSearch, const TextMatch& match,
+                                                bool backwards) const
+{
+    if (match.text.isEmpty() || fieldsToSearch.isEmpty())
+        return std::nullopt;
+    registerSqlFunctions(database.handle());
+    const SqlCondition condition = matchCondition(fieldsToSearch, match);
+    std::optional<qint64> after = hasCurrent() ? std::optional(keyAt(position)) : std::nullopt;
+    bool wrapped = false;
+    // A found row that is not part of this set (another program added it since the set was read) is
+    // stepped over.
+    for (int tries = 0; tries < 1000; ++tries) {
+        const std::optional<qint64> key = findKey(condition, after, backwards);
+        if (!key) {
+            if (wrapped || !hasCurrent())
+                return std::nullopt;
+            wrapped = true;
+            after.reset();
+            continue;
+        }
+        if (const std::optional<qint64> row = rowOfKey(*key))
+            return Found{*row, wrapped};
+        after = key;
+    }
+    return std::nullopt;
 }

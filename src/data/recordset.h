@@ -1,10 +1,13 @@
 #pragma once
 
 #include "data/dataerror.h"
+#include "data/querydescription.h"
 #include "data/rowkeys.h"
+#include "data/viewkeys.h"
 
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,9 +15,9 @@ class Database;
 
 // An updatable, ordered set of the rows of one record source: a table name, or a query text run
 // as given (then the set can be read, not changed). Rows come in the table's rowid order, the
-// order in which they were added. The set holds the row keys (rowids) only; values are fetched
-// on demand, a page at a time, so that a million rows open quickly and in little memory (the
-// keys too are read a chunk at a time, see RowKeys).
+// order in which they were added, unless a view filters or sorts them (setView). The set holds the row keys
+// (rowids) only; values are fetched on demand, a page at a time, so that a million rows open quickly and in
+// little memory (the keys too are read a chunk at a time, see RowKeys).
 //
 // The current position is 0-based, or -1 when no row is current (an empty set, or the add-new
 // buffer). A bookmark is a rowid. Every failing operation throws a DataError.
@@ -31,7 +34,7 @@ public:
     int fieldIndex(const QString& name) const; // -1 when the set has no such field
     bool isUpdatable() const { return !query; }
 
-    qint64 recordCount() const { return keys.count(); }
+    qint64 recordCount() const { return viewKeys ? viewKeys->count() : keys.count(); }
     qint64 absolutePosition() const { return position; }
     bool isAdding() const { return adding; }
     bool hasCurrent() const { return position >= 0; }
@@ -62,6 +65,22 @@ public:
     // Reads the row keys again from the file; the first row becomes current.
     void refresh();
 
+    // Shows the rows the view selects, in its order; the default view is every row in stored
+    // order. The current row stays current when the view holds it, else the first row is.
+    void setView(const QueryDescription& view);
+    const QueryDescription& view() const { return currentView; }
+
+    // The next row after the current one (backwards: before it) in the set's order whose field,
+    // or one of the fields, matches; from the first (last) row when none is current. Past the
+    // end the search goes on from the other end: wrapped says so. Runs as one SQL query.
+    struct Found
+    {
+        qint64 row;
+        bool wrapped;
+    };
+    std::optional<Found> find(const QStringList& fields, const TextMatch& match,
+                              bool backwards = false) const;
+
 private:
     struct Page
     {
@@ -72,6 +91,12 @@ private:
     void requireCurrent() const;
     void requireUpdatable() const;
     const QStringList& rowValues(qint64 row) const;
+    qint64 keyAt(qint64 row) const;
+    std::optional<qint64> rowOfKey(qint64 key) const;
+    QString fromClause() const;
+    QString keyName() const;
+    std::optional<qint64> findKey(const SqlCondition& match, std::optional<qint64> after,
+                                  bool backwards) const;
     QString selectSql() const;
     [[noreturn]] void throwRefusal(const DataError& error, const Values& values) const;
 
@@ -80,6 +105,8 @@ private:
     bool query = false;
     QStringList fields;
     RowKeys keys;
+    QueryDescription currentView;
+    std::unique_ptr<ViewKeys> viewKeys; // when the view filters or sorts
     qint64 position = -1;
     bool adding = false;
     std::optional<Bookmark> lastModifiedKey;

@@ -1,0 +1,112 @@
+#include "data/querydescription.h"
+
+#include "data/statement.h"
+
+#include <algorithm>
+
+SqlCondition SqlCondition::operator&&(const SqlCondition& other) const
+{
+    if (isEmpty())
+        return other;
+    if (other.isEmpty())
+        return *this;
+    return SqlCondition{QStringLiteral("(%1) AND (%2)").arg(sql, other.sql), values + other.values};
+}
+
+QString SortOrder::expression() const
+{
+    static const char* const collations[] = {"vorn_text", "vorn_number", "vorn_date"};
+    return QStringLiteral("coalesce(%1, '') COLLATE %2")
+        .arg(quotedIdentifier(field), QLatin1String(collations[static_cast<int>(kind)]));
+}
+
+QString QueryDescription::whereClause() const
+{
+    return filter.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(filter.sql);
+}
+
+QString QueryDescription::orderByClause(const QString& key, bool reversed) const
+{
+    const bool descending = (order && order->descending) != reversed;
+    const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    if (!order)
+        return QStringLiteral(" ORDER BY %1%2").arg(key, direction);
+    return QStringLiteral(" ORDER BY %1%2, %3%2").arg(order->expression(), direction, key);
+}
+
+int QueryDescription::bind(Statement& statement, int first) const
+{
+    for (const QString& value : filter.values)
+        statement.bind(first++, value);
+    return first;
+}
+
+namespace {
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
+QString escapedForLike(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+SqlCondition fieldMatch(const QString& field, const TextMatch& match)
+{
+    const QString name = quotedIdentifier(field);
+    if (match.matchCase) {
+        if (match.wholeField)
+            return {QStringLiteral("%1 = ?").arg(name), {match.text}};
+        return {QStringLiteral("instr(%1, ?) > 0").arg(name), {match.text}};
+    }
+    if (!isAscii(match.text))
+        return {QStringLiteral("vorn_contains(%1, ?, %2)")
+                    .arg(name, match.wholeField ? QStringLiteral("1") : QStringLiteral("0")),
+                {match.text}};
+    const QString pattern = match.wholeField ? escapedForLike(match.text)
+                                             : QStringLiteral("%%1%").arg(escapedForLike(match.text));
+    return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(name), {pattern}};
+}
+
+} // namespace
+
+SqlCondition matchCondition(const QStringList& fields, const TextMatch& match)
+{
+    SqlCondition any;
+    for (const QString& field : fields) {
+        const SqlCondition one = fieldMatch(field, match);
+        any.sql += (any.sql.isEmpty() ? QString() : QStringLiteral(" OR ")) + one.sql;
+        any.values += one.values;
+    }
+    return any;
+}
+
+bool textMatches(const QString& value, const TextMatch& match)
+{
+    // LIKE folds the case of ASCII letters only, as the SQL form does for an ASCII text.
+    const Qt::CaseSensitivity sensitivity = match.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (match.wholeField)
+        return value.compare(match.text, sensitivity) == 0;
+    return value.contains(match.text, sensitivity);
+}
+
+SqlCondition dateRangeCondition(const QString& field, const QString& from, const QString& to)
+{
+    const QString key = QStringLiteral("vorn_date_key(%1)").arg(quotedIdentifier(field));
+    if (!from.isEmpty() && !to.isEmpty())
+        return {QStringLiteral("%1 BETWEEN ? AND ?").arg(key), {from, to}};
+    if (!from.isEmpty())
+        return {QStringLiteral("%1 >= ?").arg(key), {from}};
+    if (!to.isEmpty())
+        return {QStringLiteral("%1 <= ?").arg(key), {to}};
+    return {};
+}

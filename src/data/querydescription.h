@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Statement;
+
+// A condition in SQL over the fields of a record source, with the values of its '?' marks in order.
+// The user's texts are only ever values here, never part of the SQL text.
+struct SqlCondition
+{
+    QString sql; // empty: every row
+    QStringList values;
+
+    bool isEmpty() const { return sql.isEmpty(); }
+    // Both conditions; an empty one adds nothing.
+    SqlCondition operator&&(const SqlCondition& other) const;
+};
+
+// How the values of a column compare when it is sorted.
+enum class SortKind { Text, Number, Date };
+
+struct SortOrder
+{
+    QString field;
+    SortKind kind = SortKind::Text;
+    bool descending = false;
+
+    // The field under its collation; a NULL sorts as the empty text.
+    QString expression() const;
+};
+
+// Which rows of a record source a list shows and in which order: what a list's filter and sort
+// hand to its record set, to the totals of what is shown and to an export of what is shown. The
+// default shows every row in stored order.
+struct QueryDescription
+{
+    SqlCondition filter;
+    std::optional<SortOrder> order;
+
+    bool isDefault() const { return filter.isEmpty() && !order; }
+    // " WHERE (...)" or nothing.
+    QString whereClause() const;
+    // " ORDER BY ..." ending with the key, so that equal values keep their stored order (reversed
+    // with a descending sort, so that descending is exactly ascending read backwards).
+    QString orderByClause(const QString& key = QStringLiteral("rowid"), bool reversed = false) const;
+    // Binds the filter's values from index first on; returns the next free index.
+    int bind(Statement& statement, int first = 1) const;
+};
+
+// What a user looks for: a text, in part of a field or as the whole field, with or without case.
+struct TextMatch
+{
+    QString text;
+    bool matchCase = false;
+    bool wholeField = false;
+};
+
+// "One of these fields matches." Case-insensitive matching of plain ASCII uses LIKE with the text's
+// %, _ and \ escaped; of other scripts, vorn_contains; with case, instr or =.
+SqlCondition matchCondition(const QStringList& fields, const TextMatch& match);
+// The same test on one value, to tell which field of a found row matched.
+bool textMatches(const QString& value, const TextMatch& match);
+// The field's text reads as a date from from to to (yyyy-MM-dd; an empty end is open).
+SqlCondition dateRangeCondition(const QString& field, const QString& from, const QString& to);

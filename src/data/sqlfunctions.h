@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string_view>
+
+struct sqlite3;
+
+// The collations and functions that sorting, finding and filtering use in SQL, registered on one
+// connection:
+//   COLLATE vorn_text    the user's collation order (QCollator of the default locale; the C
+//                        locale compares code points, as SQLite's BINARY does)
+//   COLLATE vorn_number  exact decimal order of number texts ("10" after "9", any number of
+//                        digits); empty texts first, then numbers, then the other texts
+//   COLLATE vorn_date    date order of texts that read as dates (ISO, or day/month/year in the
+//                        order of the locale's short date); empty first, dates, then the others
+//   vorn_contains(text, needle, whole)  case-insensitive for every script: 1 when text contains
+//                        needle (whole: equals it), else 0
+//   vorn_date_key(text)  the date a text reads as, as "yyyy-MM-dd", or NULL
+// Registering again takes the default locale anew (tests switch it).
+void registerSqlFunctions(sqlite3* connection);
+
+namespace sqlorder {
+
+// The pieces of the collations, for their tests.
+int compareNumbers(std::string_view left, std::string_view right);
+int compareDates(std::string_view left, std::string_view right, bool dayFirst);
+// Whether the default locale writes the day before the month.
+bool localeDayFirst();
+// The date a text reads as, as yyyymmdd; dayFirst chooses d/m/y over m/d/y for slashed forms.
+std::optional<int> dateKey(std::string_view text, bool dayFirst);
+
+} // namespace sqlorder

@@ -1,0 +1,105 @@
+#include "data/viewkeys.h"
+
+#include "data/statement.h"
+
+#include <algorithm>
+
+namespace {
+
+// More than a window shows, so that opening a sorted list reads no further.
+constexpr qint64 firstRows = 256;
+
+} // namespace
+
+ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view)
+    : connection(connection), from(std::move(fromClause)), key(std::move(keyExpression)),
+      view(std::move(view))
+{
+    reload();
+}
+
+std::vector<qint64> ViewKeys::read(qint64 limit) const
+{
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3%4").arg(key, from, view.whereClause(), view.orderByClause(key));
+    if (limit >= 0)
+        sql += QStringLiteral(" LIMIT ?");
+    Statement rows(connection, sql);
+    const int next = view.bind(rows);
+    if (limit >= 0)
+        rows.bind(next, limit);
+    std::vector<qint64> read;
+    while (rows.step())
+        read.push_back(rows.integer(0));
+    return read;
+}
+
+void ViewKeys::reload()
+{
+    added.clear();
+    complete = false;
+    keys.clear();
+    if (!view.order) {
+        keys = read(-1);
+        baseCount = static_cast<qint64>(keys.size());
+        complete = true;
+        return;
+    }
+    Statement counting(connection, QStringLiteral("SELECT count(*) FROM %1%2").arg(from, view.whereClause()));
+    view.bind(counting);
+    counting.step();
+    baseCount = counting.integer(0);
+    keys = read(std::min(baseCount, firstRows));
+    complete = static_cast<qint64>(keys.size()) >= baseCount;
+}
+
+void ViewKeys::readAll() const
+{
+    if (complete)
+        return;
+    std::vector<qint64> all = read(-1);
+    // A row deleted elsewhere since the count leaves the list short: its places read as missing.
+    all.resize(static_cast<size_t>(std::max<qint64>(baseCount, static_cast<qint64>(all.size()))), missingKey);
+    all.resize(static_cast<size_t>(baseCount));
+    keys = std::move(all);
+    complete = true;
+}
+
+qint64 ViewKeys::at(qint64 row) const
+{
+    if (row >= baseCount)
+        return added[static_cast<size_t>(row - baseCount)];
+    if (row >= static_cast<qint64>(keys.size()))
+        readAll();
+    return row < static_cast<qint64>(keys.size()) ? keys[static_cast<size_t>(row)] : missingKey;
+}
+
+std::optional<qint64> ViewKeys::rowOf(qint64 wanted) const
+{
+    if (const auto found = std::find(added.begin(), added.end(), wanted); found != added.end())
+        return baseCount + (found - added.begin());
+    auto found = std::find(keys.begin(), keys.end(), wanted);
+    if (found == keys.end() && !complete) {
+        readAll();
+        found = std::find(keys.begin(), keys.end(), wanted);
+    }
+    if (found == keys.end())
+        return std::nullopt;
+    return found - keys.begin();
+}
+
+void ViewKeys::append(qint64 newKey)
+{
+    added.push_back(newKey);
+}
+
+void ViewKeys::remove(qint64 row)
+{
+    if (row >= baseCount) {
+        added.erase(added.begin() + (row - baseCount));
+        return;
+    }
+    readAll();
+    keys.erase(keys.begin() + row);
+    --baseCount;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/querydescription.h"
+
+#include <QString>
+#include <limits>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+// The row keys of a filtered or sorted view of a record source, in the view's order. Opening
+// costs a count and the first rows (ORDER BY ... LIMIT, which SQLite answers in one pass without
+// sorting the whole set); the keys of every row, 8 bytes each, are read when a row past the first
+// ones is asked for. A filter without an order reads all its keys in the one pass that counts them.
+//
+// As RowKeys, the set is fixed when it is (re)loaded; rows added through the set follow at the end
+// until the next reload, and a row another program deletes keeps its place.
+class ViewKeys
+{
+public:
+    static constexpr qint64 missingKey = std::numeric_limits<qint64>::min();
+
+    ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view);
+
+    void reload();
+    qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
+    qint64 at(qint64 row) const;
+    std::optional<qint64> rowOf(qint64 key) const;
+
+    void append(qint64 key);
+    void remove(qint64 row);
+
+private:
+    void readAll() const;
+    std::vector<qint64> read(qint64 limit) const;
+
+    sqlite3* connection;
+    QString from;
+    QString key;
+    QueryDescription view;
+    qint64 baseCount = 0;
+    mutable std::vector<qint64> keys; // the first rows, or all once complete
+    mutable bool complete = false;
+    std::vector<qint64> added;
+};

@@ -1,0 +1,415 @@
+// Finding, sorting and filtering in a record set: the SQL forms, the collations and the order.
+#include "data/database.h"
+#include "data/recordset.h"
+#include "data/sqlfunctions.h"
+#include "fixture.h"
+
+#include <QLocale>
+#include <QtTest>
+
+namespace {
+
+const QStringList productFields = {QStringLiteral("Product Name"), QStringLiteral("Product Number"),
+                                   QStringLiteral("Product category")};
+
+// Rows of (name, number, category); the record set's rows follow this order.
+void addProducts(const WorkFolder& work, const QList<QStringList>& rows)
+{
+    for (const QStringList& row : rows)
+        work.sql(
+            QStringLiteral("INSERT INTO product (\"Product Name\", \"Product Number\", \"Product category\") "
+                           "VALUES (?, ?, ?)"),
+            row);
+}
+
+QStringList columnValues(const RecordSet& records, int field)
+{
+    QStringList values;
+    for (qint64 row = 0; row < records.recordCount(); ++row)
+        values << records.value(row, field);
+    return values;
+}
+
+} // namespace
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void find_data();
+    void find();
+    void findFollowsTheSortAndTheFilter();
+    void specialCharactersFindThemselvesOnly_data();
+    void specialCharactersFindThemselvesOnly();
+    void sortOrders_data();
+    void sortOrders();
+    void longSortedSetReadsPastItsFirstRows();
+    void viewKeepsTheCurrentRecord();
+    void filters_data();
+    void filters();
+    void numberOrderIsExact_data();
+    void numberOrderIsExact();
+    void datesReadAsDates_data();
+    void datesReadAsDates();
+};
+
+void TestViews::find_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field"); // empty: every field
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeField");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("expected"); // -1: not found
+    QTest::addColumn<bool>("wrapped");
+
+    const QString any;
+    const QString name = QStringLiteral("Product Name");
+    const QString number = QStringLiteral("Product Number");
+    const QString category = QStringLiteral("Product category");
+    QTest::newRow("part, any case") << "apple" << any << false << false << false << 0 << 1 << false;
+    QTest::newRow("goes on after the current")
+        << "apple" << any << false << false << false << 1 << 4 << false;
+    QTest::newRow("wraps to the first") << "apple" << any << false << false << false << 4 << 0 << true;
+    QTest::newRow("match case") << "apple" << any << true << false << false << 0 << 1 << false;
+    QTest::newRow("match case wraps to itself") << "apple" << any << true << false << false << 1 << 1 << true;
+    QTest::newRow("whole field") << "APPLE" << any << false << true << false << 0 << 4 << false;
+    QTest::newRow("whole field with case") << "Apple" << any << true << true << false << 0 << -1 << false;
+    QTest::newRow("umlaut, any case") << "äPFEL" << any << false << false << false << 0 << 2 << false;
+    QTest::newRow("umlaut, whole, any case") << "ÄPFEL" << any << false << true << false << 0 << 2 << false;
+    QTest::newRow("umlaut with case") << "äpfel" << any << true << false << false << 0 << -1 << false;
+    QTest::newRow("one field only") << "Fruit" << name << false << false << false << 0 << -1 << false;
+    QTest::newRow("in its field") << "fruit" << category << false << false << false << 0 << 4 << false;
+    QTest::newRow("category with case") << "drinks" << category << true << false << false << 0 << 5 << false;
+    QTest::newRow("backwards wraps to the last")
+        << "juice" << any << false << false << true << 0 << 5 << true;
+    QTest::newRow("backwards") << "juice" << any << false << false << true << 5 << 1 << false;
+    QTest::newRow("number field, whole") << "10" << number << false << true << false << 0 << 5 << false;
+    QTest::newRow("nothing like it") << "rhubarb" << any << false << false << false << 0 << -1 << false;
+}
+
+void TestViews::find()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeField);
+    QFETCH(bool, backwards);
+    QFETCH(int, from);
+    QFETCH(int, expected);
+    QFETCH(bool, wrapped);
+    WorkFolder work;
+    addProducts(work, {{"Apple pie", "A-1", "Fruit"},
+                       {"apple juice", "100", "Drinks"},
+                       {"Äpfel", "50", "Obst"},
+                       {"Brot", "7", "Bakery"},
+                       {"APPLE", "8", "Fruit"},
+                       {"orange juice", "10", "drinks"}});
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    records.moveTo(from);
+    const auto found = records.find(field.isEmpty() ? productFields : QStringList{field},
+                                    TextMatch{text, matchCase, wholeField}, backwards);
+    QCOMPARE(found ? found->row : -1, qint64(expected));
+    if (found)
+        QCOMPARE(found->wrapped, wrapped);
+}
+
+void TestViews::findFollowsTheSortAndTheFilter()
+{
+    WorkFolder work;
+    addProducts(work, {{"c juice", "", ""}, {"a juice", "", ""}, {"b water", "", ""}, {"d juice", "", ""}});
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    QCOMPARE(columnValues(records, 0), QStringList({"a juice", "b water", "c juice", "d juice"}));
+    const TextMatch juice{QStringLiteral("juice")};
+    records.moveTo(0);
+    auto found = records.find(productFields, juice);
+    QVERIFY(found);
+    QCOMPARE(records.value(found->row, 0), QStringLiteral("c juice"));
+    records.moveTo(found->row);
+    found = records.find(productFields, juice, true);
+    QCOMPARE(records.value(found->row, 0), QStringLiteral("a juice"));
+
+    records.setView({matchCondition({QStringLiteral("Product Name")}, TextMatch{QStringLiteral("c j")}),
+                     SortOrder{QStringLiteral("Product Name"), SortKind::Text, true}});
+    QCOMPARE(columnValues(records, 0), QStringList({"c juice"}));
+    records.moveTo(0);
+    found = records.find(productFields, juice);
+    QVERIFY(found); // only the row the filter shows, itself again
+    QCOMPARE(found->row, 0);
+    QVERIFY(found->wrapped);
+    QVERIFY(!records.find(productFields, TextMatch{QStringLiteral("water")}));
+}
+
+void TestViews::specialCharactersFindThemselvesOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeField");
+    QTest::addColumn<QString>("expected");
+    for (const bool whole : {false, true}) {
+        const char* form = whole ? "whole" : "part";
+        for (const char* text : {"100%", "a_b", "it's", "say \"hi\"", "back\\slash", "%_'\""})
+            QTest::addRow("%s %s", text, form) << QString::fromUtf8(text) << whole << QString::fromUtf8(text);
+    }
+}
+
+void TestViews::specialCharactersFindThemselvesOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wholeField);
+    QFETCH(QString, expected);
+    WorkFolder work;
+    // Each text beside what it would find as a pattern or as pasted SQL.
+    const QStringList names = {"first", "1000",   "100x",       "100%",       "axb",         "a_b",   "its",
+                               "it's",  "say hi", "say \"hi\"", "backXslash", "back\\slash", "%_'\"", "x"};
+    for (const QString& name : names)
+        addProducts(work, {{name, "", ""}});
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    QStringList found;
+    for (const bool matchCase : {false, true}) {
+        records.moveTo(0);
+        for (int step = 0; step < 3; ++step) {
+            const auto hit =
+                records.find({QStringLiteral("Product Name")}, TextMatch{text, matchCase, wholeField});
+            QVERIFY(hit);
+            records.moveTo(hit->row);
+            found << records.currentValue(0);
+        }
+    }
+    // The text itself every time (found, then found again after wrapping); the last case also
+    // finds itself inside no other name.
+    QCOMPARE(found, QStringList(6, expected));
+}
+
+void TestViews::sortOrders_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("values"); // "<null>" stores NULL
+    QTest::addColumn<QStringList>("ascending");
+
+    const QStringList words = {"banana", "Äpfel", "apple", "Zucker", "", "<null>", "Apfel"};
+    QTest::newRow("text, C") << "C" << int(SortKind::Text) << words
+                             << QStringList{"", "", "Apfel", "Zucker", "apple", "banana", "Äpfel"};
+    QTest::newRow("text, de_DE") << "de_DE" << int(SortKind::Text) << words
+                                 << QStringList{"", "", "Apfel", "Äpfel", "apple", "banana", "Zucker"};
+    QTest::newRow("numbers") << "C" << int(SortKind::Number)
+                             << QStringList{"10",   "9",   "-2.5", "",       "abc",
+                                            "0.10", "100", "-10",  "<null>", "1,5"}
+                             << QStringList{"", "", "-10", "-2.5", "0.10", "1,5", "9", "10", "100", "abc"};
+    QTest::newRow("dates, de_DE") << "de_DE" << int(SortKind::Date)
+                                  << QStringList{"2026-12-22", "1.2.2026", "31.12.2025",
+                                                 "soon",       "",         "05/01/2026"}
+                                  << QStringList{"",         "31.12.2025", "05/01/2026",
+                                                 "1.2.2026", "2026-12-22", "soon"};
+    QTest::newRow("dates, en_US") << "en_US" << int(SortKind::Date)
+                                  << QStringList{"2026-12-22", "12/31/2025", "1/2/2026",
+                                                 "soon",       "",           "02/01/2026"}
+                                  << QStringList{"",           "12/31/2025", "1/2/2026",
+                                                 "02/01/2026", "2026-12-22", "soon"};
+}
+
+void TestViews::sortOrders()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, kind);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, ascending);
+    QLocale::setDefault(QLocale(locale));
+    WorkFolder work;
+    for (const QString& value : values) {
+        if (value == QLatin1String("<null>"))
+            work.sql(QStringLiteral("INSERT INTO product (\"Product Number\") VALUES (NULL)"));
+        else
+            work.sql(QStringLiteral("INSERT INTO product (\"Product Number\") VALUES (?)"), {value});
+    }
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    const int field = records.fieldIndex(QStringLiteral("Product Number"));
+    records.setView({{}, SortOrder{QStringLiteral("Product Number"), SortKind(kind), false}});
+    QCOMPARE(columnValues(records, field), ascending);
+    records.setView({{}, SortOrder{QStringLiteral("Product Number"), SortKind(kind), true}});
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(columnValues(records, field), descending);
+    records.setView({});
+    QStringList stored = values;
+    stored.replaceInStrings(QStringLiteral("<null>"), QString());
+    QCOMPARE(columnValues(records, field), stored);
+}
+
+void TestViews::longSortedSetReadsPastItsFirstRows()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                            "INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\") "
+                            "SELECT 'p' || i, i FROM n"));
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    const int price = records.fieldIndex(QStringLiteral("Price -kg or by unit-"));
+    records.setView({{}, SortOrder{QStringLiteral("Price -kg or by unit-"), SortKind::Number, true}});
+    QCOMPARE(records.recordCount(), 1000);
+    for (const int row : {0, 255, 256, 700, 999})
+        QCOMPARE(records.value(row, price), QString::number(1000 - row));
+    records.moveTo(10);
+    const auto found =
+        records.find({QStringLiteral("Product Name")}, TextMatch{QStringLiteral("p3"), true, true});
+    QVERIFY(found);
+    QCOMPARE(found->row, 997);
+    QVERIFY(!found->wrapped);
+    records.moveTo(found->row);
+    QCOMPARE(records.bookmark(), 3);
+}
+
+void TestViews::viewKeepsTheCurrentRecord()
+{
+    WorkFolder work;
+    addProducts(work, {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    records.moveTo(1); // "c"
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    QCOMPARE(records.absolutePosition(), 2);
+    QCOMPARE(records.currentValue(0), QStringLiteral("c"));
+    records.setView({matchCondition({QStringLiteral("Product Name")}, TextMatch{QStringLiteral("a")}), {}});
+    QCOMPARE(records.absolutePosition(), 0); // "c" is not shown: the first row is current
+    QCOMPARE(records.currentValue(0), QStringLiteral("a"));
+    records.setView({});
+    QCOMPARE(records.currentValue(0), QStringLiteral("a"));
+    QCOMPARE(records.absolutePosition(), 2);
+}
+
+void TestViews::filters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "" << QStringList{"tea", "Tee", "milk", "coffee", "100% cocoa"};
+    QTest::newRow("any field") << "e"
+                               << ""
+                               << "" << QStringList{"tea", "Tee", "coffee", "100% cocoa"};
+    QTest::newRow("category") << "drink"
+                              << ""
+                              << "" << QStringList{"tea", "Tee", "milk"};
+    QTest::newRow("percent") << "%"
+                             << ""
+                             << "" << QStringList{"100% cocoa"};
+    QTest::newRow("from a date") << ""
+                                 << "2026-02-01"
+                                 << "" << QStringList{"Tee", "milk", "100% cocoa"};
+    QTest::newRow("up to a date") << ""
+                                  << ""
+                                  << "2026-02-01" << QStringList{"tea", "Tee"};
+    QTest::newRow("date range and text") << "T"
+                                         << "2026-01-15"
+                                         << "2026-03-31" << QStringList{"Tee"};
+    QTest::newRow("none") << "rhubarb"
+                          << ""
+                          << "" << QStringList{};
+}
+
+void TestViews::filters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, shown);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    WorkFolder work;
+    const QList<QStringList> rows = {{"tea", "2026-01-10", "drinks"},
+                                     {"Tee", "1.2.2026", "Drinks"},
+                                     {"milk", "03.03.2026", "drinks"},
+                                     {"coffee", "someday", "beans"},
+                                     {"100% cocoa", "2026-12-24", "sweets"}};
+    for (const QStringList& row : rows)
+        work.sql(
+            QStringLiteral("INSERT INTO product (\"Product Name\", \"Purchase date\", \"Product category\") "
+                           "VALUES (?, ?, ?)"),
+            row);
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    QueryDescription view;
+    if (!text.isEmpty())
+        view.filter = matchCondition({QStringLiteral("Product Name"), QStringLiteral("Product category")},
+                                     TextMatch{text});
+    view.filter = view.filter && dateRangeCondition(QStringLiteral("Purchase date"), from, to);
+    records.setView(view);
+    QCOMPARE(records.recordCount(), shown.size());
+    QCOMPARE(columnValues(records, 0), shown);
+    records.refresh(); // a refresh keeps the view
+    QCOMPARE(records.recordCount(), shown.size());
+}
+
+void TestViews::numberOrderIsExact_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("order");
+    QTest::newRow("9 before 10") << "9"
+                                 << "10" << -1;
+    QTest::newRow("trailing zeros") << "12.50"
+                                    << "12.5" << 0;
+    QTest::newRow("leading blank") << " 2.5"
+                                   << "2.50" << 0;
+    QTest::newRow("28 digits") << "1234567890123456789012345678"
+                               << "1234567890123456789012345679" << -1;
+    QTest::newRow("last fraction digit") << "0.0000000000000000000000000001"
+                                         << "0" << 1;
+    QTest::newRow("negatives") << "-10"
+                               << "-9" << -1;
+    QTest::newRow("minus zero") << "-0"
+                                << "0.0" << 0;
+    QTest::newRow("empty first") << ""
+                                 << "-5" << -1;
+    QTest::newRow("text last") << "abc"
+                               << "99999" << 1;
+}
+
+void TestViews::numberOrderIsExact()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(int, order);
+    const QByteArray a = left.toUtf8();
+    const QByteArray b = right.toUtf8();
+    QCOMPARE(sqlorder::compareNumbers(a.toStdString(), b.toStdString()), order);
+    QCOMPARE(sqlorder::compareNumbers(b.toStdString(), a.toStdString()), -order);
+}
+
+void TestViews::datesReadAsDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<int>("key"); // 0: not a date
+    QTest::newRow("ISO") << "2026-12-22" << true << 20261222;
+    QTest::newRow("German") << "22.12.2026" << true << 20261222;
+    QTest::newRow("two-digit year") << "22.12.26" << true << 20261222;
+    QTest::newRow("American") << "12/22/2026" << false << 20261222;
+    QTest::newRow("with a time") << "1/2/2026 10:00" << true << 20260201;
+    QTest::newRow("no such day") << "31.02.2026" << true << 0;
+    QTest::newRow("leap day") << "29.02.2024" << true << 20240229;
+    QTest::newRow("not a leap year") << "29.02.2025" << true << 0;
+    QTest::newRow("word") << "Monday" << true << 0;
+    QTest::newRow("two parts") << "12.2026" << true << 0;
+}
+
+void TestViews::datesReadAsDates()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dayFirst);
+    QFETCH(int, key);
+    const std::optional<int> read = sqlorder::dateKey(text.toStdString(), dayFirst);
+    QCOMPARE(read.value_or(0), key);
+}
+
+QTEST_GUILESS_MAIN(TestViews)
+#include "tst_views.moc"
