@@ -3,6 +3,7 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
+#include "binding/recordsetmodel.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
 #include "platform/sendkeys.h"
@@ -85,7 +86,9 @@ void BoundWindow::Form_Resize()
 {
     if (!grdDataGrid || !picButtons)
         return;
+    // What lies above the grid (a list's filter line) is not the grid's either.
     const float height = static_cast<float>(innerHeightTwips()) -
+                         static_cast<float>(platform::pixelsToTwips(grdDataGrid->y())) -
                          static_cast<float>(datPrimaryRS->heightTwips()) -
                          static_cast<float>(platform::pixelsToTwips(picButtons->height())) - 30.0f;
     attempt([&] { grdDataGrid->setHeightTwips(static_cast<int>(height)); });
@@ -136,4 +139,45 @@ void BoundWindow::cmdClose_Click()
 {
     platform::setMousePointer(platform::DefaultPointer);
     unload();
+}
+
+void BoundWindow::addFindBar(const QList<FindField>& fields, int leftTwips, int topTwips, int widthTwips)
+{
+    findFields = fields;
+    findBar = new FindBar(this);
+    QStringList captions;
+    for (const FindField& field : fields)
+        captions << field.caption;
+    findBar->setFields(captions);
+    findBar->setGeometry(platform::twipsToPixels(leftTwips), platform::twipsToPixels(topTwips),
+                         platform::twipsToPixels(widthTwips), findBar->sizeHint().height());
+    findBar->onFind = [this](const FindBar::Request& request) { return find(request); };
+}
+
+// The search runs in SQL in the record set's order; in a grid the first field that matches
+// becomes the current cell.
+FindBar::Outcome BoundWindow::find(const FindBar::Request& request)
+{
+    QStringList fields;
+    for (qsizetype i = 0; i < findFields.size(); ++i) {
+        if (request.field < 0 || request.field == i)
+            fields << findFields[i].field;
+    }
+    const TextMatch match{request.text, request.matchCase, request.wholeField};
+    const DataControl::FindResult result = datPrimaryRS->find(fields, match, request.backwards);
+    if (!result.ran)
+        return FindBar::Outcome::Stopped;
+    if (!result.found)
+        return FindBar::Outcome::NotFound;
+    if (grdDataGrid) {
+        for (qsizetype column = 0; column < findFields.size(); ++column) {
+            const bool searched = request.field < 0 || request.field == column;
+            const int field = datPrimaryRS->recordset().fieldIndex(findFields[column].field);
+            if (searched && textMatches(datPrimaryRS->recordset().currentValue(field), match)) {
+                attempt([&] { grdDataGrid->setCurrentColumn(static_cast<int>(column)); });
+                break;
+            }
+        }
+    }
+    return result.found->wrapped ? FindBar::Outcome::FoundAfterWrapping : FindBar::Outcome::Found;
 }

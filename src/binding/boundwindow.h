@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binding/findbar.h"
 #include "platform/form.h"
 
 class DataControl;
@@ -44,11 +45,25 @@ protected:
     // Writes the position caption: the prefix and the absolute position + 1 (0 with no record).
     void writePositionCaption();
 
+    // Find in this window (Ctrl+F, F3, Shift+F3): the fields searched, for a grid window in the
+    // order of its columns, with their captions; the bar lies over the place given, in twips
+    // (left, top, width), above what is there, while it is open.
+    struct FindField
+    {
+        QString field;
+        QString caption;
+    };
+    void addFindBar(const QList<FindField>& fields, int leftTwips, int topTwips, int widthTwips);
+    FindBar* findBar = nullptr;
+
     DataControl* datPrimaryRS;
     DataGrid* grdDataGrid = nullptr; // grid windows only
     QWidget* picButtons = nullptr;
 
 private:
+    FindBar::Outcome find(const FindBar::Request& request);
+
+    QList<FindField> findFields;
     QString positionPrefix;
     PositionCaption positionCaption;
 };

@@ -399,3 +399,31 @@ void DataControl::deleteCurrent()
         afterMove();
     });
 }
+
+DataControl::FindResult DataControl::find(const QStringList& fields, const TextMatch& match, bool backwards)
+{
+    FindResult result;
+    move(ActionFind, [&](RecordSet& records) {
+        result.found = records.find(fields, match, backwards);
+        if (result.found)
+            records.moveTo(result.found->row);
+        result.ran = true;
+    });
+    return result;
+}
+
+void DataControl::setView(const QueryDescription& view)
+{
+    guarded([&] {
+        RecordSet& records = recordset();
+        storeChangedValues();
+        records.setView(view);
+        gridModel->setRecordSet(&records);
+        afterMove();
+    });
+}
+
+QueryDescription DataControl::view() const
+{
+    return recordSet ? recordSet->view() : QueryDescription();
+}

@@ -72,6 +72,21 @@ public:
     void addNew();
     void deleteCurrent();
 
+    // Finds the next (previous) match in the record set's order and makes it current, as a move
+    // (Validate with the find action, the normal saving, Reposition). ran is false when a failure
+    // stopped it; the Error notification has reported it then, outside a handler.
+    struct FindResult
+    {
+        bool ran = false;
+        std::optional<RecordSet::Found> found;
+    };
+    FindResult find(const QStringList& fields, const TextMatch& match, bool backwards);
+    // Shows the rows the view selects in its order (the changed values are stored first); the
+    // current record stays current when it is shown. Reposition follows.
+    void setView(const QueryDescription& view);
+    // The view shown; the default before the control is open.
+    QueryDescription view() const;
+
     // The failure the Error notification is raised for; its handler reads the text here.
     const DataError& lastError() const { return lastFailure; }
 

@@ -1,11 +1,14 @@
 #include "binding/datagrid.h"
 
 #include "binding/datacontrol.h"
+#include "platform/mousepointer.h"
+#include "data/querydescription.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -260,4 +263,51 @@ void DataGrid::followDataControl()
         return;
     if (row != currentRow())
         selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset);
+}
+
+void DataGrid::enableSorting(std::function<SortKind(int column)> kindOfColumn)
+{
+    sortKinds = std::move(kindOfColumn);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setToolTip(tr("Click a column's title to sort by it, again for the other direction, a third time "
+                          "for the stored order (Ctrl+Shift+S: the current column)"));
+    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::sortBy);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { sortBy(currentColumn()); });
+}
+
+void DataGrid::sortBy(int column)
+{
+    if (!dataControl || !dataControl->isOpen() || !sortKinds || column < 0)
+        return;
+    int nextColumn = column;
+    bool nextDescending = false;
+    if (column == sortedColumn && !descending)
+        nextDescending = true;
+    else if (column == sortedColumn)
+        nextColumn = -1;
+    QueryDescription view = dataControl->view();
+    if (nextColumn < 0)
+        view.order.reset();
+    else
+        view.order = SortOrder{model()->fieldOfColumn(nextColumn), sortKinds(nextColumn), nextDescending};
+    const int keptColumn = currentColumn();
+    // A long list is sorted in the file: seconds on a million rows.
+    platform::setMousePointer(platform::Hourglass);
+    dataControl->setView(view);
+    platform::setMousePointer(platform::DefaultPointer);
+    if (dataControl->view().order.has_value() != (nextColumn >= 0))
+        return; // the view could not change; the data control has reported why
+    sortedColumn = nextColumn;
+    descending = nextDescending;
+    this->view->horizontalHeader()->setSortIndicator(sortedColumn,
+                                                     descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (keptColumn >= 0 && currentRow() >= 0)
+        selectCell(currentRow(), keptColumn);
+    if (onSortChanged)
+        onSortChanged();
 }

@@ -7,6 +7,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <optional>
+
+enum class SortKind;
 
 class DataControl;
 class QLabel;
@@ -79,6 +82,15 @@ public:
 
     ErrorNotification Error;
 
+    // Sorting by the column headers: a click sorts by that column, a second click the other way,
+    // a third goes back to the stored order, with the indicator shown; Ctrl+Shift+S does the same
+    // for the current column. The filter of the data control's view is kept.
+    void enableSorting(std::function<SortKind(int column)> kindOfColumn);
+    void sortBy(int column);
+    int sortColumn() const { return sortedColumn; } // -1: the stored order
+    bool sortDescending() const { return descending; }
+    std::function<void()> onSortChanged;
+
 private:
     void userMovedCell(const QModelIndex& current, const QModelIndex& previous);
     void leaveNewRecordRowDownwards();
@@ -93,4 +105,7 @@ private:
     DataControl* dataControl = nullptr;
     bool following = false;
     int columnBeforeReset = 0;
+    std::function<SortKind(int column)> sortKinds;
+    int sortedColumn = -1;
+    bool descending = false;
 };

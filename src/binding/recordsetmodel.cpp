@@ -210,7 +210,7 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)
-        return columns.value(section).caption;
+        return captionOverrides.value(section, columns.value(section).caption);
     return isNewRecordRow(section) ? QStringLiteral("*") : QString();
 }
 
@@ -222,4 +222,13 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
     if (!readOnlyRows)
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+void RecordSetModel::setCaptionOverride(int column, const QString& caption)
+{
+    if (caption.isEmpty())
+        captionOverrides.remove(column);
+    else
+        captionOverrides.insert(column, caption);
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }

@@ -24,6 +24,9 @@ public:
     void setColumns(const QList<Column>& columns);
     // The fields of the chosen columns (none when every field is shown).
     QStringList chosenFields() const;
+    QString fieldOfColumn(int column) const { return columns.value(column).field; }
+    // A caption shown instead of the column's own (empty: its own again); kept across resets.
+    void setCaptionOverride(int column, const QString& caption);
     void setAllowAddNew(bool allow);
     void setReadOnly(bool readOnly) { readOnlyRows = readOnly; }
     // Columns whose numbers are shown and typed in the regional form and stored in the period form.
@@ -81,4 +84,5 @@ private:
     QHash<int, QString> pendingCells; // column -> stored form of the typed text
     mutable QSet<qint64> unreadableRows;
     QSet<int> unreadableCells; // pending numeric cells whose text is no regional number
+    QHash<int, QString> captionOverrides;
 };

@@ -1,7 +1,12 @@
 #include "purchases/frmlist.h"
 
+#include "data/dataerror.h"
+#include "data/querydescription.h"
+#include "data/sqlfunctions.h"
+#include "data/statement.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
+#include "binding/filterline.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
@@ -13,6 +18,8 @@
 #include "purchases/producttotals.h"
 #include "purchases/purchasefonts.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +33,29 @@ namespace {
 
 constexpr int totalColumn = 7;
 constexpr int buttonBarHeightTwips = 1125;
+// The filter line above the grid: the text and "Show all", then the date range and the category.
+constexpr int filterLineHeightTwips = 780;
+constexpr int dateColumn = 2;
+
+SortKind sortKindOf(int column)
+{
+    if (column == dateColumn)
+        return SortKind::Date;
+    return column >= 5 ? SortKind::Number : SortKind::Text; // price, quantity, total
+}
+
+// A date typed in the user's form or as yyyy-MM-dd, as yyyy-MM-dd; empty when it reads as none.
+QString isoDate(const QString& typed)
+{
+    const QByteArray text = typed.toUtf8();
+    const std::optional<int> key = sqlorder::dateKey(text.toStdString(), sqlorder::localeDayFirst());
+    if (!key)
+        return QString();
+    return QStringLiteral("%1-%2-%3")
+        .arg(*key / 10000, 4, 10, QLatin1Char('0'))
+        .arg(*key / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(*key % 100, 2, 10, QLatin1Char('0'));
+}
 
 QLineEdit* lockedBox(const char* name, QWidget* parent, QLabel* label)
 {
@@ -45,18 +75,21 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(msSansSerif(8.25));
-    setInnerSizeTwips(7200, 5115, true);
+    setInnerSizeTwips(7200, filterLineHeightTwips + 5115, true);
+    buildFilterLine();
 
+    // Below the filter line the window is laid out as it always was.
+    constexpr int top = filterLineHeightTwips;
     grdDataGrid = new DataGrid(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
     grdDataGrid->setAccessibleName(tr("List of all products"));
-    placeTwips(grdDataGrid, 0, 0, 7200, 3975);
+    placeTwips(grdDataGrid, 0, top, 7200, 3975);
 
     auto* buttonBar = new QFrame(this);
     buttonBar->setFrameShape(QFrame::Box);
     picButtons = buttonBar;
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    placeTwips(picButtons, 0, 3990, 7200, buttonBarHeightTwips);
+    placeTwips(picButtons, 0, top + 3990, 7200, buttonBarHeightTwips);
     Frame1 = new QGroupBox(picButtons);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     placeTwips(Frame1, 120, 0, 3975, 975);
@@ -83,7 +116,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
 
     datPrimaryRS->setRecordSource(QStringLiteral("product"));
     datPrimaryRS->setCaption(QStringLiteral(" "));
-    placeTwips(datPrimaryRS, 0, 2640, 6000, 345);
+    placeTwips(datPrimaryRS, 0, top + 2640, 6000, 345);
     datPrimaryRS->hide();
 
     grdDataGrid->setDataControl(datPrimaryRS);
@@ -108,8 +141,124 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
+    grdDataGrid->enableSorting(sortKindOf);
+    buildFinding();
+    setTabOrder(filterLine->showAll, grdDataGrid->tableView());
+
     centerOnScreen();
     datPrimaryRS->open();
+}
+
+void frmlist::buildFilterLine()
+{
+    filterLine = new FilterLine(this);
+    placeTwips(filterLine, 0, 0, 7200, filterLineHeightTwips);
+    const QString example = QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat);
+    filterFrom = new QLineEdit;
+    filterFrom->setObjectName(QStringLiteral("filterFrom"));
+    filterTo = new QLineEdit;
+    filterTo->setObjectName(QStringLiteral("filterTo"));
+    for (QLineEdit* date : {filterFrom, filterTo}) {
+        date->setPlaceholderText(example);
+        date->setToolTip(tr("A purchase date, as %1 or 2026-12-31; products whose date reads as none are not shown "
+                            "while a date is given")
+                             .arg(example));
+        connect(date, &QLineEdit::textChanged, filterLine, &FilterLine::changedSoon);
+        connect(date, &QLineEdit::returnPressed, filterLine, &FilterLine::changedNow);
+    }
+    filterCategory = new QComboBox;
+    filterCategory->setObjectName(QStringLiteral("filterCategory"));
+    filterCategory->setEditable(true);
+    filterCategory->setInsertPolicy(QComboBox::NoInsert);
+    filterCategory->setMinimumContentsLength(10);
+    filterCategory->installEventFilter(this);
+    connect(filterCategory, &QComboBox::currentTextChanged, filterLine, &FilterLine::changedSoon);
+    filterLine->addPart(new QLabel(tr("&From:")), filterFrom, [this] { filterFrom->clear(); });
+    filterLine->addPart(new QLabel(tr("&To:")), filterTo, [this] { filterTo->clear(); });
+    filterLine->addPart(new QLabel(tr("Cate&gory:")), filterCategory,
+                        [this] { filterCategory->setCurrentText(QString()); });
+    filterLine->onChanged = [this] { applyFilter(); };
+}
+
+// Ctrl+F, F3, Shift+F3 over the strip between the grid and the button bar.
+void frmlist::buildFinding()
+{
+    QList<FindField> fields;
+    for (const ProductColumn& column : productColumns())
+        fields << FindField{column.field, column.caption};
+    addFindBar(fields, 0, filterLineHeightTwips + 3615, 7200);
+}
+
+SqlCondition frmlist::filterCondition() const
+{
+    QStringList fields;
+    for (const ProductColumn& column : productColumns())
+        fields << column.field;
+    SqlCondition condition;
+    if (!filterLine->text().isEmpty())
+        condition = matchCondition(fields, TextMatch{filterLine->text()});
+    condition = condition && dateRangeCondition(QStringLiteral("Purchase date"), isoDate(filterFrom->text()),
+                                                isoDate(filterTo->text()));
+    if (!filterCategory->currentText().isEmpty())
+        condition = condition && matchCondition({QStringLiteral("Product category")},
+                                                TextMatch{filterCategory->currentText(), false, true});
+    return condition;
+}
+
+// The grid shows what the filter lets through, and the count and total follow it.
+void frmlist::applyFilter()
+{
+    for (QLineEdit* date : {filterFrom, filterTo}) {
+        const bool unreadable = !date->text().trimmed().isEmpty() && isoDate(date->text()).isEmpty();
+        date->setStyleSheet(unreadable ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
+    }
+    QueryDescription view = datPrimaryRS->view();
+    view.filter = filterCondition();
+    platform::setMousePointer(platform::Hourglass);
+    datPrimaryRS->setView(view);
+    Form_Activate();
+    platform::setMousePointer(platform::DefaultPointer);
+}
+
+// The categories to choose from are read when the box is first used, not on every opening.
+void frmlist::fillCategories()
+{
+    if (filterCategory->count() > 0)
+        return;
+    try {
+        Statement categories(datPrimaryRS->connection().handle(),
+                             QStringLiteral("SELECT DISTINCT \"Product category\" FROM product WHERE "
+                                            "coalesce(\"Product category\", '') <> '' ORDER BY 1 COLLATE vorn_text "
+                                            "LIMIT 1000"));
+        const QSignalBlocker quiet(filterCategory);
+        const QString typed = filterCategory->currentText();
+        filterCategory->addItem(QString());
+        while (categories.step())
+            filterCategory->addItem(categories.text(0));
+        filterCategory->setCurrentText(typed);
+    } catch (const DataError&) {
+        // Without the list the box still takes a typed category.
+    }
+}
+
+bool frmlist::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == filterCategory && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+        fillCategories();
+    return BoundWindow::eventFilter(watched, event);
+}
+
+// A filtered list says so in its captions; a longer caption moves its box to the right.
+void frmlist::placeFigures(bool filtered)
+{
+    Label2->setText(filtered ? QStringLiteral("Number of products (shown) :") : QStringLiteral("Number of products :"));
+    Label1->setText(filtered ? QStringLiteral("Total of products (shown) :") : QStringLiteral("Total of all products :"));
+    for (auto [label, box] : {std::pair{Label2, Text2}, std::pair{Label1, Text1}}) {
+        label->resize(std::max(platform::twipsToPixels(1575), label->sizeHint().width()), label->height());
+        const int left = std::max(platform::twipsToPixels(2160), label->geometry().right() + 4);
+        box->setGeometry(left, box->y(), std::min(platform::twipsToPixels(1575), Frame1->width() - left - 4),
+                         box->height());
+    }
 }
 
 // The count and the total of all products. Both come from one pass over the table in exact decimal
@@ -120,8 +269,10 @@ void frmlist::Form_Activate()
     HandlerScope running;
     if (!attempt([&] { datPrimaryRS->moveLast(); }))
         return;
+    const SqlCondition filter = filterCondition();
+    placeFigures(!filter.isEmpty());
     ProductSummary summary;
-    if (!attempt([&] { summary = summarizeProducts(datPrimaryRS->connection()); }))
+    if (!attempt([&] { summary = summarizeProducts(datPrimaryRS->connection(), filter); }))
         return;
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;
@@ -140,7 +291,10 @@ void frmlist::Form_Resize()
     const int width = this->width();
     const int barHeight = platform::twipsToPixels(buttonBarHeightTwips);
     picButtons->setGeometry(0, height() - barHeight, width, barHeight);
+    filterLine->resize(width, filterLine->height());
     grdDataGrid->resize(width, grdDataGrid->height());
+    if (findBar)
+        findBar->setGeometry(0, picButtons->y() - findBar->height(), width, findBar->height());
     BoundWindow::Form_Resize();
 }
 

@@ -3,7 +3,10 @@
 #include "binding/boundwindow.h"
 #include "platform/tablereport.h"
 
+class FilterLine;
+class QComboBox;
 class QGroupBox;
+struct SqlCondition;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,10 +29,26 @@ public:
     QLineEdit* Text2;
     QPushButton* Command1;
     QPushButton* cmdClose;
+    // Above the grid: the filter line with its date range and category.
+    FilterLine* filterLine;
+    QLineEdit* filterFrom;
+    QLineEdit* filterTo;
+    QComboBox* filterCategory;
+
+    // The condition of the filter line; empty when it shows every product.
+    SqlCondition filterCondition() const;
 
 protected:
     void Form_Activate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Form_Resize() override;
     void datPrimaryRS_Validate(int action, int& save) override;
     void Command1_Click();
+
+private:
+    void buildFilterLine();
+    void buildFinding();
+    void applyFilter();
+    void fillCategories();
+    void placeFigures(bool filtered);
 };

@@ -1,6 +1,7 @@
 #include "purchases/producttotals.h"
 
 #include "data/database.h"
+#include "data/querydescription.h"
 #include "data/statement.h"
 
 #include <QLocale>
@@ -123,9 +124,16 @@ private:
 
 ProductSummary summarizeProducts(const Database& database)
 {
+    return summarizeProducts(database, SqlCondition{});
+}
+
+ProductSummary summarizeProducts(const Database& database, const SqlCondition& filter)
+{
     // Stored totals read alike under every regional setting.
     const QLocale locale = QLocale::c();
-    Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product"));
+    Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product") +
+                                            QueryDescription{filter, {}}.whereClause());
+    QueryDescription{filter, {}}.bind(totals);
     // The texts are read as bytes, without a QString each.
     ProductSummary summary;
     ExactSum sum(locale);

@@ -6,6 +6,7 @@
 #include <optional>
 
 class Database;
+struct SqlCondition;
 
 // The number of products and the sum of their "Total Price of product"; no sum when it leaves the
 // decimal range (the count is right all the same).
@@ -20,6 +21,8 @@ struct ProductSummary
 // empty or unreadable total counts 0.
 // Throws a DataError when the table cannot be read.
 ProductSummary summarizeProducts(const Database& database);
+// The same over the products a filter shows (the product list's filter line).
+ProductSummary summarizeProducts(const Database& database, const SqlCondition& filter);
 
 // The figures of the totals window: the total, by month (x 4), by year (x 48) and in ten years
 // (x 480), all exact; a figure that leaves the decimal range is not there.

@@ -77,8 +77,10 @@ void TestProductList::controlsAreWhereTheyBelong_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
                             << QRect(left, top, width, height);
     };
-    row("grdDataGrid", "", 0, 0, 7200, 3975);
-    row("picButtons", "", 0, 3990, 7200, 1125);
+    // Below the filter line, the window as it always was.
+    row("filterLine", "", 0, 0, 7200, 780);
+    row("grdDataGrid", "", 0, 780, 7200, 3975);
+    row("picButtons", "", 0, 780 + 3990, 7200, 1125);
     row("Frame1", "", 120, 0, 3975, 975);
     row("Label2", "Number of products :", 240, 240, 1575, 255);
     row("Text2", "0", 2160, 240, 1575, 285);
@@ -86,7 +88,7 @@ void TestProductList::controlsAreWhereTheyBelong_data()
     row("Text1", "0", 2160, 600, 1575, 285);
     row("Command1", "&Print", 5160, 240, 1335, 300);
     row("cmdClose", "&Close", 5160, 600, 1335, 300);
-    row("datPrimaryRS", "", 0, 2640, 6000, 345);
+    row("datPrimaryRS", "", 0, 780 + 2640, 6000, 345);
 }
 
 // As loaded, before the window is first shown and sized.
@@ -239,7 +241,7 @@ void TestProductList::resizingFollowsTheWindow()
         QCOMPARE(list.grid()->width(), list.window.width());
         QCOMPARE(bar->width(), list.window.width());
         QCOMPARE(bar->geometry().bottom(), list.window.height() - 1);
-        QCOMPARE(bar->y() - list.grid()->height(), platform::twipsToPixels(375));
+        QCOMPARE(bar->y() - list.grid()->geometry().bottom() - 1, platform::twipsToPixels(375));
     };
     QCOMPARE(list.grid()->heightTwips(), 3615);
     check();
