@@ -5,6 +5,7 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
+#include "data/querydescription.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/decimal.h"
@@ -65,9 +66,35 @@ frmbalance::frmbalance(QWidget* parent)
     datPrimaryRS->lower();
     grdDataGrid->raise();
 
+    // Sorting by the headers and finding (Ctrl+F, F3, Shift+F3; the bar lies over the grid's
+    // caption while it is open).
+    grdDataGrid->enableSorting([](int column) {
+        if (column == DateColumn)
+            return SortKind::Date;
+        return column >= DebitColumn ? SortKind::Number : SortKind::Text;
+    });
+    grdDataGrid->onSortChanged = [this] { nameBalanceOrder(); };
+    QList<FindField> findable;
+    for (const QString& field : fieldNames())
+        findable << FindField{field, field};
+    addFindBar(findable, 0, 0, 8220);
+
     datPrimaryRS->open();
     setColumnWidths();
     centerOnScreen();
+}
+
+// The running balance is computed in the order the rows are stored, whatever order they are shown
+// in: a sorted grid says so in the Balance header.
+void frmbalance::nameBalanceOrder()
+{
+    datPrimaryRS->model()->setCaptionOverride(
+        BalanceColumn, grdDataGrid->sortColumn() < 0 ? QString() : tr("Balance\n(in stored order)"));
+    grdDataGrid->tableView()->horizontalHeader()->setToolTip(
+        grdDataGrid->sortColumn() < 0
+            ? tr("Click a column's title to sort by it. Balance is always the running balance in stored order.")
+            : tr("Sorted for the view only: Balance, and Generate Balance, follow the stored order. A third "
+                 "click on the sorted column's title shows the stored order again."));
 }
 
 void frmbalance::buildGrid()

@@ -35,6 +35,7 @@ private:
     void grdDataGrid_Error(int dataErr, int& response);
 
     void closeCellEditor();
+    void nameBalanceOrder();
     // Stores the row being edited in the grid; false, after telling the user, when it cannot be.
     bool storeEditedRow();
     BalanceRun runGeneration();

@@ -270,6 +270,9 @@ void DataGrid::enableSorting(std::function<SortKind(int column)> kindOfColumn)
     sortKinds = std::move(kindOfColumn);
     QHeaderView* header = view->horizontalHeader();
     header->setSectionsClickable(true);
+    // A click on a title sorts; it no longer selects the column, which would move the current row.
+    QObject::disconnect(header, &QHeaderView::sectionPressed, view, nullptr);
+    QObject::disconnect(header, &QHeaderView::sectionEntered, view, nullptr);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setToolTip(tr("Click a column's title to sort by it, again for the other direction, a third time "

@@ -217,6 +217,12 @@ void frmlist::applyFilter()
     platform::setMousePointer(platform::Hourglass);
     datPrimaryRS->setView(view);
     Form_Activate();
+    // Nothing shown: nothing to count or sum, which the walk over the records cannot say.
+    if (datPrimaryRS->isOpen() && datPrimaryRS->recordset().recordCount() == 0) {
+        placeFigures(!view.filter.isEmpty());
+        Text2->setText(QStringLiteral("0"));
+        Text1->setText(QStringLiteral("0"));
+    }
     platform::setMousePointer(platform::DefaultPointer);
 }
 

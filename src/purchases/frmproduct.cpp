@@ -1,5 +1,7 @@
 #include "purchases/frmproduct.h"
 
+#include "purchases/productcolumns.h"
+
 #include "binding/datacontrol.h"
 #include "binding/handlerscope.h"
 #include "data/database.h"
@@ -59,6 +61,12 @@ frmproduct::frmproduct(QWidget* parent)
         if (window && window != windowHandle())
             returningFromMessage = isMessageWindow(window);
     });
+
+    // Ctrl+F, F3, Shift+F3 in the products, over the title strip while the bar is open.
+    QList<FindField> findable;
+    for (const ProductColumn& column : productColumns())
+        findable << FindField{column.field, column.caption};
+    addFindBar(findable, 0, 0, 6855);
 
     centerOnScreen();
     datPrimaryRS->open();

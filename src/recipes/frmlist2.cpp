@@ -2,8 +2,10 @@
 
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
+#include "binding/filterline.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "data/querydescription.h"
 #include "platform/fonts.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
@@ -23,6 +25,9 @@ const QString listQuery =
 
 // Widths of the grid's columns, in twips, in the order of the fields.
 constexpr int columnWidths[] = {1500, 1000, 900, 1550, 1550};
+// The filter line above the tab strip; below it the window is laid out as it always was.
+constexpr int filterLineHeightTwips = 420;
+constexpr int dateColumn = 1;
 
 } // namespace
 
@@ -32,10 +37,14 @@ frmlist2::frmlist2(QWidget* parent)
     setObjectName(QStringLiteral("frmlist2"));
     setWindowTitle(QStringLiteral("List of all recipes"));
     setFont(platform::sansFont(8)); // the ordinary dialog font, "MS Sans Serif" 8 pt
-    setInnerSizeTwips(7560, 5430);
+    setInnerSizeTwips(7560, filterLineHeightTwips + 5430);
+    constexpr int top = filterLineHeightTwips;
+    filterLine = new FilterLine(this);
+    placeTwips(filterLine, 0, 0, 7560, filterLineHeightTwips);
+    filterLine->onChanged = [this] { applyFilter(); };
 
     // The data control is never seen: hidden, and behind the tab strip.
-    placeTwips(datPrimaryRS, 120, 2520, 6000, 300);
+    placeTwips(datPrimaryRS, 120, top + 2520, 6000, 300);
     datPrimaryRS->setCaption(QStringLiteral(" "));
     datPrimaryRS->setRecordSource(listQuery);
     datPrimaryRS->hide();
@@ -43,7 +52,7 @@ frmlist2::frmlist2(QWidget* parent)
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(new QWidget, QStringLiteral("List of all recipes"));
-    placeTwips(SSTab1, 120, 120, 7335, 4695);
+    placeTwips(SSTab1, 120, top + 120, 7335, 4695);
 
     // On the tab; its position is relative to the strip itself.
     grdDataGrid = new DataGrid(SSTab1);
@@ -78,7 +87,7 @@ frmlist2::frmlist2(QWidget* parent)
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    placeTwips(picButtons, 0, 4920, 7560, 540);
+    placeTwips(picButtons, 0, top + 4920, 7560, 540);
     Label1 = new QLabel(QStringLiteral("Number of recipes :"), picButtons);
     Label1->setObjectName(QStringLiteral("Label1"));
     placeTwips(Label1, 240, 120, 1455, 255);
@@ -105,6 +114,14 @@ frmlist2::frmlist2(QWidget* parent)
 
     for (int column = 0; column < int(std::size(columnWidths)); ++column)
         grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+    grdDataGrid->enableSorting(
+        [](int column) { return column == dateColumn ? SortKind::Date : SortKind::Text; });
+    // Ctrl+F, F3, Shift+F3, over the grid's caption bar while the bar is open.
+    QList<FindField> findable;
+    for (const QString& field : recipeFields)
+        findable << FindField{field, field};
+    addFindBar(findable, 120 + 120, top + 120 + 480, 7065);
+    setTabOrder(filterLine->showAll, grdDataGrid->tableView());
     centerOnScreen();
     datPrimaryRS->open();
 }
@@ -147,8 +164,36 @@ void frmlist2::Form_Activate()
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;
     Label2->setText(QString::number(count));
+    nameCount();
     // Its design width holds five digits: a larger count widens it.
     Label2->resize(std::max(platform::twipsToPixels(495), Label2->sizeHint().width()), Label2->height());
+}
+
+// A filtered list says so in the count's caption; the count moves right as far as it has to.
+void frmlist2::nameCount()
+{
+    Label1->setText(filtered() ? QStringLiteral("Number of recipes (shown) :") : QStringLiteral("Number of recipes :"));
+    Label1->resize(std::max(platform::twipsToPixels(1455), Label1->sizeHint().width()), Label1->height());
+    Label2->move(std::max(platform::twipsToPixels(1800), Label1->geometry().right() + 4), Label2->y());
+}
+
+bool frmlist2::filtered() const
+{
+    return !datPrimaryRS->view().filter.isEmpty();
+}
+
+// Any field may hold the filter's text; the count follows.
+void frmlist2::applyFilter()
+{
+    QueryDescription view = datPrimaryRS->view();
+    view.filter = filterLine->text().isEmpty() ? SqlCondition{} : matchCondition(recipeFields, TextMatch{filterLine->text()});
+    datPrimaryRS->setView(view);
+    Form_Activate();
+    // Nothing shown: the count's walk fails, and 0 is what is shown.
+    if (datPrimaryRS->isOpen() && datPrimaryRS->recordset().recordCount() == 0) {
+        Label2->setText(QStringLiteral("0"));
+        nameCount();
+    }
 }
 
 platform::TableReport frmlist2::printedList() const

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class FilterLine;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -36,7 +37,11 @@ protected:
 
 private:
     void Command1_Click();
+    void applyFilter();
+    bool filtered() const;
+    void nameCount();
 
+    FilterLine* filterLine;
     QTabWidget* SSTab1;
     QLabel* Label1;
     QLabel* Label2;

@@ -138,6 +138,12 @@ frmrecipes::frmrecipes(QWidget* parent)
     placeTwips(cmdClose, 5880, 5160, 1095, 420);
 
     txtFields[0]->setFocus();
+    // Ctrl+F, F3, Shift+F3 in the recipes, over the top of the tab while the bar is open.
+    QList<FindField> findable;
+    for (const QString& field : recipeFields)
+        findable << FindField{field, field};
+    addFindBar(findable, 0, 0, 7065);
+
     centerOnScreen();
     datPrimaryRS->open();
 }

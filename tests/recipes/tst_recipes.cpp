@@ -224,12 +224,14 @@ void TestRecipes::controlsArePlacedAsDesigned_data()
         {"frmrecipes", "Command1fdgfdg", "picButtons", {2880, 0, 975, 420}},
         {"frmrecipes", "Command1dsf", "picButtons", {3840, 0, 975, 420}},
         {"frmrecipes", "cmdUpdate", "picButtons", {4800, 0, 975, 420}},
-        {"frmlist2", "SSTab1", "frmlist2", {120, 120, 7335, 4695}},
+        // Below the filter line (420 twips), the list as it always was.
+        {"frmlist2", "filterLine", "frmlist2", {0, 0, 7560, 420}},
+        {"frmlist2", "SSTab1", "frmlist2", {120, 420 + 120, 7335, 4695}},
         {"frmlist2", "grdDataGrid", "SSTab1", {120, 480, 7065, 4095}},
-        {"frmlist2", "picButtons", "frmlist2", {0, 4920, 7560, 540}},
+        {"frmlist2", "picButtons", "frmlist2", {0, 420 + 4920, 7560, 540}},
         {"frmlist2", "Command1", "picButtons", {4800, 0, 1215, 420}},
         {"frmlist2", "cmdClose", "picButtons", {6240, 0, 1215, 420}},
-        {"frmlist2", "datPrimaryRS", "frmlist2", {120, 2520, 6000, 300}},
+        {"frmlist2", "datPrimaryRS", "frmlist2", {120, 420 + 2520, 6000, 300}},
     };
     for (const auto& row : rows)
         QTest::addRow("%s %s", row.window, row.name)
@@ -340,7 +342,7 @@ void TestRecipes::windowsHaveTheirSizeTabsAndBars()
 
     frmlist2 list;
     QCOMPARE(list.windowTitle(), QStringLiteral("List of all recipes"));
-    QCOMPARE(list.size(), QSize(platform::twipsToPixels(7560), platform::twipsToPixels(5430)));
+    QCOMPARE(list.size(), QSize(platform::twipsToPixels(7560), platform::twipsToPixels(420 + 5430)));
     QCOMPARE(list.minimumSize(), list.maximumSize());
     auto* listTabs = control<QTabWidget>(list, QStringLiteral("SSTab1"));
     QCOMPARE(listTabs->count(), 1);
