@@ -5,11 +5,11 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
-#include "data/querydescription.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/decimal.h"
 #include "data/snapshot.h"
+#include "data/querydescription.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
@@ -92,7 +92,8 @@ void frmbalance::nameBalanceOrder()
         BalanceColumn, grdDataGrid->sortColumn() < 0 ? QString() : tr("Balance\n(in stored order)"));
     grdDataGrid->tableView()->horizontalHeader()->setToolTip(
         grdDataGrid->sortColumn() < 0
-            ? tr("Click a column's title to sort by it. Balance is always the running balance in stored order.")
+            ? tr("Click a column's title to sort by it. Balance is always the running balance in stored "
+                 "order.")
             : tr("Sorted for the view only: Balance, and Generate Balance, follow the stored order. A third "
                  "click on the sorted column's title shows the stored order again."));
 }

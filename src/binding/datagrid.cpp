@@ -1,16 +1,17 @@
 #include "binding/datagrid.h"
 
 #include "binding/datacontrol.h"
-#include "platform/mousepointer.h"
-#include "data/querydescription.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "data/querydescription.h"
+#include "platform/messagebox.h"
+#include "platform/mousepointer.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>
-#include <QShortcut>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -32,7 +32,7 @@ FilterLine::FilterLine(QWidget* parent) : QWidget(parent)
     filterText->setPlaceholderText(tr("text in any field"));
     filterText->installEventFilter(this);
     filterLabel->setBuddy(filterText);
-    showAll = new QPushButton(tr("Sho&w all"), this);
+    showAll = new QPushButton(tr("Show &all"), this);
     showAll->setObjectName(QStringLiteral("showAll"));
     showAll->setAutoDefault(false);
     layout->addWidget(filterLabel);

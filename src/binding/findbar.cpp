@@ -140,8 +140,8 @@ void FindBar::findAgain(bool backwards)
         open();
         return;
     }
-    const Outcome outcome = onFind(Request{findText->text(), findField->currentIndex() - 1, matchCase->isChecked(),
-                                           wholeField->isChecked(), backwards});
+    const Outcome outcome = onFind(Request{findText->text(), findField->currentIndex() - 1,
+                                           matchCase->isChecked(), wholeField->isChecked(), backwards});
     switch (outcome) {
     case Outcome::Found:
         status->clear();

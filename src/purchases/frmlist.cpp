@@ -1,15 +1,15 @@
 #include "purchases/frmlist.h"
 
-#include "data/dataerror.h"
-#include "data/querydescription.h"
-#include "data/sqlfunctions.h"
-#include "data/statement.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/filterline.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
+#include "data/dataerror.h"
+#include "data/querydescription.h"
+#include "data/sqlfunctions.h"
+#include "data/statement.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
@@ -160,9 +160,10 @@ void frmlist::buildFilterLine()
     filterTo->setObjectName(QStringLiteral("filterTo"));
     for (QLineEdit* date : {filterFrom, filterTo}) {
         date->setPlaceholderText(example);
-        date->setToolTip(tr("A purchase date, as %1 or 2026-12-31; products whose date reads as none are not shown "
-                            "while a date is given")
-                             .arg(example));
+        date->setToolTip(
+            tr("A purchase date, as %1 or 2026-12-31; products whose date reads as none are not shown "
+               "while a date is given")
+                .arg(example));
         connect(date, &QLineEdit::textChanged, filterLine, &FilterLine::changedSoon);
         connect(date, &QLineEdit::returnPressed, filterLine, &FilterLine::changedNow);
     }
@@ -232,10 +233,11 @@ void frmlist::fillCategories()
     if (filterCategory->count() > 0)
         return;
     try {
-        Statement categories(datPrimaryRS->connection().handle(),
-                             QStringLiteral("SELECT DISTINCT \"Product category\" FROM product WHERE "
-                                            "coalesce(\"Product category\", '') <> '' ORDER BY 1 COLLATE vorn_text "
-                                            "LIMIT 1000"));
+        Statement categories(
+            datPrimaryRS->connection().handle(),
+            QStringLiteral("SELECT DISTINCT \"Product category\" FROM product WHERE "
+                           "coalesce(\"Product category\", '') <> '' ORDER BY 1 COLLATE vorn_text "
+                           "LIMIT 1000"));
         const QSignalBlocker quiet(filterCategory);
         const QString typed = filterCategory->currentText();
         filterCategory->addItem(QString());
@@ -249,7 +251,8 @@ void frmlist::fillCategories()
 
 bool frmlist::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == filterCategory && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+    if (watched == filterCategory &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
         fillCategories();
     return BoundWindow::eventFilter(watched, event);
 }
@@ -257,8 +260,10 @@ bool frmlist::eventFilter(QObject* watched, QEvent* event)
 // A filtered list says so in its captions; a longer caption moves its box to the right.
 void frmlist::placeFigures(bool filtered)
 {
-    Label2->setText(filtered ? QStringLiteral("Number of products (shown) :") : QStringLiteral("Number of products :"));
-    Label1->setText(filtered ? QStringLiteral("Total of products (shown) :") : QStringLiteral("Total of all products :"));
+    Label2->setText(filtered ? QStringLiteral("Number of products (shown) :")
+                             : QStringLiteral("Number of products :"));
+    Label1->setText(filtered ? QStringLiteral("Total of products (shown) :")
+                             : QStringLiteral("Total of all products :"));
     for (auto [label, box] : {std::pair{Label2, Text2}, std::pair{Label1, Text1}}) {
         label->resize(std::max(platform::twipsToPixels(1575), label->sizeHint().width()), label->height());
         const int left = std::max(platform::twipsToPixels(2160), label->geometry().right() + 4);
@@ -313,7 +318,8 @@ void frmlist::datPrimaryRS_Validate(int action, int& save)
 platform::TableContent frmlist::printedList() const
 {
     return productListDocument(datPrimaryRS->recordset(), datPrimaryRS->readFailures(), Text2->text(),
-                               Text1->text(), QDateTime::currentDateTime());
+                               Text1->text(), QDateTime::currentDateTime(),
+                               !datPrimaryRS->view().filter.isEmpty());
 }
 
 void frmlist::Command1_Click()

@@ -6,7 +6,7 @@
 
 platform::TableContent productListDocument(const RecordSet& products, ReadFailure failed,
                                            const QString& countText, const QString& totalText,
-                                           const QDateTime& printedAt)
+                                           const QDateTime& printedAt, bool shown)
 {
     platform::TableContent content;
     content.title = QStringLiteral("List of all products");
@@ -23,7 +23,11 @@ platform::TableContent productListDocument(const RecordSet& products, ReadFailur
     content.row = [&products, fields, failed = std::move(failed)](qint64 row) {
         return readRow(products, row, fields, failed);
     };
-    content.footerLines = {QStringLiteral("Number of products : ") + countText,
-                           QStringLiteral("Total of all products : ") + totalText};
+    content.footerLines = {
+        (shown ? QStringLiteral("Number of products (shown) : ") : QStringLiteral("Number of products : ")) +
+            countText,
+        (shown ? QStringLiteral("Total of products (shown) : ")
+               : QStringLiteral("Total of all products : ")) +
+            totalText};
     return content;
 }

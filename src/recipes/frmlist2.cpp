@@ -172,7 +172,8 @@ void frmlist2::Form_Activate()
 // A filtered list says so in the count's caption; the count moves right as far as it has to.
 void frmlist2::nameCount()
 {
-    Label1->setText(filtered() ? QStringLiteral("Number of recipes (shown) :") : QStringLiteral("Number of recipes :"));
+    Label1->setText(filtered() ? QStringLiteral("Number of recipes (shown) :")
+                               : QStringLiteral("Number of recipes :"));
     Label1->resize(std::max(platform::twipsToPixels(1455), Label1->sizeHint().width()), Label1->height());
     Label2->move(std::max(platform::twipsToPixels(1800), Label1->geometry().right() + 4), Label2->y());
 }
@@ -186,7 +187,8 @@ bool frmlist2::filtered() const
 void frmlist2::applyFilter()
 {
     QueryDescription view = datPrimaryRS->view();
-    view.filter = filterLine->text().isEmpty() ? SqlCondition{} : matchCondition(recipeFields, TextMatch{filterLine->text()});
+    view.filter = filterLine->text().isEmpty() ? SqlCondition{}
+                                               : matchCondition(recipeFields, TextMatch{filterLine->text()});
     datPrimaryRS->setView(view);
     Form_Activate();
     // Nothing shown: the count's walk fails, and 0 is what is shown.

@@ -5,5 +5,5 @@ int main(int argc, char** argv)
 {
     return runTestClasses(argc, argv,
                           {newPriceRoutineTest, newProductTotalsTest, newPurchaseWindowTest, newLiveTotalTest,
-                           newTotalsWindowTest, newProductListTest});
+                           newTotalsWindowTest, newProductListTest, newListViewTest});
 }

@@ -22,6 +22,7 @@ QObject* newPurchaseWindowTest();
 QObject* newLiveTotalTest();
 QObject* newTotalsWindowTest();
 QObject* newProductListTest();
+QObject* newListViewTest();
 
 // The messages as the user reads them.
 namespace expectedMessage {

@@ -1,0 +1,327 @@
+// Find, sort and filter in the product list and the Purchase window, driven from the keyboard and
+// the mouse as a user would.
+#include "binding/datacontrol.h"
+#include "binding/datagrid.h"
+#include "binding/filterline.h"
+#include "binding/findbar.h"
+#include "fixture.h"
+#include "purchases/frmlist.h"
+#include "purchases/frmproduct.h"
+#include "purchasetests.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// name, date, category, total
+void addProducts(const WorkFolder& work, const QList<QStringList>& rows)
+{
+    for (const QStringList& row : rows)
+        work.sql(
+            QStringLiteral("INSERT INTO product (\"Product Name\", \"Purchase date\", \"Product category\", "
+                           "\"Total Price of product\") VALUES (?, ?, ?, ?)"),
+            row);
+}
+
+const QList<QStringList> groceries = {{"Flour", "2026-12-19", "baking", "2.5"},
+                                      {"Butter", "03.12.2026", "dairy", "4.65"},
+                                      {"Äpfel", "2026-11-28", "fruit", "7.2"},
+                                      {"apricots", "2026-12-20", "fruit", "10"},
+                                      {"Zucchini", "2026-12-21", "vegetables", "9"}};
+
+struct ShownList
+{
+    ShownList()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the product list did not become active");
+    }
+    DataGrid* grid() const { return control<DataGrid>(&window, QStringLiteral("grdDataGrid")); }
+    QTableView* view() const { return grid()->tableView(); }
+    FindBar* bar() const { return control<FindBar>(&window, QStringLiteral("findBar")); }
+    QString currentName() const
+    {
+        return view()->model()->index(view()->currentIndex().row(), 0).data().toString();
+    }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < view()->model()->rowCount(); ++row)
+            shown << view()->model()->index(row, 0).data().toString();
+        return shown;
+    }
+    void clickHeader(int column) const
+    {
+        QHeaderView* header = view()->horizontalHeader();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    }
+    frmlist window;
+};
+
+} // namespace
+
+class TestListViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void findFromTheKeyboard();
+    void findInOneFieldMakesTheCellCurrent();
+    void escapeGivesTheFocusBack();
+    void headerClicksSort_data();
+    void headerClicksSort();
+    void sortKeepsTheCurrentProduct();
+    void filterFollowsCountAndTotal_data();
+    void filterFollowsCountAndTotal();
+    void printPrintsWhatIsShown();
+    void findInThePurchaseWindow();
+};
+
+void TestListViews::findFromTheKeyboard()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    list.grid()->setCurrentRow(0); // the count left the list on its last product
+    list.view()->setFocus();
+    QTest::keyClick(list.view(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(list.bar()->isVisible());
+    QVERIFY(list.bar()->findText->hasFocus());
+    QTest::keyClicks(list.bar()->findText, QStringLiteral("ap"));
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.currentName(), QStringLiteral("apricots"));
+    QCOMPARE(list.bar()->statusText(), QString());
+    QTest::keyClick(list.bar()->findText, Qt::Key_F3);
+    QCOMPARE(list.currentName(), QStringLiteral("apricots")); // the only one: found again from the top
+    QCOMPARE(list.bar()->statusText(), QStringLiteral("Continued from the top"));
+    list.bar()->findText->setText(QStringLiteral("a"));
+    QTest::keyClick(list.bar()->findText, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(list.currentName(), QStringLiteral("Butter")); // "dairy"
+    list.bar()->findText->setText(QStringLiteral("rhubarb"));
+    QTest::keyClick(list.bar()->findText, Qt::Key_F3);
+    QCOMPARE(list.bar()->statusText(), QStringLiteral("Not found"));
+    QCOMPARE(list.currentName(), QStringLiteral("Butter"));
+    QCOMPARE(control<DataControl>(&list.window, QStringLiteral("datPrimaryRS"))->caption(),
+             QStringLiteral("Record: 2"));
+}
+
+void TestListViews::findInOneFieldMakesTheCellCurrent()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    QTest::keyClick(list.view(), Qt::Key_F, Qt::ControlModifier);
+    list.bar()->findField->setCurrentIndex(5); // "Product category"
+    list.bar()->wholeField->setChecked(true);
+    QTest::keyClicks(list.bar()->findText, QStringLiteral("FRUIT"));
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.currentName(), QStringLiteral("Äpfel"));
+    QCOMPARE(list.grid()->currentColumn(), 4);
+    list.bar()->matchCase->setChecked(true);
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.bar()->statusText(), QStringLiteral("Not found"));
+    QCOMPARE(list.currentName(), QStringLiteral("Äpfel"));
+}
+
+void TestListViews::escapeGivesTheFocusBack()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    QLineEdit* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
+    filter->setFocus();
+    QVERIFY(filter->hasFocus());
+    QTest::keyClick(filter, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(list.bar()->findText->hasFocus());
+    QTest::keyClick(list.bar()->findText, Qt::Key_Escape);
+    QVERIFY(!list.bar()->isVisible());
+    QVERIFY(filter->hasFocus());
+    QVERIFY(list.window.isVisible()); // Escape closed the bar, not the window
+}
+
+void TestListViews::headerClicksSort_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("names, C") << "C" << 0 << QStringList{"Butter", "Flour", "Zucchini", "apricots", "Äpfel"};
+    QTest::newRow("names, de_DE") << "de_DE" << 0
+                                  << QStringList{"Äpfel", "apricots", "Butter", "Flour", "Zucchini"};
+    QTest::newRow("dates") << "de_DE" << 2 << QStringList{"Äpfel", "Butter", "Flour", "apricots", "Zucchini"};
+    QTest::newRow("totals as numbers")
+        << "C" << 7 << QStringList{"Flour", "Butter", "Äpfel", "Zucchini", "apricots"};
+}
+
+void TestListViews::headerClicksSort()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    QLocale::setDefault(QLocale(locale));
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    QHeaderView* header = list.view()->horizontalHeader();
+    list.clickHeader(column);
+    QCOMPARE(list.names(), ascending);
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    list.clickHeader(column);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(list.names(), descending);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // From the keyboard, on the current column: back to the stored order.
+    list.grid()->setCurrentColumn(column);
+    list.view()->setFocus();
+    QTest::keyClick(list.view(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(list.names(), QStringList({"Flour", "Butter", "Äpfel", "apricots", "Zucchini"}));
+    QCOMPARE(list.grid()->sortColumn(), -1);
+}
+
+void TestListViews::sortKeepsTheCurrentProduct()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    list.grid()->setCurrentRow(1); // Butter
+    list.clickHeader(0);
+    QCOMPARE(list.currentName(), QStringLiteral("Butter"));
+    QCOMPARE(list.grid()->currentRow(), 0);
+    // Find goes on in the shown order.
+    QTest::keyClick(list.view(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(list.bar()->findText, QStringLiteral("c"));
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.currentName(), QStringLiteral("Zucchini"));
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.currentName(), QStringLiteral("apricots"));
+    QCOMPARE(list.bar()->statusText(), QString());
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.currentName(), QStringLiteral("Zucchini"));
+    QCOMPARE(list.bar()->statusText(), QStringLiteral("Continued from the top"));
+}
+
+void TestListViews::filterFollowsCountAndTotal_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("text") << "ap"
+                          << ""
+                          << ""
+                          << "" << QStringList{"apricots"} << "10";
+    QTest::newRow("category") << ""
+                              << ""
+                              << ""
+                              << "FRUIT" << QStringList{"Äpfel", "apricots"} << "17,2";
+    QTest::newRow("date range") << ""
+                                << "01.12.2026"
+                                << "20.12.2026"
+                                << "" << QStringList{"Flour", "Butter", "apricots"} << "17,15";
+    QTest::newRow("everything") << "r"
+                                << "2026-12-01"
+                                << ""
+                                << "fruit" << QStringList{"apricots"} << "10";
+    QTest::newRow("nothing") << "rhubarb"
+                             << ""
+                             << ""
+                             << "" << QStringList{} << "0";
+}
+
+void TestListViews::filterFollowsCountAndTotal()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, category);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, total);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    QLineEdit* count = control<QLineEdit>(&list.window, QStringLiteral("Text2"));
+    QLineEdit* sum = control<QLineEdit>(&list.window, QStringLiteral("Text1"));
+    QCOMPARE(count->text(), QStringLiteral("5"));
+    list.window.filterFrom->setText(from);
+    list.window.filterTo->setText(to);
+    list.window.filterCategory->setCurrentText(category);
+    QLineEdit* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
+    QTest::keyClicks(filter, text);
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(list.names(), shown);
+    QCOMPARE(count->text(), QString::number(shown.size()));
+    QCOMPARE(sum->text(), total);
+    QCOMPARE(control<QLabel>(&list.window, QStringLiteral("Label2"))->text(),
+             QStringLiteral("Number of products (shown) :"));
+    // Clearing shows every product again, counted and summed.
+    QTest::mouseClick(control<QPushButton>(&list.window, QStringLiteral("showAll")), Qt::LeftButton);
+    QCOMPARE(list.names().size(), 5);
+    QCOMPARE(count->text(), QStringLiteral("5"));
+    QCOMPARE(sum->text(), QStringLiteral("33,35"));
+    QCOMPARE(control<QLabel>(&list.window, QStringLiteral("Label2"))->text(),
+             QStringLiteral("Number of products :"));
+    QVERIFY(list.window.filterFrom->text().isEmpty());
+}
+
+void TestListViews::printPrintsWhatIsShown()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    QLineEdit* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
+    QTest::keyClicks(filter, QStringLiteral("-12-"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(list.names().size(), 3);
+    list.clickHeader(0);
+    list.clickHeader(0); // descending
+    const platform::TableContent printed = list.window.printedList();
+    QStringList names;
+    for (qint64 row = 0; row < printed.rowCount; ++row)
+        names << printed.row(row).value(0);
+    QCOMPARE(names, QStringList({"apricots", "Zucchini", "Flour"}));
+    QVERIFY(printed.footerLines.join(u'\n').contains(QStringLiteral("Number of products (shown) : 3")));
+}
+
+void TestListViews::findInThePurchaseWindow()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    PurchaseWindow purchase;
+    QLineEdit* name = box(&purchase.window, 0);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_F, Qt::ControlModifier);
+    auto* bar = control<FindBar>(&purchase.window, QStringLiteral("findBar"));
+    QVERIFY(bar->isVisible());
+    QTest::keyClicks(bar->findText, QStringLiteral("zucchini"));
+    QTest::keyClick(bar->findText, Qt::Key_Return);
+    QCOMPARE(name->text(), QStringLiteral("Zucchini"));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 5"));
+    QTest::keyClick(bar->findText, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 5")); // itself, after going round
+    QCOMPARE(bar->statusText(), QStringLiteral("Continued from the bottom"));
+}
+
+QObject* newListViewTest()
+{
+    return new TestListViews;
+}
+
+#include "tst_listviews.moc"
