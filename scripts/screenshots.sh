@@ -22,6 +22,14 @@ INSERT INTO balance VALUES ('2026-12-01', 'Salary', '', '2500', '', '2500'),
                            ('2026-12-19', 'Market Hall', '', '', '14.35', '1585.65');
 SQL
 
+# Earlier backups for the Backups window, as the days before would have left them.
+mkdir "$work/INVENTORY.MDB.backups"
+for name in "2026-12-20 08.12.40 daily" "2026-12-21 19.02.11 before balance run" "2026-12-22 07.58.03 daily"; do
+    sqlite3 "$work/INVENTORY.MDB" "VACUUM INTO '$work/INVENTORY.MDB.backups/$name.MDB'"
+done
+# The program's settings stay out of the user's own.
+export XDG_CONFIG_HOME="$work/config"
+
 display_file="$work/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 3> "$display_file" &
 for _ in $(seq 50); do [[ -s "$display_file" ]] && break; sleep 0.1; done
@@ -61,4 +69,8 @@ open_window recipes "RECIPES" alt+r e
 open_window balance "Personal Balance" alt+b o
 open_window help "Help about Vorn 1.0" alt+h u
 open_window about "About Vorn 1.0" alt+h a
+xdotool key alt+f b
+wait_window --name "^Vorn\$" && xdotool key Return
+sleep 0.5
+open_window backups "Backups" alt+f u
 exit "$missing"

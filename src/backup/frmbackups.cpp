@@ -52,11 +52,6 @@ const QStringList columnCaptions = {QStringLiteral("Date"),        QStringLitera
                                     QStringLiteral("Headings"),    QStringLiteral("Recipes"),
                                     QStringLiteral("Balance rows")};
 
-QString takenText(const QDateTime& taken)
-{
-    return QLocale().toString(taken, QLocale::ShortFormat);
-}
-
 } // namespace
 
 void frmbackups::setFolderOpener(FolderOpener opener)
@@ -110,26 +105,26 @@ void frmbackups::buildControls()
 
     auto* lblKeepDaily = new QLabel(QStringLiteral("Keep the last &daily:"), this);
     lblKeepDaily->setObjectName(QStringLiteral("lblKeepDaily"));
-    placeTwips(lblKeepDaily, 120, 3990, 1800, 315);
+    placeTwips(lblKeepDaily, 120, 3990, 1740, 315);
     spnKeepDaily = new QSpinBox(this);
     spnKeepDaily->setObjectName(QStringLiteral("spnKeepDaily"));
     spnKeepDaily->setRange(1, 999);
     spnKeepDaily->setValue(settings.keepDaily);
-    placeTwips(spnKeepDaily, 1920, 3960, 900, 345);
+    placeTwips(spnKeepDaily, 1860, 3960, 780, 345);
     lblKeepDaily->setBuddy(spnKeepDaily);
 
     auto* lblKeepOthers = new QLabel(QStringLiteral("and the last of each &other kind:"), this);
     lblKeepOthers->setObjectName(QStringLiteral("lblKeepOthers"));
-    placeTwips(lblKeepOthers, 3060, 3990, 2880, 315);
+    placeTwips(lblKeepOthers, 2760, 3990, 2940, 315);
     spnKeepOthers = new QSpinBox(this);
     spnKeepOthers->setObjectName(QStringLiteral("spnKeepOthers"));
     spnKeepOthers->setRange(1, 999);
     spnKeepOthers->setValue(settings.keepOthers);
-    placeTwips(spnKeepOthers, 5940, 3960, 900, 345);
+    placeTwips(spnKeepOthers, 5700, 3960, 780, 345);
     lblKeepOthers->setBuddy(spnKeepOthers);
     auto* lblManual = new QLabel(QStringLiteral("(manual ones stay until deleted)"), this);
     lblManual->setObjectName(QStringLiteral("lblManual"));
-    placeTwips(lblManual, 6960, 3990, 2640, 315);
+    placeTwips(lblManual, 6600, 3990, 3000, 315);
     connect(spnKeepDaily, &QSpinBox::valueChanged, this, &frmbackups::saveSettings);
     connect(spnKeepOthers, &QSpinBox::valueChanged, this, &frmbackups::saveSettings);
 
@@ -170,7 +165,7 @@ void frmbackups::refreshList(const QString& select)
     int selectedRow = files.isEmpty() ? -1 : 0;
     for (int row = 0; row < files.size(); ++row) {
         const SnapshotSummary summary = summarizeSnapshot(files[row]);
-        QStringList cells = {takenText(summary.file.taken), snapshotKindName(summary.file.kind),
+        QStringList cells = {snapshotTakenText(summary.file.taken), snapshotKindName(summary.file.kind),
                              locale.formattedDataSize(summary.bytes)};
         for (int table = 0; table < 4; ++table)
             cells << (summary.rows.isEmpty() ? QStringLiteral("?") : locale.toString(summary.rows[table]));

@@ -7,7 +7,6 @@
 #include "platform/messagebox.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 #include <optional>
 
@@ -42,7 +41,7 @@ void offerLatestGoodBackup(const QString& databasePath, const QString& why)
     }
     const QString question =
         QStringLiteral("%1\n\nRestore the latest good backup, of %2 (%3)? The damaged file is kept.")
-            .arg(why, QLocale().toString(good->taken, QLocale::ShortFormat), snapshotKindName(good->kind));
+            .arg(why, snapshotTakenText(good->taken), snapshotKindName(good->kind));
     if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
     platform::showMessage(replaceDamagedFile(databasePath, good->path).message);

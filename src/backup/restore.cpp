@@ -3,12 +3,12 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
+#include "platform/clocktext.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocale>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,8 +23,7 @@ const char* const tables[] = {"product", "infoinventaire", "recipes", "balance"}
 
 QString describe(const SnapshotFile& file)
 {
-    return QStringLiteral("%1 (%2)").arg(QLocale().toString(file.taken, QLocale::ShortFormat),
-                                         snapshotKindName(file.kind));
+    return QStringLiteral("%1 (%2)").arg(snapshotTakenText(file.taken), snapshotKindName(file.kind));
 }
 
 QString describe(const QString& snapshotPath)
@@ -46,6 +45,11 @@ qint64 count(sqlite3* connection, const char* table, QString& error)
 }
 
 } // namespace
+
+QString snapshotTakenText(const QDateTime& taken)
+{
+    return platform::shortDateText(taken.date()) + QLatin1Char(' ') + platform::longTimeText(taken.time());
+}
 
 SnapshotSummary summarizeSnapshot(const SnapshotFile& file)
 {

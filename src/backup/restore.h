@@ -7,6 +7,10 @@
 
 class Database;
 
+// When a snapshot was taken, in the regional forms of the main window's date and clock (seconds
+// included: two copies of one minute stay apart).
+QString snapshotTakenText(const QDateTime& taken);
+
 // What the Backups window lists for one snapshot.
 struct SnapshotSummary
 {

@@ -89,6 +89,7 @@ class TestBackup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
     void restoreBringsBackEveryRowAndKeepsTheFileAsItWas();
     void restoreRefusesABadCopy_data();
     void restoreRefusesABadCopy();
@@ -99,6 +100,15 @@ private Q_SLOTS:
     void windowListsBacksUpRestoresAndDeletes();
     void windowKeepsItsSettings();
 };
+
+// A test that failed half-way leaves no clock or hook of its own behind.
+void TestBackup::cleanup()
+{
+    setSnapshotClock(nullptr);
+    frmbackups::setFolderOpener(nullptr);
+    frmbackups::setFolderChooser(nullptr);
+    QLocale::setDefault(QLocale::system());
+}
 
 void TestBackup::restoreBringsBackEveryRowAndKeepsTheFileAsItWas()
 {
@@ -332,7 +342,8 @@ void TestBackup::windowListsBacksUpRestoresAndDeletes()
     };
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(list->horizontalHeaderItem(6)->text(), QStringLiteral("Balance rows"));
-    QVERIFY2(row(0).startsWith(QStringLiteral("12/21/26 9:15 AM|before balance run|")), qPrintable(row(0)));
+    QVERIFY2(row(0).startsWith(QStringLiteral("12/21/26 9:15:00 AM|before balance run|")),
+             qPrintable(row(0)));
     QVERIFY2(row(0).endsWith(QStringLiteral("|1|1|1|3")), qPrintable(row(0)));
     QVERIFY2(row(1).endsWith(QStringLiteral("|2|1|1|2")), qPrintable(row(1)));
     QVERIFY2(row(1).contains(QStringLiteral("|daily|")), qPrintable(row(1)));
@@ -348,8 +359,9 @@ void TestBackup::windowListsBacksUpRestoresAndDeletes()
     messages.answers << platform::MessageAnswer::Yes;
     QTest::mouseClick(control<QPushButton>(&window, "cmdRestore"), Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 2);
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("Restore the backup of 12/20/26 9:15 AM (daily)?")),
-             qPrintable(messages.texts[0]));
+    QVERIFY2(
+        messages.texts[0].startsWith(QStringLiteral("Restore the backup of 12/20/26 9:15:00 AM (daily)?")),
+        qPrintable(messages.texts[0]));
     QVERIFY2(messages.texts[1].startsWith(QStringLiteral("The backup of")), qPrintable(messages.texts[1]));
     QCOMPARE(contents(work), saved);
     QCOMPARE(list->rowCount(), 4);
@@ -372,8 +384,6 @@ void TestBackup::windowListsBacksUpRestoresAndDeletes()
     QCOMPARE(opened, work.databasePath() + QStringLiteral(".backups"));
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
-    frmbackups::setFolderOpener(nullptr);
-    setSnapshotClock(nullptr);
 }
 
 void TestBackup::windowKeepsItsSettings()

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Backups in the real program under Xvfb and openbox, from the keyboard: the first start of the
+day takes the daily snapshot and a second start does not; File > Backups... lists it; Back up now
+adds a manual one; another program deletes rows; Restore of the manual one, confirmed, brings
+them back and keeps a "before restore" copy. Usage: backups.py VORN NEWDB"""
+import glob
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
+VORN, NEWDB = sys.argv[1], sys.argv[2]
+
+
+def snapshots(folder, kind):
+    return sorted(glob.glob(os.path.join(glob.escape(folder), f"* {kind}.MDB")))
+
+
+def recipes(path):
+    with sqlite3.connect(path) as db:
+        return [row[0] for row in db.execute('SELECT "Recipe Name" FROM recipes ORDER BY rowid')]
+
+
+def main():
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if not shutil.which(tool):
+            print(f"backups: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
+    root = tempfile.mkdtemp(prefix="vorn-backups-")
+    desktop = None
+    try:
+        database = os.path.join(root, "data", "INVENTORY.MDB")
+        os.mkdir(os.path.dirname(database))
+        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        with sqlite3.connect(database) as db:
+            db.executemany('INSERT INTO recipes ("Recipe Name") VALUES (?)', [("Gratin",), ("Clafoutis",)])
+        folder = database + ".backups"
+        desktop = Desktop()
+        env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+
+        def start():
+            vorn = desktop.start([VORN, database], env=env, cwd=root)
+            desktop.wait_window("")
+            time.sleep(0.3)
+            desktop.keys("Return")
+            return vorn, desktop.wait_window("Vorn 1.0")
+
+        vorn, main_window = start()
+        assert len(snapshots(folder, "daily")) == 1, os.listdir(root)
+        desktop.activate(main_window)
+        desktop.keys("alt+f", "u")
+        backups = desktop.wait_window("Backups")
+        desktop.activate(backups)
+        desktop.keys("alt+b")
+        deadline = time.monotonic() + 10
+        while not snapshots(folder, "manual") and time.monotonic() < deadline:
+            time.sleep(0.1)
+        assert len(snapshots(folder, "manual")) == 1, os.listdir(folder)
+
+        # Another program deletes a row; the manual copy, selected at the top, brings it back.
+        with sqlite3.connect(database) as db:
+            db.execute("DELETE FROM recipes WHERE \"Recipe Name\" = 'Gratin'")
+        assert recipes(database) == ["Clafoutis"]
+        desktop.activate(backups)
+        desktop.keys("alt+r")
+        question = desktop.wait_window("Vorn")
+        desktop.activate(question)
+        desktop.keys("alt+y")
+        deadline = time.monotonic() + 10
+        while not snapshots(folder, "before restore") and time.monotonic() < deadline:
+            time.sleep(0.1)
+        told = desktop.wait_window("Vorn")
+        desktop.activate(told)
+        desktop.keys("Return")
+        desktop.wait_gone("Vorn")
+        assert recipes(database) == ["Gratin", "Clafoutis"], recipes(database)
+        assert len(snapshots(folder, "before restore")) == 1, os.listdir(folder)
+        with sqlite3.connect(snapshots(folder, "before restore")[0]) as db:
+            assert [r[0] for r in db.execute('SELECT "Recipe Name" FROM recipes')] == ["Clafoutis"]
+
+        desktop.activate(backups)
+        desktop.keys("Escape")
+        desktop.wait_gone("Backups")
+        desktop.activate(main_window)
+        desktop.keys("alt+f", "e")
+        assert vorn.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
+
+        # A second start the same day takes no second daily snapshot.
+        vorn, main_window = start()
+        assert len(snapshots(folder, "daily")) == 1, os.listdir(folder)
+        desktop.activate(main_window)
+        desktop.keys("alt+f", "e")
+        assert vorn.wait(timeout=10) == 0
+        print("backups: the daily snapshot, Back up now and Restore work from the keyboard")
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
