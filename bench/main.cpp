@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -178,7 +179,11 @@ int main(int argc, char** argv)
         }
         timeSqlite(referenceFile, QStringLiteral("select 1")); // warm the page cache alike
         const Timing ours = timeCase(self, benchCase, caseFile);
-        const Timing theirs = timeSqlite(referenceFile, benchCase.sqliteReference);
+        // A reference that writes a file of its own writes it beside the reference file.
+        const QString reference =
+            QString(benchCase.sqliteReference)
+                .replace(QStringLiteral("{dir}"), QFileInfo(referenceFile).absolutePath());
+        const Timing theirs = timeSqlite(referenceFile, reference);
         std::printf("%-28s %10.1f %10ld %12.1f %12ld %7.2f\n", qPrintable(benchCase.name), ours.ms,
                     ours.peakKiB, theirs.ms, theirs.peakKiB, ours.ms / theirs.ms);
     }
