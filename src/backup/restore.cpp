@@ -1,8 +1,7 @@
 #include "backup/restore.h"
 
 #include "data/database.h"
-#include "data/dataerror.h"
-#include "data/statement.h"
+#include "data/schemaversion.h"
 #include "platform/clocktext.h"
 
 #include <QDateTime>
@@ -98,7 +97,7 @@ QString snapshotProblem(const QString& snapshotPath, int newestVersion)
     if (newestVersion >= 0 && version > newestVersion) {
         return QStringLiteral(
                    "The backup \"%1\" was made by a newer version of Vorn (schema version %2; this "
-                   "file has version %3).")
+                   "program knows versions up to %3).")
             .arg(name)
             .arg(version)
             .arg(newestVersion);
@@ -106,22 +105,11 @@ QString snapshotProblem(const QString& snapshotPath, int newestVersion)
     return {};
 }
 
-int schemaVersionOf(const Database& database)
-{
-    Statement version(database.handle(), QStringLiteral("PRAGMA user_version"));
-    return version.step() ? static_cast<int>(version.integer(0)) : 0;
-}
-
 RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath)
 {
     RestoreResult result;
-    int currentVersion = -1;
-    try {
-        currentVersion = schemaVersionOf(database);
-    } catch (const DataError&) {
-        // An unreadable current file takes any sound copy.
-    }
-    if (const QString problem = snapshotProblem(snapshotPath, currentVersion); !problem.isEmpty()) {
+    // An older copy is restored as it is: the next start upgrades it, after its own snapshot.
+    if (const QString problem = snapshotProblem(snapshotPath, schemaversion::newest()); !problem.isEmpty()) {
         result.message = problem + QStringLiteral(" Nothing was restored.");
         return result;
     }

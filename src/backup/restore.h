@@ -42,6 +42,3 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
 // For a file SQLite cannot read at all: keeps the damaged file (and its WAL) under the name
 // "<file>.damaged <time>" and puts a copy of the snapshot in its place, in WAL mode.
 RestoreResult replaceDamagedFile(const QString& databasePath, const QString& snapshotPath);
-
-// The schema version recorded in the file (PRAGMA user_version).
-int schemaVersionOf(const Database& database);
