@@ -8,6 +8,7 @@
 #include "data/databasefile.h"
 #include "data/snapshot.h"
 #include "platform/clocktext.h"
+#include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
@@ -109,10 +110,7 @@ void debut::buildControls()
 {
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    QPalette background = client->palette();
-    background.setColor(QPalette::Window, colorFromBgr(0x00808080));
-    client->setPalette(background);
-    client->setAutoFillBackground(true);
+    platform::setBackground(client, 0x00808080);
     setCentralWidget(client);
 
     Text1 = new QPlainTextEdit(client);

@@ -4,6 +4,7 @@
 #include "app/disclaimer.h"
 #include "app/helptexts.h"
 #include "app/shapes.h"
+#include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
@@ -15,29 +16,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+using platform::addLabel;
+using platform::addShape;
 using platform::colorFromBgr;
 using platform::placeTwips;
+using platform::setBackground;
 
 namespace {
-
-void setBackground(QWidget* widget, unsigned bgr)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colorFromBgr(bgr));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QLabel* addLabel(QWidget* page, const QString& name, const QString& text, int left, int top, int width,
-                 int height)
-{
-    auto* label = new QLabel(text, page);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeTwips(label, left, top, width, height);
-    return label;
-}
 
 QPushButton* addButton(QWidget* container, const QString& name, const QString& caption, int left, int top,
                        int width, int height)
@@ -144,9 +129,7 @@ void faide::buildAboutPage()
     placeTwips(Text1, 120, 720, 5655, 2415);
 
     lblWarning = addLabel(Frame1, QStringLiteral("lblWarning"), disclaimerText, 120, 3120, 5775, 1995);
-    QPalette darkGrey = lblWarning->palette();
-    darkGrey.setColor(QPalette::WindowText, colorFromBgr(0x00404040));
-    lblWarning->setPalette(darkGrey);
+    platform::setTextColor(lblWarning, 0x00404040);
 
     Command7 =
         addButton(Frame1, QStringLiteral("Command7"), QStringLiteral("README.TXT"), 120, 3840, 1575, 375);

@@ -2,6 +2,7 @@
 
 #include "app/disclaimer.h"
 #include "app/shapes.h"
+#include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
@@ -9,29 +10,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+using platform::addLabel;
 using platform::colorFromBgr;
 using platform::placeTwips;
 using platform::twipsToPixels;
-
-namespace {
-
-QLabel* addLabel(QWidget* container, const QString& name, const QString& text, int left, int top, int width,
-                 int height, const QColor& color = QColor())
-{
-    auto* label = new QLabel(text, container);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeTwips(label, left, top, width, height);
-    if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    }
-    return label;
-}
-
-} // namespace
 
 frmAbout::frmAbout(QWidget* owner) : platform::Form(owner)
 {
@@ -47,7 +29,6 @@ void frmAbout::buildControls()
 {
     const QColor white = colorFromBgr(0x00FFFFFF);
     const QColor grey = colorFromBgr(0x00808080);
-    const QColor black = colorFromBgr(0x00000000);
 
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -59,28 +40,27 @@ void frmAbout::buildControls()
     Label2 = addLogoText(Picture1, QStringLiteral("Label2"), QStringLiteral("1.0"),
                          platform::serifFont(15.75), 600, 960, 495, 375);
 
-    lblTitle =
-        addLabel(this, QStringLiteral("lblTitle"), QStringLiteral("Vorn 1.0"), 2280, 480, 2085, 480, black);
+    lblTitle = addLabel(this, QStringLiteral("lblTitle"), QStringLiteral("Vorn 1.0"), 2280, 480, 2085, 480);
     lblTitle->setFont(platform::serifFont(21.75));
     lblVersion =
         addLabel(this, QStringLiteral("lblVersion"), QStringLiteral("Version 1.0 "), 2280, 1200, 3885, 225);
-    lblDescription =
-        addLabel(this, QStringLiteral("lblDescription"), QStringLiteral("Vorn 1.0  was created  in 1999 ."),
-                 2280, 1920, 3165, 570, black);
+    lblDescription = addLabel(this, QStringLiteral("lblDescription"),
+                              QStringLiteral("Vorn 1.0  was created  in 1999 ."), 2280, 1920, 3165, 570);
 
     // An etched separator: a white line two pixels wide under a grey one, from 240 to 5280 twips.
     const int left = twipsToPixels(240);
     const int top = twipsToPixels(2760);
     const int width = twipsToPixels(5280) - left;
-    Line1[1] = new Shape(this, white, white);
+    Line1[1] = new platform::Shape(this, white, white);
     Line1[1]->setGeometry(left, top, width, 2);
-    Line1[0] = new Shape(this, grey, grey);
+    Line1[0] = new platform::Shape(this, grey, grey);
     Line1[0]->setGeometry(left, top, width, 1);
     Line1[0]->setObjectName(QStringLiteral("Line1(0)"));
     Line1[1]->setObjectName(QStringLiteral("Line1(1)"));
 
-    lblDisclaimer =
-        addLabel(this, QStringLiteral("lblDisclaimer"), disclaimerText, 240, 3000, 3870, 825, black);
+    lblDisclaimer = addLabel(this, QStringLiteral("lblDisclaimer"), disclaimerText, 240, 3000, 3870, 825);
+    for (QLabel* label : {lblTitle, lblDescription, lblDisclaimer})
+        platform::setTextColor(label, 0x00000000);
     // The label reaches under the OK button; its text wraps before the button so none is hidden.
     lblDisclaimer->setContentsMargins(0, 0, lblDisclaimer->geometry().right() - twipsToPixels(3960) + 4, 0);
 

@@ -3,6 +3,7 @@
 #include "app/debut.h"
 #include "app/disclaimer.h"
 #include "app/shapes.h"
+#include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
@@ -12,36 +13,10 @@
 #include <QPainter>
 #include <QTimer>
 
-using platform::colorFromBgr;
+using platform::addLabel;
 using platform::placeTwips;
-
-namespace {
-
-QLabel* addLabel(QWidget* container, const QString& name, const QString& text, int left, int top, int width,
-                 int height)
-{
-    auto* label = new QLabel(text, container);
-    label->setObjectName(name);
-    placeTwips(label, left, top, width, height);
-    return label;
-}
-
-void setBackground(QWidget* widget, unsigned bgr)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colorFromBgr(bgr));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-void setTextColor(QWidget* widget, unsigned bgr)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colorFromBgr(bgr));
-    widget->setPalette(palette);
-}
-
-} // namespace
+using platform::setBackground;
+using platform::setTextColor;
 
 frmSplash::frmSplash(QWidget* parent) : platform::Form(parent)
 {
@@ -99,15 +74,14 @@ void frmSplash::buildControls()
     lblProductName->setFont(productFont);
     setTextColor(lblProductName, 0x00800000);
     setBackground(lblProductName, 0x00C0C0C0);
-    lblProductName->adjustSize(); // sized to its text
+    lblProductName->setWordWrap(false);
+    lblProductName->adjustSize(); // sized to its text, on one line
 
     Label5 =
         addLabel(Picture5, QStringLiteral("Label5"), QStringLiteral("Version 1.0"), 4680, 2040, 1215, 255);
     Label5->setFont(platform::sansFont(9.75));
 
     lblWarning = addLabel(Picture5, QStringLiteral("lblWarning"), disclaimerText, 120, 3480, 5775, 1995);
-    lblWarning->setWordWrap(true);
-    lblWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextColor(lblWarning, 0x00404040);
 
     Timer1 = new QTimer(this);

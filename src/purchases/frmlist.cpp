@@ -10,6 +10,7 @@
 #include "data/querydescription.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
+#include "platform/controls.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
@@ -57,15 +58,6 @@ QString isoDate(const QString& typed)
         .arg(*key % 100, 2, 10, QLatin1Char('0'));
 }
 
-QLineEdit* lockedBox(const char* name, QWidget* parent, QLabel* label)
-{
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    label->setBuddy(box);
-    return box;
-}
-
 } // namespace
 
 frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), PositionCaption::Written, parent)
@@ -96,12 +88,12 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     Label2 = new QLabel(QStringLiteral("Number of products :"), Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
     placeTwips(Label2, 240, 240, 1575, 255);
-    Text2 = lockedBox("Text2", Frame1, Label2);
+    Text2 = platform::lockedBox(QStringLiteral("Text2"), Label2, Frame1, QStringLiteral("0"));
     placeTwips(Text2, 2160, 240, 1575, 285);
     Label1 = new QLabel(QStringLiteral("Total of all products :"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
     placeTwips(Label1, 240, 600, 1575, 255);
-    Text1 = lockedBox("Text1", Frame1, Label1);
+    Text1 = platform::lockedBox(QStringLiteral("Text1"), Label1, Frame1, QStringLiteral("0"));
     placeTwips(Text1, 2160, 600, 1575, 285);
     Command1 = new QPushButton(QStringLiteral("&Print"), picButtons);
     Command1->setObjectName(QStringLiteral("Command1"));

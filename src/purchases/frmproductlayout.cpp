@@ -2,6 +2,7 @@
 #include "purchases/frmproduct.h"
 
 #include "binding/datacontrol.h"
+#include "platform/controls.h"
 #include "platform/twips.h"
 #include "purchases/purchasefonts.h"
 #include "purchases/wrappingbutton.h"
@@ -18,40 +19,30 @@ namespace {
 
 constexpr int noLengthLimit = std::numeric_limits<int>::max();
 
-const QColor windowGrey = platform::colorFromBgr(0x00C0C0C0);
 const QColor bandGrey = platform::colorFromBgr(0x00D8D8D8);
 const QColor bandEdge = platform::colorFromBgr(0x00808080);
 
 // A painted rectangle or line: it takes no mouse events, so a click on it reaches the window.
-QFrame* paintedShape(QWidget* parent, const char* name, const QColor& fill, const QColor& edge)
+void paintedShape(QWidget* parent, const char* name, const QRect& twips, const QColor& fill,
+                  const QColor& edge)
 {
-    auto* shape = new QFrame(parent);
-    shape->setObjectName(QString::fromLatin1(name));
-    shape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    shape->setStyleSheet(QStringLiteral("QFrame { background-color: %1; border: 1px solid %2; }")
-                             .arg(fill.name(), edge.name()));
-    return shape;
+    platform::addShape(parent, twips.x(), twips.y(), twips.width(), twips.height(), fill, edge)
+        ->setObjectName(QString::fromLatin1(name));
 }
 
 } // namespace
 
 void frmproduct::buildDecoration()
 {
-    QPalette background = palette();
-    background.setColor(QPalette::Window, windowGrey);
-    setPalette(background);
-    setAutoFillBackground(true);
+    platform::setBackground(this, 0x00C0C0C0);
 
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAttribute(Qt::WA_NoMousePropagation);
     placeTwips(Picture1, 0, 0, 7575, 375);
-    QFrame* Shape1 = paintedShape(Picture1, "Shape1", platform::colorFromBgr(0x00A0A0A0), bandEdge);
-    placeTwips(Shape1, 0, 0, 6855, 375);
-    QFrame* Shape4 = paintedShape(Picture1, "Shape4", platform::colorFromBgr(0x00E0E0E0), bandEdge);
-    placeTwips(Shape4, 2520, 45, 1335, 285);
-    QFrame* Line1 = paintedShape(Picture1, "Line1", bandEdge, bandEdge);
-    placeTwips(Line1, 0, 360, 6855, 15);
+    paintedShape(Picture1, "Shape1", {0, 0, 6855, 375}, platform::colorFromBgr(0x00A0A0A0), bandEdge);
+    paintedShape(Picture1, "Shape4", {2520, 45, 1335, 285}, platform::colorFromBgr(0x00E0E0E0), bandEdge);
+    paintedShape(Picture1, "Line1", {0, 360, 6855, 15}, bandEdge, bandEdge);
     Label1 = new QLabel(QStringLiteral("Purchase"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(msSansSerif(12));
@@ -69,11 +60,9 @@ void frmproduct::buildDecoration()
         {"Shape9", 60, 4020, 4740, 360}, {"Shape10", 4860, 4020, 1935, 360},
     };
     for (const auto& band : bands)
-        placeTwips(paintedShape(this, band.name, bandGrey, bandEdge), band.left, band.top, band.width,
-                   band.height);
-    QFrame* Line4 =
-        paintedShape(this, "Line4", platform::colorFromBgr(0x000000FF), platform::colorFromBgr(0x000000FF));
-    placeTwips(Line4, 120, 4320, 3000, 15);
+        paintedShape(this, band.name, {band.left, band.top, band.width, band.height}, bandGrey, bandEdge);
+    const QColor red = platform::colorFromBgr(0x000000FF);
+    paintedShape(this, "Line4", {120, 4320, 3000, 15}, red, red);
 }
 
 void frmproduct::buildHeading()

@@ -1,5 +1,6 @@
 #include "purchases/frmtotal.h"
 
+#include "platform/controls.h"
 #include "platform/twips.h"
 #include "purchases/purchasefonts.h"
 
@@ -50,15 +51,6 @@ private:
     QList<QPair<QWidget*, QRect>> designs;
 };
 
-QLineEdit* lockedBox(const char* name, QLabel* label)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    label->setBuddy(box);
-    return box;
-}
-
 } // namespace
 
 frmtotal::frmtotal(QWidget* parent) : Form(parent)
@@ -85,10 +77,10 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
         lblLabels[i] = new QLabel(QString::fromLatin1(captions[i]));
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels(%1)").arg(i));
     }
-    Text1 = lockedBox("Text1", lblLabels[2]);
-    Text2 = lockedBox("Text2", lblLabels[0]);
-    Text3 = lockedBox("Text3", lblLabels[1]);
-    Text4 = lockedBox("Text4", lblLabels[3]);
+    Text1 = platform::lockedBox(QStringLiteral("Text1"), lblLabels[2]);
+    Text2 = platform::lockedBox(QStringLiteral("Text2"), lblLabels[0]);
+    Text3 = platform::lockedBox(QStringLiteral("Text3"), lblLabels[1]);
+    Text4 = platform::lockedBox(QStringLiteral("Text4"), lblLabels[3]);
     totalTab->place(lblLabels[2], 240, 600, 3480, 270);
     totalTab->place(Text1, 240, 1080, 2325, 345);
     monthTab->place(lblLabels[0], 240, 600, 3480, 270);
