@@ -1,5 +1,6 @@
 #include "balance/balancesheet.h"
 
+#include "balance/balancecolumns.h"
 #include "data/decimal.h"
 #include "platform/clocktext.h"
 
@@ -7,8 +8,6 @@
 #include <QLocale>
 
 namespace {
-
-enum Column { DateColumn, DescriptionsColumn, MarkColumn, DebitColumn, CreditColumn, BalanceColumn };
 
 QString tr(const char* text)
 {
@@ -56,11 +55,10 @@ platform::TableContent balanceSheet(qint64 rowCount, BalanceSheetRow row, const 
     platform::TableContent content;
     content.title = tr("Personal Balance");
     content.dateText = tr("Printed on %1").arg(platform::shortDateText(printedOn));
-    content.headers = {QStringLiteral("Date"),  QStringLiteral("Descriptions"), QStringLiteral("F*"),
-                       QStringLiteral("Debit"), QStringLiteral("Credit"),       QStringLiteral("Balance")};
+    content.headers = balanceFields;
     // The grid's proportions, with room for a whole date and for long amounts.
     content.columnWidths = {1200, 2670, 345, 1500, 1500, 1700};
-    content.rightAlignedColumns = {DebitColumn, CreditColumn, BalanceColumn};
+    content.rightAlignedColumns = amountColumns;
     content.rowCount = rowCount;
     content.row = std::move(row);
     content.footerLines = {tr("Total debit: %1").arg(totals.debit), tr("Total credit: %1").arg(totals.credit),

@@ -1,5 +1,6 @@
 #include "balance/frmbalance.h"
 
+#include "balance/balancecolumns.h"
 #include "balance/balancesheet.h"
 #include "balance/runprogress.h"
 #include "binding/datacontrol.h"
@@ -24,21 +25,11 @@
 
 namespace {
 
-enum Column { DateColumn, DescriptionsColumn, MarkColumn, DebitColumn, CreditColumn, BalanceColumn };
-constexpr int columnCount = 6;
-
 const QString gridErrorMessage = QStringLiteral(
     "Please write decimal for DEBIT, CREDIT, and  SOLDE. You must write again these informations .");
 
-const QStringList& fieldNames()
-{
-    static const QStringList names = {QStringLiteral("Date"),   QStringLiteral("Descriptions"),
-                                      QStringLiteral("F*"),     QStringLiteral("Debit"),
-                                      QStringLiteral("Credit"), QStringLiteral("Balance")};
-    return names;
-}
-
-constexpr int columnWidths[columnCount] = {870, 2670, 345, 1320, 1170, 1545};
+// In the order of balanceFields.
+constexpr int columnWidths[] = {870, 2670, 345, 1320, 1170, 1545};
 
 bool holdsNumber(const QString& text)
 {
@@ -106,10 +97,10 @@ void frmbalance::buildGrid()
     grdDataGrid->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
     QList<RecordSetModel::Column> columns;
-    for (const QString& field : fieldNames())
+    for (const QString& field : balanceFields)
         columns << RecordSetModel::Column{field, field};
     datPrimaryRS->model()->setColumns(columns);
-    datPrimaryRS->model()->setNumericColumns({DebitColumn, CreditColumn, BalanceColumn});
+    datPrimaryRS->model()->setNumericColumns(QSet<int>(amountColumns.cbegin(), amountColumns.cend()));
     grdDataGrid->setDataControl(datPrimaryRS);
     grdDataGrid->setCaption(QStringLiteral("Personal Balance"));
     grdDataGrid->setAllowAddNew(true);
@@ -175,7 +166,7 @@ void frmbalance::fitCaption(QPushButton* button)
 
 void frmbalance::setColumnWidths()
 {
-    for (int column = 0; column < columnCount; ++column)
+    for (int column = 0; column < int(std::size(columnWidths)); ++column)
         grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
 }
 
@@ -221,7 +212,7 @@ platform::TableContent frmbalance::balanceSheetContent() const
     const qint64 count = rows ? rows->recordCount() : 0;
     auto row = [rows](qint64 number) {
         QStringList cells;
-        for (int column = 0; column < columnCount; ++column)
+        for (int column = 0; column < balanceFields.size(); ++column)
             cells << rows->index(static_cast<int>(number), column).data(Qt::DisplayRole).toString();
         return cells;
     };
@@ -305,7 +296,7 @@ void frmbalance::grdDataGrid_Error(int dataErr, int& response)
     Q_UNUSED(dataErr);
     Q_UNUSED(response);
     platform::showMessage(gridErrorMessage);
-    for (const int column : {DebitColumn, CreditColumn, BalanceColumn}) {
+    for (const int column : amountColumns) {
         if (!attempt([&] { grdDataGrid->setCurrentColumn(column); }))
             return;
         if (!holdsNumber(grdDataGrid->text()))
