@@ -9,7 +9,6 @@
 struct BenchCase
 {
     QString name;
-    QString table;           // the table the driver fills before the case runs
     QString sqliteReference; // the sqlite3 command's SQL it is compared with; {dir}: the file's folder
     std::function<void(const QString& databasePath)> run;
     bool onCopy = false; // the case and its reference change the file: each gets a fresh copy

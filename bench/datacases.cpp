@@ -9,8 +9,7 @@
 QList<BenchCase> dataCases()
 {
     return {
-        {QStringLiteral("open+last+count+first"), QStringLiteral("product"),
-         QStringLiteral("select count(*) from product"),
+        {QStringLiteral("open+last+count+first"), QStringLiteral("select count(*) from product"),
          [](const QString& path) {
              Database database(path);
              RecordSet records(database, QStringLiteral("product"));
@@ -22,7 +21,7 @@ QList<BenchCase> dataCases()
          }},
         // The whole snapshot: the consistent copy, its quick_check, the sync and the rename, into the
         // default folder beside the file (the user's settings are left out).
-        {QStringLiteral("snapshot (VACUUM INTO+check)"), QStringLiteral("product"),
+        {QStringLiteral("snapshot (VACUUM INTO+check)"),
          QStringLiteral(".backup '{dir}/reference-backup.MDB'"),
          [](const QString& path) {
              const SnapshotResult result = takeSnapshot(path, SnapshotKind::Manual, SnapshotSettings());

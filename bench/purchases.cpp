@@ -41,7 +41,7 @@ void listCase(const QString& databasePath)
 QList<BenchCase> purchaseCases()
 {
     return {
-        {QStringLiteral("purchases-totals"), QStringLiteral("product"), sqliteSum, totalsCase},
-        {QStringLiteral("purchases-list-count+total"), QStringLiteral("product"), sqliteSum, listCase},
+        {QStringLiteral("purchases-totals"), sqliteSum, totalsCase},
+        {QStringLiteral("purchases-list-count+total"), sqliteSum, listCase},
     };
 }

@@ -7,22 +7,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-long peakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // KiB on Linux
-}
-
-} // namespace
 
 // Times opening the recipe list window until it shows the number of recipes: loading (its record
 // set opens on the query), showing and the Activate that counts. The window opens the file as
-// `vorn FILE` would have it; a QApplication must exist. Prints "name  milliseconds  peak-RSS-KiB".
+// `vorn FILE` would have it; a QApplication must exist. The driver times the case and reads its
+// memory.
 void benchRecipes(const QString& databasePath)
 {
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
@@ -40,7 +29,6 @@ void benchRecipes(const QString& databasePath)
         count = shown->text();
         list.hide();
     }
-    const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    std::printf("recipe-list-open(%s)  %.1f  %ld\n", qPrintable(count), milliseconds, peakResidentKiB());
-    std::fflush(stdout);
+    if (count == QStringLiteral("0"))
+        std::fprintf(stderr, "benchRecipes: the list showed no count\n");
 }

@@ -10,9 +10,8 @@ void benchRecipes(const QString& databasePath);
 QList<BenchCase> windowCases()
 {
     return {
-        {QStringLiteral("recipe-list-open"), QStringLiteral("recipes"),
-         QStringLiteral("select count(*) from recipes"), benchRecipes},
-        {QStringLiteral("balance-generation"), QStringLiteral("balance"),
+        {QStringLiteral("recipe-list-open"), QStringLiteral("select count(*) from recipes"), benchRecipes},
+        {QStringLiteral("balance-generation"),
          QStringLiteral("UPDATE balance SET Balance = b.running FROM (SELECT rowid AS id, "
                         "sum(coalesce(nullif(Debit, ''), 0) - coalesce(nullif(Credit, ''), 0)) "
                         "OVER (ORDER BY rowid) AS running FROM balance) AS b WHERE balance.rowid = b.id"),

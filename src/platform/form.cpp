@@ -30,11 +30,6 @@ int Form::innerHeightTwips() const
     return pixelsToTwips(height());
 }
 
-int Form::innerWidthTwips() const
-{
-    return pixelsToTwips(width());
-}
-
 void Form::centerOnScreen()
 {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();

@@ -19,7 +19,6 @@ public:
     // Inner size in twips; the window keeps it (fixed border) unless resizable is true.
     void setInnerSizeTwips(int width, int height, bool resizable = false);
     int innerHeightTwips() const;
-    int innerWidthTwips() const;
 
     void centerOnScreen();
     // Enter presses the default button and Escape the cancel button, whichever control has the
