@@ -77,7 +77,7 @@ frmproduct::frmproduct(QWidget* parent)
 // for the same texts.
 bool frmproduct::buttonSignCheck()
 {
-    warnedPair = qMakePair(txtFields[5]->text(), txtFields[6]->text());
+    warnedPair = qMakePair(txtFields[PriceBox]->text(), txtFields[QuantityBox]->text());
     return signCheck(prices());
 }
 
@@ -89,13 +89,22 @@ void frmproduct::prepareEmptySetForSaving()
     RecordSet& products = datPrimaryRS->recordset();
     if (products.hasCurrent() || products.isAdding())
         return;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < TotalBox; ++i) {
         if (!txtFields[i]->text().isEmpty()) {
             products.addNew();
             return;
         }
     }
-    txtFields[7]->clear();
+    txtFields[TotalBox]->clear();
+}
+
+// The start of Refresh, Update, List and Totals: "0" into the total box, and the message when the
+// price or the quantity is missing (the handler goes on all the same).
+void frmproduct::startWithZeroTotal()
+{
+    txtFields[TotalBox]->setText(QStringLiteral("0"));
+    if (priceOrQuantityEmpty(prices()))
+        platform::showMessage(priceMessages::enterPriceAndQuantity);
 }
 
 void frmproduct::cmdAdd_Click()
@@ -103,13 +112,13 @@ void frmproduct::cmdAdd_Click()
     HandlerScope running;
     if (priceOrQuantityEmpty(prices())) {
         platform::showMessage(priceMessages::enterPriceAndQuantityToAdd);
-        if (txtFields[5]->text().isEmpty())
-            txtFields[5]->setFocus();
-        if (txtFields[6]->text().isEmpty())
-            txtFields[6]->setFocus();
+        if (txtFields[PriceBox]->text().isEmpty())
+            txtFields[PriceBox]->setFocus();
+        if (txtFields[QuantityBox]->text().isEmpty())
+            txtFields[QuantityBox]->setFocus();
         return;
     }
-    txtFields[7]->setText(QStringLiteral("0"));
+    txtFields[TotalBox]->setText(QStringLiteral("0"));
     if (!computeTotal(prices()))
         return;
     if (!attemptSave([&] {
@@ -124,9 +133,7 @@ void frmproduct::cmdAdd_Click()
 void frmproduct::cmdRefresh_Click()
 {
     HandlerScope running;
-    txtFields[7]->setText(QStringLiteral("0"));
-    if (priceOrQuantityEmpty(prices()))
-        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    startWithZeroTotal();
     if (!computeTotal(prices()))
         return;
     attempt([&] { datPrimaryRS->refresh(); });
@@ -135,9 +142,7 @@ void frmproduct::cmdRefresh_Click()
 void frmproduct::cmdUpdate_Click()
 {
     HandlerScope running;
-    txtFields[7]->setText(QStringLiteral("0"));
-    if (priceOrQuantityEmpty(prices()))
-        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    startWithZeroTotal();
     if (buttonSignCheck() && computeTotal(prices())) {
         attemptSave([&] {
             prepareEmptySetForSaving();
@@ -159,9 +164,7 @@ void frmproduct::cmdClose_Click()
 void frmproduct::Command1_Click()
 {
     HandlerScope running;
-    txtFields[7]->setText(QStringLiteral("0"));
-    if (priceOrQuantityEmpty(prices()))
-        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    startWithZeroTotal();
     if (!computeTotal(prices()))
         return;
     if (!attemptSave([&] {
@@ -184,9 +187,7 @@ void frmproduct::Command1_Click()
 void frmproduct::Command2rgfdg_Click()
 {
     HandlerScope running;
-    txtFields[7]->setText(QStringLiteral("0"));
-    if (priceOrQuantityEmpty(prices()))
-        platform::showMessage(priceMessages::enterPriceAndQuantity);
+    startWithZeroTotal();
     if (buttonSignCheck() && computeTotal(prices())) {
         attemptSave([&] {
             prepareEmptySetForSaving();
@@ -219,7 +220,7 @@ void frmproduct::Form_Activate()
 {
     if (returningFromMessage)
         return;
-    txtFields[8]->setFocus();
+    txtFields[StoreBox]->setFocus();
 }
 
 // The heading is stored into the first row of infoinventaire; a table without a row gets one.
@@ -249,8 +250,9 @@ bool frmproduct::Form_Closing()
 {
     {
         HandlerScope running;
-        if (!txtFields[7]->text().isEmpty() && !totalText(txtFields[5]->text(), txtFields[6]->text()))
-            txtFields[7]->clear();
+        if (!txtFields[TotalBox]->text().isEmpty() &&
+            !totalText(txtFields[PriceBox]->text(), txtFields[QuantityBox]->text()))
+            txtFields[TotalBox]->clear();
         attempt([&] { prepareEmptySetForSaving(); });
     }
     return BoundWindow::Form_Closing() && closeOrAsk(*Data1);
@@ -259,8 +261,8 @@ bool frmproduct::Form_Closing()
 // The live recomputation: the sign check, then the total when both boxes hold something.
 bool frmproduct::liveSignCheck(Warning warning)
 {
-    const QString price = txtFields[5]->text();
-    const QString quantity = txtFields[6]->text();
+    const QString price = txtFields[PriceBox]->text();
+    const QString quantity = txtFields[QuantityBox]->text();
     const Signs signs = readSigns(price, quantity);
     if (signs == Signs::Unreadable)
         return false;

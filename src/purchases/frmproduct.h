@@ -27,6 +27,8 @@ public:
     QLabel* Label2;
     QLabel* lblLabels[11];
     QLineEdit* txtFields[10];
+    // The boxes of txtFields that the handlers work on.
+    enum BoxIndex { PriceBox = 5, QuantityBox = 6, TotalBox = 7, StoreBox = 8 };
     QLineEdit* g1;
     DataControl* Data1;
     QPushButton* Command2rgfdg;
@@ -75,7 +77,11 @@ private:
     void buildButtons();
     void buildDecoration();
 
-    PriceBoxes prices() const { return PriceBoxes{txtFields[5], txtFields[6], txtFields[7]}; }
+    PriceBoxes prices() const
+    {
+        return PriceBoxes{txtFields[PriceBox], txtFields[QuantityBox], txtFields[TotalBox]};
+    }
+    void startWithZeroTotal();
     bool buttonSignCheck();
     bool liveSignCheck(Warning warning);
     void recomputeLive(bool withSignCheck, Warning warning);

@@ -104,7 +104,7 @@ void frmproduct::buildHeading()
     Data1->setCaption(QStringLiteral(" "));
     placeTwips(Data1, 5280, 720, 1140, 345);
     Data1->hide();
-    Data1->bind(bindLineEdit(txtFields[8], QStringLiteral("Store name")));
+    Data1->bind(bindLineEdit(txtFields[StoreBox], QStringLiteral("Store name")));
     Data1->bind(bindLineEdit(txtFields[9], QStringLiteral("Date")));
     Data1->bind(bindLineEdit(g1, QStringLiteral("Time")));
 }
@@ -174,7 +174,7 @@ void frmproduct::buildProduct()
         datPrimaryRS->bind(bindLineEdit(box, QString::fromLatin1(row.field)));
     }
     lblLabels[7]->setFont(msSansSerif(8.25, true));
-    txtFields[7]->setReadOnly(true);
+    txtFields[TotalBox]->setReadOnly(true);
 
     // The tab order follows the boxes as the user reads them.
     const int order[] = {8, 9, 0, 1, 3, 2, 4, 5, 6, 7};
