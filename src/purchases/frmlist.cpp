@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using platform::placeTwips;
@@ -285,6 +286,8 @@ void frmlist::Form_Activate()
     Text1->setText(figureText(summary.total));
     Text1->setCursorPosition(0);
     attempt([&] { datPrimaryRS->moveLast(); });
+    // The walk leaves the last total current; the user reads the list from its first columns.
+    grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
 }
 
 // The grid and the button bar span the window's width, the bar along the bottom edge; the grid's

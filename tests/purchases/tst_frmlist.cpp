@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -228,6 +229,12 @@ void TestProductList::theWalkEndsOnTheLastTotal()
     QCOMPARE(list.grid()->text(), QStringLiteral(" 3"));
     QCOMPARE(control<DataControl>(&list.window, QStringLiteral("datPrimaryRS"))->caption(),
              QStringLiteral("Record: 3"));
+    // The current cell stays in the last column, but the list shows its first columns.
+    QTableView* view = list.view();
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0); // the columns are wider than the grid
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    QCOMPARE(view->columnViewportPosition(0), 0);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->model()->index(2, 1))));
 }
 
 // The grid spans the window above its two bars; the hidden data control's height is taken off
