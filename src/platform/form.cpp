@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include "platform/modifiedkeys.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@ Form::Form(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
+    keepModifiedKeysFromTyping();
 }
 
 void Form::setInnerSizeTwips(int width, int height, bool resizable)

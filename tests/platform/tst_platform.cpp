@@ -14,9 +14,12 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 #include <stdexcept>
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void sentKeyArrivesAfterTheHandler();
     void clockTextsFollowTheLocale();
     void uncaughtErrorIsShownAndTheProgramGoesOn();
+    void commandKeysTypeNothing_data();
+    void commandKeysTypeNothing();
 };
 
 void TestPlatform::twipsConvert_data()
@@ -283,6 +288,54 @@ void TestPlatform::uncaughtErrorIsShownAndTheProgramGoesOn()
     QCOMPARE(messages.texts, QStringList{QStringLiteral("The file went away.")});
     QCOMPARE(clicks, 2);
     QCOMPARE(typed->text(), QStringLiteral("kept"));
+}
+
+void TestPlatform::commandKeysTypeNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("one-line box") << "line";
+    QTest::newRow("many-line box") << "lines";
+    QTest::newRow("grid cell") << "grid";
+}
+
+// In every kind of box of a window, Alt, Ctrl or Meta with a letter types nothing, and a grid
+// does not start editing on it.
+void TestPlatform::commandKeysTypeNothing()
+{
+    QFETCH(QString, kind);
+    platform::Form form;
+    QWidget* box = nullptr;
+    std::function<QString()> text;
+    QStandardItemModel cells(1, 1);
+    if (kind == u"line") {
+        auto* line = new QLineEdit(&form);
+        box = line;
+        text = [line] { return line->text(); };
+    } else if (kind == u"lines") {
+        auto* lines = new QPlainTextEdit(&form);
+        box = lines;
+        text = [lines] { return lines->toPlainText(); };
+    } else {
+        auto* grid = new QTableView(&form);
+        grid->setModel(&cells);
+        grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+        grid->setCurrentIndex(cells.index(0, 0));
+        box = grid;
+    }
+    box->resize(200, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    box->setFocus();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_H, Qt::AltModifier},
+                                         {Qt::Key_K, Qt::ControlModifier},
+                                         {Qt::Key_J, Qt::MetaModifier}})
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    for (const char letter : {'o', 'k'}) // each to the control that has the focus then (the editor)
+        QTest::keyClick(QApplication::focusWidget(), letter);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
+    if (kind == u"grid") // the cell's editor, opened by the first plain letter
+        text = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(); };
+    QCOMPARE(text(), QStringLiteral("ok"));
 }
 
 int main(int argc, char** argv)

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void headingOfAnEmptyTableGetsANewRow();
     void deleteAsksAndRemoves();
     void focusStaysWhereAMessageLeftIt();
+    void commandKeysTypeNothing_data();
+    void commandKeysTypeNothing();
 };
 
 void TestPurchaseWindow::controlsAreWhereTheyBelong_data()
@@ -536,6 +538,36 @@ void TestPurchaseWindow::focusStaysWhereAMessageLeftIt()
     QVERIFY(reactivate(purchase.window));
     QTest::qWait(200); // time for the activation to arrive
     QCOMPARE(QApplication::focusWidget(), box(&purchase.window, 6));
+}
+
+void TestPurchaseWindow::commandKeysTypeNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Alt+H, the Help menu out of reach") << int(Qt::Key_H) << int(Qt::AltModifier);
+    QTest::newRow("Alt+Z, no access key") << int(Qt::Key_Z) << int(Qt::AltModifier);
+    QTest::newRow("Alt+Q") << int(Qt::Key_Q) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << int(Qt::ControlModifier);
+    QTest::newRow("Meta+J") << int(Qt::Key_J) << int(Qt::MetaModifier);
+    QTest::newRow("Alt+Shift+5") << int(Qt::Key_Percent) << int(Qt::AltModifier | Qt::ShiftModifier);
+}
+
+// A key held with Alt, Ctrl or Meta that is no access key types nothing into the box that has the
+// focus; what is typed plainly afterwards goes in, and the box's own commands still work.
+void TestPurchaseWindow::commandKeysTypeNothing()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    WorkFolder work;
+    PurchaseWindow purchase;
+    QLineEdit* storeName = box(&purchase.window, 8);
+    QCOMPARE(QApplication::focusWidget(), storeName);
+    QTest::keyClicks(storeName, QStringLiteral("Mar"));
+    QTest::keyClick(storeName, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClicks(storeName, QStringLiteral("ket"));
+    QCOMPARE(storeName->text(), QStringLiteral("Market"));
+    QTest::keyClick(storeName, Qt::Key_A, Qt::ControlModifier); // select all still selects
+    QCOMPARE(storeName->selectedText(), QStringLiteral("Market"));
 }
 
 QObject* newPurchaseWindowTest()
