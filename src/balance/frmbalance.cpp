@@ -66,7 +66,7 @@ frmbalance::frmbalance(QWidget* parent)
     });
     grdDataGrid->onSortChanged = [this] { nameBalanceOrder(); };
     QList<FindField> findable;
-    for (const QString& field : fieldNames())
+    for (const QString& field : balanceFields)
         findable << FindField{field, field};
     addFindBar(findable, 0, 0, 8220);
 
