@@ -38,17 +38,28 @@ frmlist2::frmlist2(QWidget* parent)
     setWindowTitle(QStringLiteral("List of all recipes"));
     setFont(platform::sansFont(8)); // the ordinary dialog font, "MS Sans Serif" 8 pt
     setInnerSizeTwips(7560, filterLineHeightTwips + 5430);
-    constexpr int top = filterLineHeightTwips;
     filterLine = new FilterLine(this);
     placeTwips(filterLine, 0, 0, 7560, filterLineHeightTwips);
     filterLine->onChanged = [this] { applyFilter(); };
 
     // The data control is never seen: hidden, and behind the tab strip.
-    placeTwips(datPrimaryRS, 120, top + 2520, 6000, 300);
+    placeTwips(datPrimaryRS, 120, filterLineHeightTwips + 2520, 6000, 300);
     datPrimaryRS->setCaption(QStringLiteral(" "));
     datPrimaryRS->setRecordSource(listQuery);
     datPrimaryRS->hide();
 
+    buildGrid();
+    buildButtonBar();
+    buildFinding();
+    setTabOrder(filterLine->showAll, grdDataGrid->tableView());
+    centerOnScreen();
+    datPrimaryRS->open();
+}
+
+// The tab strip and the read-only grid on it, one column per field.
+void frmlist2::buildGrid()
+{
+    constexpr int top = filterLineHeightTwips;
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(new QWidget, QStringLiteral("List of all recipes"));
@@ -85,6 +96,14 @@ frmlist2::frmlist2(QWidget* parent)
         resizingAll = false;
     });
 
+    for (int column = 0; column < int(std::size(columnWidths)); ++column)
+        grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+}
+
+// Under the tab strip: the number of recipes, Print and Close.
+void frmlist2::buildButtonBar()
+{
+    constexpr int top = filterLineHeightTwips;
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
     placeTwips(picButtons, 0, top + 4920, 7560, 540);
@@ -111,9 +130,12 @@ frmlist2::frmlist2(QWidget* parent)
         button->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &frmlist2::Command1_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmlist2::cmdClose_Click);
+}
 
-    for (int column = 0; column < int(std::size(columnWidths)); ++column)
-        grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+// Sorting by the column headers, and the find bar over the grid's caption.
+void frmlist2::buildFinding()
+{
+    constexpr int top = filterLineHeightTwips;
     grdDataGrid->enableSorting(
         [](int column) { return column == dateColumn ? SortKind::Date : SortKind::Text; });
     // Ctrl+F, F3, Shift+F3, over the grid's caption bar while the bar is open.
@@ -121,9 +143,6 @@ frmlist2::frmlist2(QWidget* parent)
     for (const QString& field : recipeFields)
         findable << FindField{field, field};
     addFindBar(findable, 120 + 120, top + 120 + 480, 7065);
-    setTabOrder(filterLine->showAll, grdDataGrid->tableView());
-    centerOnScreen();
-    datPrimaryRS->open();
 }
 
 // The grid's rows come from the record set: fetching them again reads the table again.

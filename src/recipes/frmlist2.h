@@ -36,6 +36,9 @@ protected:
     void Form_Resize() override {}
 
 private:
+    void buildGrid();
+    void buildButtonBar();
+    void buildFinding();
     void Command1_Click();
     void applyFilter();
     bool filtered() const;

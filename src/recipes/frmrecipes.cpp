@@ -41,7 +41,25 @@ frmrecipes::frmrecipes(QWidget* parent)
     setFont(platform::sansFont(8)); // the ordinary dialog font, "MS Sans Serif" 8 pt
     setInnerSizeTwips(7065, 5685);
 
-    // One tab that never changes; what lies on it is placed relative to the strip itself.
+    buildTab();
+    buildBoxes();
+    buildNavigationBar();
+    buildButtons();
+    txtFields[0]->setFocus();
+    // Ctrl+F, F3, Shift+F3 in the recipes, over the top of the tab while the bar is open.
+    QList<FindField> findable;
+    for (const QString& field : recipeFields)
+        findable << FindField{field, field};
+    addFindBar(findable, 0, 0, 7065);
+
+    centerOnScreen();
+    datPrimaryRS->open();
+}
+
+// One tab that never changes, and the frames on it.
+void frmrecipes::buildTab()
+{
+    // What lies on the tab is placed relative to the strip itself.
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(new QWidget, QStringLiteral("Recipes"));
@@ -60,7 +78,11 @@ frmrecipes::frmrecipes(QWidget* parent)
     Frame3 = new QFrame(Frame4);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     placeTwips(Frame3, 120, 1320, 6375, 1095);
+}
 
+// The five boxes under their labels, bound to the recipe's fields.
+void frmrecipes::buildBoxes()
+{
     const struct
     {
         QWidget* container;
@@ -105,14 +127,20 @@ frmrecipes::frmrecipes(QWidget* parent)
                    box.boxPlace.height());
         label->setBuddy(txtFields[i]);
     }
+}
 
+void frmrecipes::buildNavigationBar()
+{
     datPrimaryRS->setParent(SSTab1);
     datPrimaryRS->show();
     placeTwips(datPrimaryRS, 120, 4440, 6585, 345);
     datPrimaryRS->setCaption(QStringLiteral(" ") + navigationText);
     datPrimaryRS->setToolTip(navigationText);
     datPrimaryRS->setRecordSource(QStringLiteral("recipes"));
+}
 
+void frmrecipes::buildButtons()
+{
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
     placeTwips(picButtons, 120, 5160, 6825, 420);
@@ -136,16 +164,6 @@ frmrecipes::frmrecipes(QWidget* parent)
     // On the window itself, in front of the right end of the button bar.
     cmdClose = button("cmdClose", "&Close", this, &frmrecipes::cmdClose_Click);
     placeTwips(cmdClose, 5880, 5160, 1095, 420);
-
-    txtFields[0]->setFocus();
-    // Ctrl+F, F3, Shift+F3 in the recipes, over the top of the tab while the bar is open.
-    QList<FindField> findable;
-    for (const QString& field : recipeFields)
-        findable << FindField{field, field};
-    addFindBar(findable, 0, 0, 7065);
-
-    centerOnScreen();
-    datPrimaryRS->open();
 }
 
 // Adds an empty recipe, stores it at once and shows it. A failed save is reported: the window

@@ -27,6 +27,10 @@ public:
     platform::TextReport printedRecipe() const;
 
 private:
+    void buildTab();
+    void buildBoxes();
+    void buildNavigationBar();
+    void buildButtons();
     void cmdAdd_Click();
     void Command1fdgfdg_Click(); // Print
     void Command1dsf_Click();    // List
