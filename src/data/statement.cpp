@@ -35,16 +35,6 @@ void Statement::bind(int index, qint64 value)
         throwEngineError(connection, code);
 }
 
-bool Statement::step()
-{
-    const int code = sqlite3_step(statement);
-    if (code == SQLITE_ROW)
-        return true;
-    if (code == SQLITE_DONE)
-        return false;
-    throwEngineError(connection, code);
-}
-
 void Statement::run()
 {
     while (step()) {
@@ -76,13 +66,6 @@ QString Statement::text(int column) const
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(statement, column);
-}
-
-std::string_view Statement::utf8(int column) const
-{
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
-                 : std::string_view();
 }
 
 void throwEngineError(sqlite3* connection, int resultCode)

@@ -2,10 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <sqlite3.h>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // One prepared SQL statement on an open connection, with values bound as parameters. The record
 // set reads and writes through it, so that a million row keys are read without a QVariant each.
@@ -39,6 +37,25 @@ private:
 
 // Turns SQLite's result code and message into the data error a user reads.
 [[noreturn]] void throwEngineError(sqlite3* connection, int resultCode);
+
+// Stepping and reading text run once per row of a million-row sum: inline, they cost no call of
+// their own.
+inline bool Statement::step()
+{
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    throwEngineError(connection, code);
+}
+
+inline std::string_view Statement::utf8(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                 : std::string_view();
+}
 
 // A name as an SQL identifier: "Price -kg or by unit-" becomes "\"Price -kg or by unit-\"".
 QString quotedIdentifier(const QString& name);
