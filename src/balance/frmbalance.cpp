@@ -106,14 +106,17 @@ void frmbalance::buildGrid()
     grdDataGrid->setAllowAddNew(true);
     grdDataGrid->setReadOnly(false);
     grdDataGrid->setTabStaysInRow(true);
+    grdDataGrid->setDeleteRow([this] { cmdDelete_Click(); });
     grdDataGrid->Error = [this](int dataErr, int& response) { grdDataGrid_Error(dataErr, response); };
 
     QTableView* view = grdDataGrid->tableView();
     view->setFont(platform::sansFont(8.25));
     view->setTabKeyNavigation(true);
-    // The arrow keys move between cells; typing, F2 or a click into the current cell edits it.
-    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // The arrow keys move between cells; typing, F2 or a double click edits the current cell. A
+    // click into the current cell does not start a delayed edit, which would swallow the keys
+    // typed meanwhile.
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
     QHeaderView* headings = view->horizontalHeader();
     headings->setFont(platform::sansFont(9.75));
     headings->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));

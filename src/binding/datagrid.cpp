@@ -36,6 +36,11 @@ void DataGridView::keyPressEvent(QKeyEvent* event)
         onDownFromLastRow();
         return;
     }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && onDeleteRow &&
+        current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+        onDeleteRow();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -88,6 +93,16 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     view->onCurrentChanged = [this](const QModelIndex& current, const QModelIndex& previous) {
         userMovedCell(current, previous);
     };
+    // A record selector selects its whole row (the view alone selects one cell of it).
+    connect(view->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        if (!view->model())
+            return;
+        if (row != currentRow())
+            view->setCurrentIndex(view->model()->index(row, currentColumn())); // stores the row left
+        if (row == currentRow())
+            view->selectionModel()->select(view->model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
 }
 
 void DataGrid::setDataControl(DataControl* control)

@@ -40,6 +40,7 @@ public:
     bool tabStaysInRow = false;
     std::function<void(const QModelIndex& current, const QModelIndex& previous)> onCurrentChanged;
     std::function<void()> onDownFromLastRow;
+    std::function<void()> onDeleteRow; // Delete pressed on a whole selected row
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -64,6 +65,8 @@ public:
     void setAllowAddNew(bool allow);
     void setReadOnly(bool readOnly);
     void setTabStaysInRow(bool stays) { view->tabStaysInRow = stays; }
+    // Delete on a row selected by its record selector runs this (the window's Delete).
+    void setDeleteRow(std::function<void()> deleteRow) { view->onDeleteRow = std::move(deleteRow); }
     void setColumnWidthTwips(int column, int twips);
     void setHeightTwips(int twips); // a negative height is refused (DataError)
     int heightTwips() const;

@@ -103,6 +103,9 @@ private Q_SLOTS:
     void wrongAmountIsResetKeepingValidOnes_data();
     void wrongAmountIsResetKeepingValidOnes();
     void addOnEmptyTableDoesNothing();
+    void keysTypedRightAfterAClickReachTheCell();
+    void recordSelectorAndDeleteKeyRemoveARow_data();
+    void recordSelectorAndDeleteKeyRemoveARow();
     void firstRowAfterAddOnEmptyTable();
     void addGoesToTheNewRecordRow();
     void generateShowsTheRunningBalance_data();
@@ -389,6 +392,55 @@ void WindowTest::addOnEmptyTableDoesNothing()
     QCOMPARE(window.data()->recordset().isAdding(), adding);
     QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
     QVERIFY(messages.texts.isEmpty());
+}
+
+// A click on the cell that is current already, then typing at once: every key reaches the cell.
+void WindowTest::keysTypedRightAfterAClickReachTheCell()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(1, 1);
+    QCOMPARE(window.current(), QPoint(1, 1));
+    QTest::qWait(QApplication::doubleClickInterval() + 100); // no double click
+    window.clickCell(1, 1);
+    for (const char letter : {'r', 'e', 'n', 't'})
+        QTest::keyClick(QApplication::focusWidget(), letter);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    press(Qt::Key_Up);
+    QCOMPARE(balanceField(work, QStringLiteral("Descriptions")), QStringList({"a", "rent"}));
+}
+
+void WindowTest::recordSelectorAndDeleteKeyRemoveARow_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+// The record selector selects the whole row; Delete then asks as the Delete button does.
+void WindowTest::recordSelectorAndDeleteKeyRemoveARow()
+{
+    QFETCH(bool, confirmed);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3", "d3|c||3|0|6"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    QHeaderView* selectors = window.view()->verticalHeader();
+    QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
+                      QPoint(selectors->width() / 2,
+                             selectors->sectionViewportPosition(1) + selectors->sectionSize(1) / 2));
+    QCOMPARE(window.view()->selectionModel()->selectedIndexes().size(), 6);
+    QVERIFY(window.view()->selectionModel()->isRowSelected(1, QModelIndex()));
+    messages.answers << (confirmed ? platform::MessageAnswer::Yes : platform::MessageAnswer::No);
+    press(Qt::Key_Delete);
+    QCOMPARE(messages.texts, QStringList{"Delete this record?"});
+    QCOMPARE(balanceField(work, QStringLiteral("Date")),
+             confirmed ? QStringList({"d1", "d3"}) : QStringList({"d1", "d2", "d3"}));
+    QCOMPARE(window.column(0),
+             confirmed ? QStringList({"d1", "d3", ""}) : QStringList({"d1", "d2", "d3", ""}));
 }
 
 // Add on an empty sheet changes nothing, so the first row the user then types is stored when the
