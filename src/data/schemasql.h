@@ -5,7 +5,7 @@
 // (schemaversion.cpp) lead an older file there.
 namespace schemasql {
 
-constexpr int newestVersion = 2;
+constexpr int newestVersion = 3;
 
 // A decimal amount is kept as exact text: an optional sign, digits and at most one period (or
 // empty). The CHECK is named after its field, so that a refusal names the field.
@@ -43,6 +43,16 @@ inline constexpr const char* upgradedBalanceTableV2 =
 inline constexpr const char* debitBreaksRule = "\"Debit\" <> '' AND NOT " VORN_DECIMAL_RULE("Debit");
 inline constexpr const char* creditBreaksRule = "\"Credit\" <> '' AND NOT " VORN_DECIMAL_RULE("Credit");
 inline constexpr const char* balanceBreaksRule = "\"Balance\" <> '' AND NOT " VORN_DECIMAL_RULE("Balance");
+
+// Version 3: the product chosen by hand for an ingredient of a recipe, when costing it; forgotten
+// with the recipe.
+inline constexpr const char* costChoiceTable =
+    "CREATE TABLE IF NOT EXISTS \"recipe_cost_choice\" (\"Recipe\" INTEGER NOT NULL, \"Ingredient\" TEXT NOT "
+    "NULL, "
+    "\"Product Name\" TEXT NOT NULL, PRIMARY KEY (\"Recipe\", \"Ingredient\"))";
+inline constexpr const char* costChoiceForgetTrigger =
+    "CREATE TRIGGER IF NOT EXISTS \"recipe_cost_choice_forget\" AFTER DELETE ON \"recipes\" BEGIN "
+    "DELETE FROM \"recipe_cost_choice\" WHERE \"Recipe\" = old.rowid; END";
 
 #undef VORN_BALANCE_TABLE
 #undef VORN_DECIMAL_FIELD_V2

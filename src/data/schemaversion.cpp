@@ -84,6 +84,13 @@ void toVersion2(const Database& database)
         .run();
 }
 
+// Version 2 to 3: the table of products chosen by hand when costing a recipe.
+void toVersion3(const Database& database)
+{
+    Statement(database.handle(), QString::fromUtf8(schemasql::costChoiceTable)).run();
+    Statement(database.handle(), QString::fromUtf8(schemasql::costChoiceForgetTrigger)).run();
+}
+
 struct Step
 {
     int from;
@@ -91,7 +98,7 @@ struct Step
 };
 
 // Each step leads from its version to the next one.
-constexpr std::array steps = {Step{1, toVersion2}};
+constexpr std::array steps = {Step{1, toVersion2}, Step{2, toVersion3}};
 static_assert(steps.size() + 1 == schemasql::newestVersion, "one step per version");
 
 void setVersion(const Database& database, int version)

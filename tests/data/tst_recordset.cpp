@@ -49,12 +49,13 @@ void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
                          QStringLiteral("product|Product Name,Product Number,Purchase date,Kind of purchase,"
                                         "Product category,Price -kg or by unit-,Quantity -kg or by unit-,"
                                         "Total Price of product"),
+                         QStringLiteral("recipe_cost_choice|Recipe,Ingredient,Product Name"),
                          QStringLiteral("recipes|Recipe Name,Date,Time,Ingredients,Instructions"),
                      }));
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*), coalesce(\"Store name\", '') FROM infoinventaire")),
              QStringList{QStringLiteral("1|")});
     QCOMPARE(work.sql(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
-    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("2")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("3")});
 }
 
 void TestRecordSet::newdbRefusesToOverwrite()

@@ -63,6 +63,8 @@ QStringList everything(const QString& path, bool withKeys = true)
 // A file of version 1: the table balance with its GLOB checks, rows of every kind, keys with gaps.
 void makeVersion1(const WorkFolder& work)
 {
+    work.sql(QStringLiteral("DROP TRIGGER recipe_cost_choice_forget"));
+    work.sql(QStringLiteral("DROP TABLE recipe_cost_choice"));
     work.sql(QStringLiteral("DROP TABLE balance"));
     work.sql(QString::fromUtf8(schemasql::balanceTableV1));
     work.sql(QStringLiteral("PRAGMA user_version = 1"));
@@ -118,14 +120,18 @@ void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
         Database database;
         const std::optional<QString> notice = schemaversion::takeNotice();
         QVERIFY2(!notice, qPrintable(notice.value_or(QString())));
-        QCOMPARE(schemaversion::of(database), 2);
+        QCOMPARE(schemaversion::of(database), schemaversion::newest());
         RecordSet records(database, QStringLiteral("balance"));
         records.moveTo(3);
         QCOMPARE(records.currentValue(0), QStringLiteral("day 4")); // rowid order kept, gaps and all
     }
-    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("2")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("3")});
     QCOMPARE(everything(work.databasePath()), before);
     QVERIFY(balanceSchema(work).contains(QStringLiteral("CAST(")));
+    // Version 3's table of products chosen when costing, with the trigger that forgets them.
+    QCOMPARE(work.sql(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE name LIKE "
+                                     "'recipe_cost_choice%' ORDER BY name")),
+             (QStringList{"table recipe_cost_choice", "trigger recipe_cost_choice_forget"}));
     // The newer check holds the same rule.
     QVERIFY(!work.sql(QStringLiteral("INSERT INTO balance (Debit) VALUES ('abc')")).isEmpty());
     QVERIFY(work.sql(QStringLiteral("INSERT INTO balance (Debit) VALUES ('-7.10')")).isEmpty());
@@ -133,7 +139,12 @@ void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
     // The copy made before: the whole file as it was, version 1.
     const QStringList copies = copiesOf(work);
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM sqlite_master")).value(0), QStringLiteral("4"));
+    // Nothing of the upgrade's own is left behind.
+    QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                                     "ORDER BY name)")),
+             QStringList{
+                 QStringLiteral("balance,infoinventaire,product,recipe_cost_choice,recipe_cost_choice_forget,"
+                                "recipes,sqlite_autoindex_recipe_cost_choice_1")});
     // VACUUM INTO numbers the rows of the copy afresh: the same rows in the same order.
     QCOMPARE(everything(copies.first(), false), everything(work.databasePath(), false));
     QCOMPARE(query(copies.first(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
@@ -172,7 +183,7 @@ void TestSchemaVersion::fileThatCannotBeUpgradedIsUsedAsItIs()
     const std::optional<QString> notice = schemaversion::takeNotice();
     QVERIFY(notice);
     QVERIFY2(
-        notice->contains(QStringLiteral("could not be brought up to date (from layout version 1 to 2): ") +
+        notice->contains(QStringLiteral("could not be brought up to date (from layout version 1 to 3): ") +
                          reason + QStringLiteral(" Vorn works on it as it is")),
         qPrintable(*notice));
     QVERIFY(notice->contains(work.path()));
@@ -191,7 +202,7 @@ void TestSchemaVersion::fileThatCannotBeUpgradedIsUsedAsItIs()
 void TestSchemaVersion::newerVersionIsRefusedAndLeftAlone()
 {
     WorkFolder work;
-    work.sql(QStringLiteral("PRAGMA user_version = 3"));
+    work.sql(QStringLiteral("PRAGMA user_version = %1").arg(schemaversion::newest() + 1));
     QFile file(work.databasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -201,8 +212,8 @@ void TestSchemaVersion::newerVersionIsRefusedAndLeftAlone()
         QFAIL("a file of a newer version was opened");
     } catch (const DataError& error) {
         QCOMPARE(error.number, int(ErrNewerVersion));
-        QVERIFY2(error.text.contains(QStringLiteral("was made by a newer version of Vorn (layout version 3; "
-                                                    "this one knows up to 2)")),
+        QVERIFY2(error.text.contains(QStringLiteral("was made by a newer version of Vorn (layout version 4; "
+                                                    "this one knows up to 3)")),
                  qPrintable(error.text));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));

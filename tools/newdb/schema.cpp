@@ -37,6 +37,8 @@ CREATE TABLE "recipes" (
     "Instructions" TEXT
 );
 )sql" + std::string(schemasql::balanceTableV2) +
+                              ";\n" + schemasql::costChoiceTable + ";\n" +
+                              schemasql::costChoiceForgetTrigger +
                               R"sql(;
 PRAGMA user_version = )sql" + std::to_string(schemasql::newestVersion) +
                               R"sql(;

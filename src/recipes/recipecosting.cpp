@@ -1,0 +1,256 @@
+#include "recipes/recipecosting.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/statement.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+#include <array>
+#include <utility>
+
+namespace costing {
+
+namespace {
+
+// Letters whose accent the comparison drops: the common ones of French, German, Spanish and
+// Italian, and the capitals that begin German nouns. SQLite's lower() folds ASCII only, and its
+// parser takes about 28 nested calls at most, which bounds this list.
+constexpr std::array<std::pair<const char16_t*, const char*>, 26> accents = {{
+    {u"à", "a"},  {u"â", "a"}, {u"ä", "a"}, {u"á", "a"}, {u"é", "e"}, {u"è", "e"}, {u"ê", "e"},
+    {u"ë", "e"},  {u"î", "i"}, {u"ï", "i"}, {u"í", "i"}, {u"ô", "o"}, {u"ö", "o"}, {u"ó", "o"},
+    {u"ù", "u"},  {u"û", "u"}, {u"ü", "u"}, {u"ú", "u"}, {u"ç", "c"}, {u"ñ", "n"}, {u"œ", "oe"},
+    {u"ß", "ss"}, {u"É", "e"}, {u"Ä", "a"}, {u"Ö", "o"}, {u"Ü", "u"},
+}};
+
+const QString indexName = QStringLiteral("vorn_product_name_key");
+const QString choiceTable = QStringLiteral("recipe_cost_choice");
+
+// The forms of a name's last word that count as the same product: as written, without a plural
+// -s or -es, with one.
+QStringList pluralForms(const QString& phrase)
+{
+    QStringList forms = {phrase, phrase + u's', phrase + QStringLiteral("es")};
+    if (phrase.endsWith(QStringLiteral("es")) && phrase.size() > 3)
+        forms << phrase.chopped(2);
+    if (phrase.endsWith(u's') && phrase.size() > 2)
+        forms << phrase.chopped(1);
+    return forms;
+}
+
+bool tableExists(const Database& database, const QString& table)
+{
+    Statement exists(database.handle(),
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    exists.bind(1, table);
+    return exists.step();
+}
+
+std::optional<QDate> purchaseDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QLocale locale;
+    const QDate candidates[] = {
+        QDate::fromString(trimmed, Qt::ISODate),
+        locale.toDate(trimmed, QLocale::ShortFormat),
+        locale.toDate(trimmed, QLocale::LongFormat),
+        QDate::fromString(trimmed, QStringLiteral("d.M.yyyy")),
+        QDate::fromString(trimmed, QStringLiteral("d/M/yyyy")),
+    };
+    for (const QDate& date : candidates) {
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+// The product chosen by hand for each ingredient of the recipe, by the ingredient's key.
+QHash<QString, QString> choicesOf(const Database& database, qint64 recipeKey)
+{
+    QHash<QString, QString> choices;
+    if (recipeKey < 0 || !tableExists(database, choiceTable))
+        return choices;
+    Statement read(database.handle(),
+                   QStringLiteral(R"(SELECT "Ingredient", "Product Name" FROM "recipe_cost_choice" )"
+                                  R"(WHERE "Recipe" = ?)"));
+    read.bind(1, recipeKey);
+    while (read.step())
+        choices.insert(read.text(0), read.text(1));
+    return choices;
+}
+
+// The longest product name standing in the ingredient's name, word by word.
+std::optional<Purchase> matchProduct(const Database& database, const QString& ingredientName)
+{
+    static const QRegularExpression between(QStringLiteral("[\\s,;:()]+"));
+    const QStringList words = nameKey(ingredientName).split(between, Qt::SkipEmptyParts);
+    for (qsizetype length = words.size(); length > 0; --length) {
+        std::optional<Purchase> best;
+        for (qsizetype start = 0; start + length <= words.size(); ++start) {
+            const QString phrase = words.mid(start, length).join(u' ');
+            for (const QString& form : pluralForms(phrase)) {
+                auto found = latestPurchase(database, form);
+                if (found && (!best || nameKey(found->name).size() > nameKey(best->name).size()))
+                    best = std::move(found);
+            }
+        }
+        if (best)
+            return best;
+    }
+    return std::nullopt;
+}
+
+void costLine(CostedLine& line, const std::optional<Purchase>& purchase)
+{
+    const IngredientLine& ingredient = line.ingredient;
+    if (ingredient.reading == IngredientLine::Reading::Unreadable) {
+        line.leftOut = QStringLiteral("The line cannot be read.");
+        return;
+    }
+    if (!purchase) {
+        line.leftOut = QStringLiteral("No product of that name was bought.");
+        return;
+    }
+    line.product = purchase->name;
+    line.price = purchase->price;
+    if (ingredient.reading == IngredientLine::Reading::NoQuantity) {
+        line.leftOut = QStringLiteral("The line gives no quantity.");
+        return;
+    }
+    const auto price = Decimal::parseStored(purchase->price.trimmed().toStdString());
+    if (!price) {
+        line.leftOut = QStringLiteral("The product's price cannot be read.");
+        return;
+    }
+    const auto amount = ingredient.quantity->multiplied(toCostingUnits(ingredient.unit));
+    const auto cost = amount ? amount->multiplied(*price) : std::nullopt;
+    if (!cost) {
+        line.leftOut = QStringLiteral("The cost is too large to be worked out exactly.");
+        return;
+    }
+    line.cost = cost;
+}
+
+} // namespace
+
+QString nameKey(const QString& name)
+{
+    QString key = name;
+    for (const auto& [accented, plain] : accents)
+        key.replace(QString::fromUtf16(accented), QString::fromLatin1(plain));
+    for (QChar& c : key) {
+        if (c.unicode() < 128)
+            c = c.toLower();
+    }
+    return key.trimmed();
+}
+
+QString keySql(const QString& quotedField)
+{
+    QString expression = quotedField;
+    for (const auto& [accented, plain] : accents)
+        expression = QStringLiteral("replace(%1, '%2', '%3')")
+                         .arg(expression, QString::fromUtf16(accented), QString::fromLatin1(plain));
+    return QStringLiteral("trim(lower(%1))").arg(expression);
+}
+
+void ensureNameIndex(const Database& database)
+{
+    Statement exists(database.handle(),
+                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    exists.bind(1, indexName);
+    if (exists.step())
+        return;
+    try {
+        Statement(database.handle(), QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON "product" (%2))")
+                                         .arg(indexName, keySql(QStringLiteral("\"Product Name\""))))
+            .run();
+    } catch (const DataError&) {
+        // A file that can only be read, or locked: matching scans the table instead.
+    }
+}
+
+std::optional<Purchase> latestPurchase(const Database& database, const QString& key)
+{
+    Statement rows(database.handle(),
+                   QStringLiteral(R"(SELECT "Product Name", "Purchase date", "Price -kg or by unit-" )"
+                                  R"(FROM "product" WHERE %1 = ? ORDER BY rowid)")
+                       .arg(keySql(QStringLiteral("\"Product Name\""))));
+    rows.bind(1, key);
+    std::optional<Purchase> latestRow;
+    std::optional<std::pair<QDate, Purchase>> latestDated;
+    while (rows.step()) {
+        Purchase purchase{rows.text(0), rows.text(2)};
+        if (const auto date = purchaseDate(rows.text(1));
+            date && (!latestDated || *date >= latestDated->first))
+            latestDated = std::make_pair(*date, purchase);
+        latestRow = std::move(purchase);
+    }
+    if (latestDated)
+        return latestDated->second;
+    return latestRow;
+}
+
+RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString& ingredients,
+                      const QLocale& locale)
+{
+    RecipeCost result;
+    const QHash<QString, QString> choices = choicesOf(database, recipeKey);
+    for (const IngredientLine& ingredient : readIngredients(ingredients, locale)) {
+        CostedLine line;
+        line.ingredient = ingredient;
+        std::optional<Purchase> purchase;
+        if (ingredient.reading != IngredientLine::Reading::Unreadable) {
+            const auto chosen = choices.constFind(nameKey(ingredient.name));
+            if (chosen != choices.constEnd()) {
+                purchase = latestPurchase(database, nameKey(*chosen));
+                line.chosenByHand = purchase.has_value();
+            }
+            if (!purchase)
+                purchase = matchProduct(database, ingredient.name);
+        }
+        costLine(line, purchase);
+        if (line.cost) {
+            if (const auto sum = result.total.added(*line.cost))
+                result.total = *sum;
+            else
+                result.totalTooLarge = true;
+        } else {
+            ++result.leftOutCount;
+        }
+        result.lines << line;
+    }
+    return result;
+}
+
+void rememberChoice(const Database& database, qint64 recipeKey, const QString& ingredientName,
+                    const QString& productName)
+{
+    if (!tableExists(database, choiceTable))
+        throw DataError(ErrTableMissing,
+                        QStringLiteral("This file keeps no chosen products yet: it could not be "
+                                       "brought up to date."));
+    WriteTransaction transaction(database);
+    Statement forget(
+        database.handle(),
+        QStringLiteral(R"(DELETE FROM "recipe_cost_choice" WHERE "Recipe" = ? AND "Ingredient" = ?)"));
+    forget.bind(1, recipeKey);
+    forget.bind(2, nameKey(ingredientName));
+    forget.run();
+    if (!productName.isEmpty()) {
+        Statement keep(
+            database.handle(),
+            QStringLiteral(R"(INSERT INTO "recipe_cost_choice" ("Recipe", "Ingredient", "Product Name") )"
+                           R"(VALUES (?, ?, ?))"));
+        keep.bind(1, recipeKey);
+        keep.bind(2, nameKey(ingredientName));
+        keep.bind(3, productName);
+        keep.run();
+    }
+    transaction.commit();
+}
+
+} // namespace costing

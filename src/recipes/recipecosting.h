@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/decimal.h"
+#include "recipes/ingredientline.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// What a recipe costs, from what was paid for its ingredients in the purchases.
+//
+// An ingredient's name is matched with the "Product Name" of the purchases, case, accents and a
+// plural -s or -es tolerated; when several product names stand in the ingredient's name, the
+// longest wins ("red onions" takes "Red onion" before "Onion"). Of the purchases of that product
+// the most recent counts: the latest "Purchase date" among those that read as dates, else the
+// latest row. Its "Price -kg or by unit-" is the price of one kilogram for a weight or a volume
+// (a litre counted as a kilogram, as water, whatever the product) and of one unit for a count.
+namespace costing {
+
+struct CostedLine
+{
+    IngredientLine ingredient;
+    QString product;             // the matched product's name, as stored; empty without a match
+    QString price;               // its price as stored
+    std::optional<Decimal> cost; // nullopt: left out of the total, see leftOut
+    QString leftOut;             // why the line is not in the total, in words
+    bool chosenByHand = false;   // the product was chosen by the user for this recipe
+};
+
+struct RecipeCost
+{
+    QList<CostedLine> lines;
+    Decimal total;              // of the lines that have a cost
+    int leftOutCount = 0;       // lines without a cost
+    bool totalTooLarge = false; // the sum does not fit the exact type: total is not shown
+};
+
+// The key under which product names are compared: accents taken off, lower case, trimmed. The
+// same as keySql() computes inside the database, so an index can serve it.
+QString nameKey(const QString& name);
+// SQL that computes nameKey() of a field with SQLite's built-in functions alone, so any
+// program can still write the table with the index in place.
+QString keySql(const QString& quotedField);
+
+// Creates the index that matching uses when it is missing (the first costing of a file takes a
+// moment on a large table). A file that can only be read is costed without it, more slowly.
+void ensureNameIndex(const Database& database);
+
+// The latest purchase of a product whose name has this key.
+struct Purchase
+{
+    QString name;
+    QString price;
+};
+std::optional<Purchase> latestPurchase(const Database& database, const QString& key);
+
+// Costs a recipe's ingredients. recipeKey is the recipe's rowid (for the products chosen by hand
+// for it), or -1 for a recipe not stored yet.
+RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString& ingredients,
+                      const QLocale& locale = QLocale());
+
+// Remembers the product chosen by hand for an ingredient of a recipe (replacing an earlier one);
+// an empty product name forgets the choice.
+void rememberChoice(const Database& database, qint64 recipeKey, const QString& ingredientName,
+                    const QString& productName);
+
+} // namespace costing

@@ -1,0 +1,277 @@
+#include "data/database.h"
+#include "fixture.h"
+#include "recipes/recipecosting.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(IngredientLine::Reading)
+Q_DECLARE_METATYPE(IngredientUnit)
+
+using Reading = IngredientLine::Reading;
+
+// What a recipe costs: ingredient lines read, products matched, costs worked out exactly.
+class TestCosting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsIngredientLines_data();
+    void readsIngredientLines();
+    void matchesProducts_data();
+    void matchesProducts();
+    void costsExactlyAndListsWhatItLeavesOut();
+    void latestPurchaseCounts();
+    void aChoiceByHandIsRememberedForTheRecipe();
+    void indexKeyMatchesTheProgramsKey();
+
+private:
+    static void addProduct(const WorkFolder& work, const QString& name, const QString& price,
+                           const QString& date = {});
+};
+
+void TestCosting::readsIngredientLines_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Reading>("reading");
+    QTest::addColumn<QString>("quantity"); // canonical, empty for none
+    QTest::addColumn<IngredientUnit>("unit");
+    QTest::addColumn<QString>("name");
+
+    const auto read = Reading::Read;
+    QTest::newRow("name first") << "C"
+                                << "Flour 300 g" << read << "300" << IngredientUnit::Gram << "Flour";
+    QTest::newRow("measure first") << "C"
+                                   << "300 g flour" << read << "300" << IngredientUnit::Gram << "flour";
+    QTest::newRow("number against unit") << "C"
+                                         << "300g Flour" << read << "300" << IngredientUnit::Gram << "Flour";
+    QTest::newRow("bare count") << "C"
+                                << "2 eggs" << read << "2" << IngredientUnit::None << "eggs";
+    QTest::newRow("German comma") << "de_DE"
+                                  << "1,5 kg potatoes" << read << "1.5" << IngredientUnit::Kilogram
+                                  << "potatoes";
+    QTest::newRow("French comma") << "fr_FR"
+                                  << "1,5 kg pommes de terre" << read << "1.5" << IngredientUnit::Kilogram
+                                  << "pommes de terre";
+    QTest::newRow("period under German")
+        << "de_DE"
+        << "0.5 l Milch" << read << "0.5" << IngredientUnit::Litre << "Milch";
+    QTest::newRow("German grouping") << "de_DE"
+                                     << "1.500 g Mehl" << read << "1500" << IngredientUnit::Gram << "Mehl";
+    QTest::newRow("fraction") << "C"
+                              << "1/2 l milk" << read << "0.5" << IngredientUnit::Litre << "milk";
+    QTest::newRow("whole and fraction")
+        << "C"
+        << "1 1/2 kg sugar" << read << "1.5" << IngredientUnit::Kilogram << "sugar";
+    QTest::newRow("gr") << "fr_FR"
+                        << "250 gr de beurre" << read << "250" << IngredientUnit::Gram << "beurre";
+    QTest::newRow("Stück") << "de_DE"
+                           << "3 Stück Eier" << read << "3" << IngredientUnit::Piece << "Eier";
+    QTest::newRow("pièces") << "fr_FR"
+                            << "Oeufs 4 pièces" << read << "4" << IngredientUnit::Piece << "Oeufs";
+    QTest::newRow("of") << "C"
+                        << "20 cl of cream" << read << "20" << IngredientUnit::Centilitre << "cream";
+    QTest::newRow("mg") << "C"
+                        << "500 mg saffron" << read << "500" << IngredientUnit::Milligram << "saffron";
+    QTest::newRow("dl") << "C"
+                        << "Water 3 dl" << read << "3" << IngredientUnit::Decilitre << "Water";
+    QTest::newRow("bare count last") << "C"
+                                     << "Lemons 2" << Reading::Unreadable << "" << IngredientUnit::None << "";
+    QTest::newRow("no quantity") << "C"
+                                 << "Salt" << Reading::NoQuantity << "" << IngredientUnit::None << "Salt";
+    QTest::newRow("words only") << "C"
+                                << "Pepper to taste" << Reading::NoQuantity << "" << IngredientUnit::None
+                                << "Pepper to taste";
+    QTest::newRow("comma under C") << "C"
+                                   << "1,5 kg potatoes" << Reading::Unreadable << "" << IngredientUnit::None
+                                   << "";
+    QTest::newRow("number inside") << "C"
+                                   << "Flour type 405 sifted" << Reading::Unreadable << ""
+                                   << IngredientUnit::None << "";
+    QTest::newRow("measure alone") << "C"
+                                   << "300 g" << Reading::Unreadable << "" << IngredientUnit::None << "";
+    QTest::newRow("two numbers") << "C"
+                                 << "2 eggs 3" << Reading::Unreadable << "" << IngredientUnit::None << "";
+    QTest::newRow("range") << "C"
+                           << "2-3 apples" << Reading::Unreadable << "" << IngredientUnit::None << "";
+    QTest::newRow("zero denominator")
+        << "C"
+        << "1/0 l milk" << Reading::Unreadable << "" << IngredientUnit::None << "";
+}
+
+void TestCosting::readsIngredientLines()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, line);
+    QFETCH(Reading, reading);
+    QFETCH(QString, quantity);
+    QFETCH(IngredientUnit, unit);
+    QFETCH(QString, name);
+
+    const IngredientLine read = readIngredientLine(line, QLocale(locale));
+    QCOMPARE(read.text, line);
+    QCOMPARE(read.reading, reading);
+    QCOMPARE(read.quantity ? read.quantity->toCanonicalText() : QString(), quantity);
+    QCOMPARE(read.unit, unit);
+    QCOMPARE(read.name, name);
+}
+
+void TestCosting::addProduct(const WorkFolder& work, const QString& name, const QString& price,
+                             const QString& date)
+{
+    work.sql(
+        QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") )"
+                       R"(VALUES (?, ?, ?))"),
+        {name, price, date});
+}
+
+void TestCosting::matchesProducts_data()
+{
+    QTest::addColumn<QString>("ingredient");
+    QTest::addColumn<QString>("product"); // empty: no match
+
+    QTest::newRow("same name") << "300 g Flour"
+                               << "Flour";
+    QTest::newRow("case") << "300 g FLOUR"
+                          << "Flour";
+    QTest::newRow("accents") << "200 g creme fraiche"
+                             << "Crème Fraîche";
+    QTest::newRow("accents typed") << "2 Äpfel"
+                                   << "apfel";
+    QTest::newRow("plural s") << "2 eggs"
+                              << "Egg";
+    QTest::newRow("plural es") << "1 kg potatoes"
+                               << "Potato";
+    QTest::newRow("singular of plural") << "1 tomato"
+                                        << "Tomatoes";
+    QTest::newRow("longest name") << "3 red onions"
+                                  << "Red onion";
+    QTest::newRow("shorter inside") << "3 onions, chopped"
+                                    << "Onion";
+    QTest::newRow("no such product") << "1 kg rhubarb"
+                                     << "";
+    QTest::newRow("part of a word is no match") << "1 kg pineapple"
+                                                << "";
+}
+
+void TestCosting::matchesProducts()
+{
+    QFETCH(QString, ingredient);
+    QFETCH(QString, product);
+    WorkFolder work;
+    for (const QString& name :
+         {QStringLiteral("Flour"), QStringLiteral("Crème Fraîche"), QStringLiteral("apfel"),
+          QStringLiteral("Egg"), QStringLiteral("Potato"), QStringLiteral("Tomatoes"),
+          QStringLiteral("Onion"), QStringLiteral("Red onion"), QStringLiteral("Apple")})
+        addProduct(work, name, QStringLiteral("1"));
+    const Database database(work.databasePath());
+    costing::ensureNameIndex(database);
+    const costing::RecipeCost cost = costing::costRecipe(database, -1, ingredient, QLocale::c());
+    QCOMPARE(cost.lines.size(), 1);
+    QCOMPARE(cost.lines[0].product, product);
+}
+
+void TestCosting::costsExactlyAndListsWhatItLeavesOut()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
+    addProduct(work, QStringLiteral("Egg"), QStringLiteral("0.25"));
+    addProduct(work, QStringLiteral("Salt"), QStringLiteral("0.5"));
+    addProduct(work, QStringLiteral("Butter"), QStringLiteral("a lot"));
+    const Database database(work.databasePath());
+    const QString ingredients = QStringLiteral(
+        "Flour 300 g\r\n1/2 l milk\r\n3 eggs\r\nSalt\r\n\r\n100 g butter\r\n1 kg rhubarb\r\nFlour type 405");
+    const costing::RecipeCost cost = costing::costRecipe(database, -1, ingredients, QLocale::c());
+
+    QCOMPARE(cost.lines.size(), 7); // the blank line is no ingredient
+    const QStringList costs = [&] {
+        QStringList texts;
+        for (const auto& line : cost.lines)
+            texts << (line.cost ? line.cost->toCanonicalText() : QStringLiteral("-"));
+        return texts;
+    }();
+    QCOMPARE(costs, (QStringList{"0.36", "0.495", "0.75", "-", "-", "-", "-"}));
+    QCOMPARE(cost.total.toCanonicalText(), QStringLiteral("1.605"));
+    QCOMPARE(cost.leftOutCount, 4);
+    QCOMPARE(cost.lines[3].leftOut, QStringLiteral("The line gives no quantity."));
+    QCOMPARE(cost.lines[3].product, QStringLiteral("Salt"));
+    QCOMPARE(cost.lines[4].leftOut, QStringLiteral("The product's price cannot be read."));
+    QCOMPARE(cost.lines[5].leftOut, QStringLiteral("No product of that name was bought."));
+    QCOMPARE(cost.lines[6].leftOut, QStringLiteral("The line cannot be read."));
+    QCOMPARE(cost.lines[6].ingredient.text, QStringLiteral("Flour type 405"));
+
+    // 28 significant digits times a large quantity cannot be held: left out, never rounded away.
+    addProduct(work, QStringLiteral("Gold"), QStringLiteral("7922816251426433759354395033"));
+    const auto tooLarge = costing::costRecipe(database, -1, QStringLiteral("1000 kg gold"), QLocale::c());
+    QVERIFY(!tooLarge.lines[0].cost);
+    QCOMPARE(tooLarge.lines[0].leftOut, QStringLiteral("The cost is too large to be worked out exactly."));
+}
+
+void TestCosting::latestPurchaseCounts()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("2026-12-01"));
+    addProduct(work, QStringLiteral("flour"), QStringLiteral("3"), QStringLiteral("2026-12-20"));
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1"), QStringLiteral("2026-11-05"));
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("9"), QStringLiteral("some day"));
+    addProduct(work, QStringLiteral("Sugar"), QStringLiteral("4"), QStringLiteral("someday"));
+    addProduct(work, QStringLiteral("Sugar"), QStringLiteral("5"));
+    const Database database(work.databasePath());
+    // The latest date among the dated ones, whatever the row order; the latest row where none is.
+    QCOMPARE(costing::latestPurchase(database, QStringLiteral("flour"))->price, QStringLiteral("3"));
+    QCOMPARE(costing::latestPurchase(database, QStringLiteral("sugar"))->price, QStringLiteral("5"));
+    QVERIFY(!costing::latestPurchase(database, QStringLiteral("salt")));
+}
+
+void TestCosting::aChoiceByHandIsRememberedForTheRecipe()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1"));
+    addProduct(work, QStringLiteral("Organic spelt flour"), QStringLiteral("4"));
+    work.sql(QStringLiteral(
+        R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES ('Bread', '500 g flour'))"));
+    work.sql(QStringLiteral(
+        R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES ('Cake', '500 g flour'))"));
+    const Database database(work.databasePath());
+
+    costing::rememberChoice(database, 1, QStringLiteral("flour"), QStringLiteral("Organic spelt flour"));
+    auto bread = costing::costRecipe(database, 1, QStringLiteral("500 g Flour"), QLocale::c());
+    QCOMPARE(bread.lines[0].product, QStringLiteral("Organic spelt flour"));
+    QVERIFY(bread.lines[0].chosenByHand);
+    QCOMPARE(bread.total.toCanonicalText(), QStringLiteral("2"));
+    // Another recipe keeps its own match.
+    QCOMPARE(costing::costRecipe(database, 2, QStringLiteral("500 g flour"), QLocale::c()).lines[0].product,
+             QStringLiteral("Flour"));
+    // A new purchase of the chosen product counts at once.
+    addProduct(work, QStringLiteral("Organic spelt flour"), QStringLiteral("6"));
+    QCOMPARE(
+        costing::costRecipe(database, 1, QStringLiteral("500 g flour"), QLocale::c()).total.toCanonicalText(),
+        QStringLiteral("3"));
+    // Forgotten on request, and when the recipe is deleted.
+    costing::rememberChoice(database, 1, QStringLiteral("flour"), QString());
+    QCOMPARE(costing::costRecipe(database, 1, QStringLiteral("500 g flour"), QLocale::c()).lines[0].product,
+             QStringLiteral("Flour"));
+    costing::rememberChoice(database, 2, QStringLiteral("flour"), QStringLiteral("Organic spelt flour"));
+    work.sql(QStringLiteral("DELETE FROM recipes WHERE rowid = 2"));
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipe_cost_choice")), QStringList{"0"});
+}
+
+void TestCosting::indexKeyMatchesTheProgramsKey()
+{
+    WorkFolder work;
+    const QStringList names = {QStringLiteral("  Crème Brûlée "), QStringLiteral("ÉPINARDS"),
+                               QStringLiteral("Straße"), QStringLiteral("ÇA ÑO"), QStringLiteral("Жито")};
+    for (const QString& name : names)
+        addProduct(work, name, QStringLiteral("1"));
+    const QStringList inDatabase = work.sql(QStringLiteral(R"(SELECT %1 FROM product ORDER BY rowid)")
+                                                .arg(costing::keySql(QStringLiteral("\"Product Name\""))));
+    QStringList inProgram;
+    for (const QString& name : names)
+        inProgram << costing::nameKey(name);
+    QCOMPARE(inDatabase, inProgram);
+    QCOMPARE(inProgram.first(), QStringLiteral("creme brulee"));
+    QCOMPARE(inProgram[1], QStringLiteral("epinards"));
+}
+
+QTEST_MAIN(TestCosting)
+#include "tst_costing.moc"
