@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/decimal.h"
+#include "data/recordset.h"
 #include "data/statement.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,8 @@ struct Running
     Decimal previous;
     std::string text; // the balance just computed, handed to SQLite
     std::optional<RowFault> fault;
+    bool cancelled = false;
+    qint64 differing = 0; // rows whose stored Balance is not the one computed
     const BalanceProgress* progress = nullptr;
     qint64 total = 0;
 };
@@ -64,7 +67,16 @@ QString unreadableAmount(const QString& field, const QString& text)
     return tr("its %1 \"%2\" is not a number.").arg(field, text);
 }
 
-// vorn_running_balance(rowid, Debit, Credit): the balance of this row, given the rows before it in
+// Whether the stored Balance is the text computed, as the UPDATE's IS NOT compares them.
+bool storedAs(sqlite3_value* stored, const std::string& text)
+{
+    if (sqlite3_value_type(stored) != SQLITE_TEXT)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+    return std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(stored))) == text;
+}
+
+// vorn_running_balance(rowid, Debit, Credit, Balance): the balance of this row, given the rows before it in
 // rowid order. It keeps its sum between calls, so it must run exactly once a row and in order: a
 // key that does not grow (the query planner evaluating it twice, or out of order) stops the run
 // rather than giving wrong balances.
@@ -93,9 +105,13 @@ void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
     run.lastKey = key;
     ++run.rows;
     balance->canonicalBytes(run.text);
+    if (!storedAs(arguments[3], run.text))
+        ++run.differing;
     sqlite3_result_text(context, run.text.data(), static_cast<int>(run.text.size()), SQLITE_TRANSIENT);
-    if (*run.progress && run.rows % progressStep == 0)
-        (*run.progress)(run.rows, run.total);
+    if (*run.progress && run.rows % progressStep == 0 && !(*run.progress)(run.rows, run.total)) {
+        run.cancelled = true;
+        sqlite3_result_error(context, "balance run cancelled", -1);
+    }
 }
 
 // The function, registered on the connection for one run.
@@ -104,14 +120,14 @@ class RunningBalanceFunction
 public:
     RunningBalanceFunction(sqlite3* connection, Running& run) : connection(connection)
     {
-        const int code = sqlite3_create_function_v2(connection, name, 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+        const int code = sqlite3_create_function_v2(connection, name, 4, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                                     &run, runningBalance, nullptr, nullptr, nullptr);
         if (code != SQLITE_OK)
             throwEngineError(connection, code);
     }
     ~RunningBalanceFunction()
     {
-        sqlite3_create_function_v2(connection, name, 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+        sqlite3_create_function_v2(connection, name, 4, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
                                    nullptr);
     }
     RunningBalanceFunction(const RunningBalanceFunction&) = delete;
@@ -128,7 +144,7 @@ private:
 // stored Balance differs are written.
 const QString balanceUpdate = QStringLiteral(
     R"(WITH "running"("id", "new") AS MATERIALIZED ()"
-    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit") FROM "balance" ORDER BY rowid) )"
+    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance") FROM "balance" ORDER BY rowid) )"
     R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
     R"(WHERE "balance".rowid = "running"."id" AND "balance"."Balance" IS NOT "running"."new")");
 
@@ -143,6 +159,14 @@ qint64 countRows(const Database& database)
 {
     Statement count(database.handle(), QStringLiteral(R"(SELECT count(*) FROM "balance")"));
     return count.step() ? count.integer(0) : 0;
+}
+
+// The Balance field must keep the canonical decimal text exactly as written.
+QString declaredBalanceType(const Database& database)
+{
+    Statement columns(database.handle(),
+                      QStringLiteral("SELECT type FROM pragma_table_info('balance') WHERE name = 'Balance'"));
+    return columns.step() ? columns.text(0) : QString();
 }
 
 } // namespace
@@ -168,6 +192,11 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         // The write lock is taken before the first row is read, so no other program changes a row
         // between its reading and the writing of the balances.
         WriteTransaction transaction(database);
+        if (const QString type = declaredBalanceType(database); !keepsTextExactly(type))
+            throw DataError{ErrInexactField,
+                            tr("another program declared the field 'Balance' as %1, which cannot keep "
+                               "the balances exactly.")
+                                .arg(type)};
         running.total = progress ? countRows(database) : 0;
         {
             const RunningBalanceFunction function(database.handle(), running);
@@ -175,9 +204,13 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
             try {
                 update.run();
             } catch (const DataError& error) {
-                if (!running.fault) // not a row the function refused: reading or storing failed
+                if (!running.fault && !running.cancelled) // reading or storing failed
                     throw;
             }
+        }
+        if (running.cancelled) {
+            run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
+            return run; // the transaction rolls back
         }
         if (running.fault) {
             const RowFault fault = *running.fault;
@@ -185,6 +218,14 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
             return run; // the transaction rolls back
         }
         run.balancesWritten = database.changedRows();
+        // A trigger with RAISE(IGNORE) drops a row's change without an error.
+        if (run.balancesWritten != running.differing) {
+            run = BalanceRun{};
+            run.failure = BalanceFailure{0, QString(),
+                                         tr("A trigger that another program put into the database file "
+                                            "ignored some of the balances.")};
+            return run;
+        }
         run.rowsRead = running.rows;
         transaction.commit();
         if (progress)

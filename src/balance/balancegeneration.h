@@ -25,10 +25,12 @@ struct BalanceRun
     std::optional<BalanceFailure> failure;
 };
 
-// Called every few thousand rows with the rows done and the rows of the table.
-using BalanceProgress = std::function<void(qint64 done, qint64 total)>;
+// Called every few thousand rows with the rows done and the rows of the run; false cancels the run,
+// which then changes nothing.
+using BalanceProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Computes the running balance of the table balance, in rowid order: the first row's Balance is its
+// Computes the running balance of the rows of the table balance present when the run starts, in
+// rowid order: the first row's Balance is its
 // Debit minus its Credit, every later row's the previous Balance plus its Debit minus its Credit. An
 // empty Debit or Credit counts as 0; the arithmetic is exact decimal. One pass over the table and one
 // write per changed Balance, all in one write transaction: a row that cannot be read, computed or

@@ -283,7 +283,8 @@ BalanceRun frmbalance::runGeneration()
         if (snapshot.failed())
             platform::showMessage(snapshot.reason);
         RunProgress progress(tr("Generating the balance..."), this);
-        return generateBalance(connection, [&](qint64 done, qint64 total) { progress.show(done, total); });
+        return generateBalance(connection,
+                               [&](qint64 done, qint64 total) { return progress.show(done, total); });
     } catch (const DataError& error) {
         BalanceRun run;
         run.failure = BalanceFailure{0, QString(), error.text};

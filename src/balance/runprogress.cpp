@@ -12,7 +12,7 @@ RunProgress::RunProgress(const QString& label, QWidget* parent) : QProgressDialo
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Vorn"));
     setLabelText(label);
-    setCancelButton(nullptr);
+    setCancelButtonText(QStringLiteral("&Cancel"));
     setAutoReset(false);
     setAutoClose(false);
     setMinimumDuration(1000);
@@ -20,14 +20,16 @@ RunProgress::RunProgress(const QString& label, QWidget* parent) : QProgressDialo
     setValue(0); // starts the clock that decides whether the dialog shows
 }
 
-void RunProgress::show(qint64 done, qint64 total)
+bool RunProgress::show(qint64 done, qint64 total)
 {
-    if (total <= 0)
-        return;
-    setValue(static_cast<int>(std::min<qint64>(steps, done * steps / total)));
+    if (total > 0)
+        setValue(static_cast<int>(std::min<qint64>(steps, done * steps / total)));
+    return !wasCanceled();
 }
 
+// The close box cancels, as the button does.
 void RunProgress::closeEvent(QCloseEvent* event)
 {
+    cancel();
     event->ignore();
 }

@@ -2,15 +2,15 @@
 
 #include <QProgressDialog>
 
-// The progress of a long balance run: it appears only when the run takes more than about a second
-// and offers no cancel, since a run is all or nothing.
+// The progress of a long balance run: it appears only when the run takes more than about a second.
+// Cancel (or Escape) stops the run, which is all or nothing, so nothing is changed.
 class RunProgress : public QProgressDialog
 {
 public:
     RunProgress(const QString& label, QWidget* parent);
-    void show(qint64 done, qint64 total);
+    // False once the user has cancelled.
+    bool show(qint64 done, qint64 total);
 
 protected:
-    void reject() override {}
     void closeEvent(QCloseEvent* event) override;
 };

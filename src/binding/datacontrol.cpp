@@ -179,12 +179,25 @@ bool DataControl::hasChangedValues() const
     return false;
 }
 
-// The values to store: the grid's pending edit, or every bound box.
+// Whether a bound value may be written into the current record: not into a field that cannot keep
+// text exactly, nor over a stored value that is not text.
+bool DataControl::isWritable(int field) const
+{
+    return recordSet->keepsExactText(field) &&
+           (recordSet->isAdding() || !recordSet->isNotText(recordSet->absolutePosition(), field));
+}
+
+// The values to store: the grid's pending edit and the boxes the user changed; a new record takes
+// every box. A field nobody touched is left as it is stored.
 RecordSet::Values DataControl::boundValues() const
 {
     RecordSet::Values values = gridModel->pendingValues();
-    for (const TextBinding& binding : bindings)
-        values.insert(recordSet->fieldIndex(binding.field), binding.read());
+    for (int i = 0; i < bindings.size(); ++i) {
+        const int field = recordSet->fieldIndex(bindings[i].field);
+        const QString text = bindings[i].read();
+        if (isWritable(field) && (recordSet->isAdding() || text != shownValues[i]))
+            values.insert(field, text);
+    }
     return values;
 }
 
@@ -222,6 +235,8 @@ void DataControl::showCurrent()
         const int field = recordSet ? recordSet->fieldIndex(bindings[i].field) : -1;
         bindings[i].write(recordSet ? recordSet->currentValue(field) : QString());
         shownValues[i] = bindings[i].read();
+        if (bindings[i].lock)
+            bindings[i].lock(recordSet && field >= 0 && !isWritable(field));
     }
 }
 
@@ -268,6 +283,24 @@ void DataControl::open()
         if (const std::optional<QString> notice = schemaversion::takeNotice())
             platform::showMessage(*notice);
     });
+    reportInexactFields();
+}
+
+// A field declared by another program with a type that turns texts into numbers is named once,
+// when the window opens; the window shows it and never writes into it.
+void DataControl::reportInexactFields()
+{
+    if (!recordSet)
+        return;
+    QStringList used = gridModel->chosenFields();
+    if (used.isEmpty() && gridModel->columnCount() > 0)
+        used = recordSet->fieldNames();
+    for (const TextBinding& binding : bindings)
+        used << binding.field;
+    used.removeDuplicates();
+    const QStringList inexact = recordSet->inexactDeclarations(used);
+    if (!inexact.isEmpty())
+        raiseError(dataError(ErrInexactField, {recordSource, inexact.join(QStringLiteral(", "))}));
 }
 
 void DataControl::refresh()

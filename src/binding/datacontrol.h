@@ -120,7 +120,9 @@ private:
     void raiseReadFailure();
     void rowsReloaded();
     void validate(int action);
+    bool isWritable(int field) const;
     RecordSet::Values boundValues() const;
+    void reportInexactFields();
     void store(const RecordSet::Values& values);
     void showCurrent();
     void afterMove();

@@ -170,10 +170,12 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::TextAlignmentRole && numericColumns.contains(index.column()))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter); // amounts line up
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return QVariant();
     const qint64 row = index.row();
     const int column = index.column();
+    if (role == Qt::ToolTipRole && records && row < rows && records->isNotText(row, fieldOf(column)))
+        return tr("Kept as it is stored: it cannot be changed here.");
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
     // A typed text that is no number is shown as typed, to be corrected.
     const bool typedAsIs = row == pendingRow && unreadableCells.contains(column);
     QString text = typedAsIs ? storedText(row, column) : shownText(column, storedText(row, column));
@@ -219,7 +221,11 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!readOnlyRows)
+    const int field = fieldOf(index.column());
+    // A field that cannot keep text exactly, or a stored value that is not text, is never written.
+    const bool kept = records && (!records->keepsExactText(field) ||
+                                  (index.row() < rows && records->isNotText(index.row(), field)));
+    if (!readOnlyRows && !kept)
         flags |= Qt::ItemIsEditable;
     return flags;
 }

@@ -1,9 +1,26 @@
 #include "binding/textbinding.h"
 
 #include <QLineEdit>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// A box locked for one value keeps the read-only setting its window gave it for the others.
+template <typename Box> std::function<void(bool)> lockOf(Box* box)
+{
+    auto designed = std::make_shared<int>(-1);
+    return [box, designed](bool locked) {
+        if (*designed < 0)
+            *designed = box->isReadOnly() ? 1 : 0;
+        box->setReadOnly(locked || *designed == 1);
+        box->setToolTip(locked ? QObject::tr("Kept as it is stored: it cannot be changed here.") : QString());
+    };
+}
+
+} // namespace
 
 TextBinding bindLineEdit(QLineEdit* box, const QString& field)
 {
@@ -18,7 +35,8 @@ TextBinding bindLineEdit(QLineEdit* box, const QString& field)
                            box->setMaxLength(std::max(*typingLimit, static_cast<int>(text.size())));
                            box->setText(text);
                            box->setCursorPosition(0);
-                       }};
+                       },
+                       lockOf(box)};
 }
 
 TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field)
@@ -33,5 +51,6 @@ TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field)
                            QString lines = text;
                            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                            box->setPlainText(lines);
-                       }};
+                       },
+                       lockOf(box)};
 }

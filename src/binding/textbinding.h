@@ -12,6 +12,9 @@ struct TextBinding
     QString field;
     std::function<QString()> read;
     std::function<void(const QString&)> write;
+    // Makes the box read-only (true) for a value that must not be changed here, or gives it back
+    // its own setting (false).
+    std::function<void(bool)> lock;
 };
 
 // The box's maxLength holds for typing; a longer stored value is still shown and kept whole.

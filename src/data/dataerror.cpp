@@ -32,6 +32,15 @@ const QHash<int, QString>& errorTexts()
          QStringLiteral("The database file '%1' in the folder '%2' was made by a newer version of Vorn "
                         "(layout version %3; this one knows up to %4). It was not opened, so that nothing in "
                         "it is changed.")},
+        {ErrInexactField,
+         QStringLiteral("In the table '%1', another program declared %2, which cannot keep numbers and "
+                        "texts exactly as they are typed: this window shows these fields but does not "
+                        "change them.")},
+        {ErrChangeIgnored, QStringLiteral("A trigger that another program put into the database file "
+                                          "ignored the change: it was not saved.")},
+        {ErrValueNotText, QStringLiteral("The field '%1' holds a value that is not text (binary data or "
+                                         "bytes of another encoding): it is kept as it is and cannot be "
+                                         "changed here.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

@@ -43,6 +43,9 @@ enum DataErrorNumber {
     ErrNotUpdatable = 3326,
     ErrNoLastModified = 3160,
     ErrNewerVersion = 3041,
+    ErrInexactField = 3422,
+    ErrChangeIgnored = 3424,
+    ErrValueNotText = 3423,
     ErrEngine = 3000,
 };
 

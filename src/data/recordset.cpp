@@ -35,6 +35,44 @@ RecordSet::RecordSet(const Database& database, const QString& source)
     for (int column = 1; column < columns.columnCount(); ++column)
         fields << columns.columnName(column);
     position = keys.count() == 0 ? -1 : 0;
+    if (!query)
+        readDeclaredTypes();
+}
+
+// SQLite's rules for the affinity of a declared type: only TEXT and BLOB (none) keep every text
+// exactly; INTEGER, REAL and NUMERIC turn what looks like a number into one.
+bool keepsTextExactly(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return false;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")))
+        return true;
+    return type.isEmpty() || type.contains(QLatin1String("BLOB"));
+}
+
+void RecordSet::readDeclaredTypes()
+{
+    Statement columns(database.handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    columns.bind(1, source);
+    while (columns.step()) {
+        const int field = fieldIndex(columns.text(0));
+        const QString type = columns.text(1);
+        if (field >= 0 && !keepsTextExactly(type))
+            inexactTypes.insert(field, type);
+    }
+}
+
+QStringList RecordSet::inexactDeclarations(const QStringList& names) const
+{
+    QStringList declarations;
+    for (const QString& name : names) {
+        const int field = fieldIndex(name);
+        if (!keepsExactText(field))
+            declarations << QStringLiteral("'%1' as %2").arg(name, inexactTypes.value(field));
+    }
+    return declarations;
 }
 
 QString RecordSet::fromClause() const
@@ -73,17 +111,47 @@ int RecordSet::fieldIndex(const QString& name) const
 
 const QStringList& RecordSet::rowValues(qint64 row) const
 {
+    const Page& page = pageOf(row);
+    return page.rows[static_cast<size_t>(row - page.firstRow)];
+}
+
+bool RecordSet::isNotText(qint64 row, int field) const
+{
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fields.size())
+        return false;
+    const Page& page = pageOf(row);
+    return page.notText[static_cast<size_t>(row - page.firstRow)].contains(field);
+}
+
+const RecordSet::Page& RecordSet::pageOf(qint64 row) const
+{
     const qint64 pageNumber = row / pageSize;
     auto cached = pages.constFind(pageNumber);
     if (cached != pages.constEnd() && row - cached->firstRow < static_cast<qint64>(cached->rows.size()))
-        return cached->rows[static_cast<size_t>(row - cached->firstRow)];
+        return *cached;
 
     if (pages.size() >= maxCachedPages)
         pages.clear();
     const qint64 first = pageNumber * pageSize;
     const qint64 last = std::min(first + pageSize, recordCount()) - 1;
-    Page page{first, std::vector<QStringList>(static_cast<size_t>(last - first + 1),
-                                              QStringList(fields.size(), QString()))};
+    Page page{first,
+              std::vector<QStringList>(static_cast<size_t>(last - first + 1),
+                                       QStringList(fields.size(), QString())),
+              std::vector<QList<int>>(static_cast<size_t>(last - first + 1))};
+    // A value that is not text is marked, and its field noted, so that it is never written over.
+    const auto readRow = [&](const Statement& rows, qint64 slot) {
+        QStringList& values = page.rows[static_cast<size_t>(slot - first)];
+        for (int field = 0; field < fields.size(); ++field) {
+            bool isText = true;
+            values[field] = rows.text(field + 1, isText);
+            if (isText)
+                continue;
+            page.notText[static_cast<size_t>(slot - first)] << field;
+            if (values[field].isEmpty())
+                values[field] = QStringLiteral("[%1 bytes of binary data, kept as they are]")
+                                    .arg(rows.byteCount(field + 1));
+        }
+    };
     if (viewKeys) {
         // The keys of a view's page are in no key order: they are asked for by name.
         QHash<qint64, qint64> places;
@@ -95,12 +163,9 @@ const QStringList& RecordSet::rowValues(qint64 row) const
         int index = 1;
         for (auto slot = places.cbegin(); slot != places.cend(); ++slot)
             rows.bind(index++, slot.key());
-        while (rows.step()) {
-            QStringList& values = page.rows[static_cast<size_t>(places.value(rows.integer(0)) - first)];
-            for (int field = 0; field < fields.size(); ++field)
-                values[field] = rows.text(field + 1);
-        }
-        return pages.insert(pageNumber, std::move(page))->rows[static_cast<size_t>(row - first)];
+        while (rows.step())
+            readRow(rows, places.value(rows.integer(0)));
+        return *pages.insert(pageNumber, std::move(page));
     }
     Statement rows(database.handle(),
                    QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
@@ -117,11 +182,9 @@ const QStringList& RecordSet::rowValues(qint64 row) const
             break;
         if (keys.at(slot) != key)
             continue;
-        QStringList& values = page.rows[static_cast<size_t>(slot - first)];
-        for (int field = 0; field < fields.size(); ++field)
-            values[field] = rows.text(field + 1);
+        readRow(rows, slot);
     }
-    return pages.insert(pageNumber, std::move(page))->rows[static_cast<size_t>(row - first)];
+    return *pages.insert(pageNumber, std::move(page));
 }
 
 QString RecordSet::value(qint64 row, int field) const
@@ -222,11 +285,25 @@ void RecordSet::throwRefusal(const DataError& error, const Values& values) const
     throw refusal;
 }
 
+// Writing over a value that is not text, or into a field that cannot keep text exactly, would
+// change what nobody asked to change.
+void RecordSet::requireWritable(const Values& values) const
+{
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        const QString name = fields.value(value.key());
+        if (!keepsExactText(value.key()))
+            throw dataError(ErrInexactField, {source, inexactDeclarations({name}).join(QString())});
+        if (!adding && isNotText(position, value.key()))
+            throw dataError(ErrValueNotText, {name});
+    }
+}
+
 void RecordSet::update(const Values& values)
 {
     requireUpdatable();
     if (!adding)
         requireCurrent();
+    requireWritable(values);
 
     QStringList names;
     QList<int> order = values.keys();
@@ -250,6 +327,8 @@ void RecordSet::update(const Values& values)
             for (int i = 0; i < order.size(); ++i)
                 insert.bind(i + 1, values.value(order[i]));
             insert.run();
+            if (database.changedRows() != 1)
+                throw dataError(ErrChangeIgnored);
             key = database.lastInsertedKey();
         } else {
             key = keyAt(position);
@@ -262,7 +341,7 @@ void RecordSet::update(const Values& values)
                 change.bind(static_cast<int>(order.size()) + 1, key);
                 change.run();
                 if (database.changedRows() != 1)
-                    throw dataError(ErrRecordDeleted);
+                    throw dataError(rowExists(key) ? ErrChangeIgnored : ErrRecordDeleted);
             }
         }
         transaction.commit();
@@ -287,6 +366,14 @@ void RecordSet::update(const Values& values)
     pages.remove(position / pageSize);
 }
 
+bool RecordSet::rowExists(qint64 key) const
+{
+    Statement row(database.handle(),
+                  QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
+    row.bind(1, key);
+    return row.step() && row.integer(0) > 0;
+}
+
 void RecordSet::deleteCurrent()
 {
     requireUpdatable();
@@ -296,6 +383,8 @@ void RecordSet::deleteCurrent()
                      QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
     remove.bind(1, keyAt(position));
     remove.run();
+    if (database.changedRows() != 1 && rowExists(keyAt(position)))
+        throw dataError(ErrChangeIgnored);
     transaction.commit();
 
     if (viewKeys)

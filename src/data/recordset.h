@@ -13,6 +13,10 @@
 
 class Database;
 
+// Whether a column declared with this type keeps every text exactly as written (TEXT or no type),
+// rather than turning what looks like a number into one (REAL, NUMERIC, INTEGER...).
+bool keepsTextExactly(const QString& declaredType);
+
 // An updatable, ordered set of the rows of one record source: a table name, or a query text run
 // as given (then the set can be read, not changed). Rows come in the table's rowid order, the
 // order in which they were added, unless a view filters or sorts them (setView). The set holds the row keys
@@ -43,6 +47,16 @@ public:
     // and no current row read as empty texts.
     QString value(qint64 row, int field) const;
     QString currentValue(int field) const;
+    // True when a stored value is not text (a BLOB, or bytes that are not UTF-8): value() then
+    // gives a marked stand-in, and update() refuses to write over it.
+    bool isNotText(qint64 row, int field) const;
+
+    // False for a field whose declared type gives it a numeric affinity (REAL, NUMERIC,
+    // INTEGER...): SQLite would turn "007" into 7 and keep only 15 digits. Such a field is never
+    // written through this set.
+    bool keepsExactText(int field) const { return !inexactTypes.contains(field); }
+    // "'Price -kg or by unit-' as REAL" for each such field among these, in their order.
+    QStringList inexactDeclarations(const QStringList& names) const;
 
     void moveFirst();
     void moveLast();
@@ -86,10 +100,12 @@ private:
     {
         qint64 firstRow;
         std::vector<QStringList> rows;
+        std::vector<QList<int>> notText; // per row, the fields whose value is not text
     };
 
     void requireCurrent() const;
     void requireUpdatable() const;
+    const Page& pageOf(qint64 row) const;
     const QStringList& rowValues(qint64 row) const;
     qint64 keyAt(qint64 row) const;
     std::optional<qint64> rowOfKey(qint64 key) const;
@@ -97,6 +113,9 @@ private:
     QString keyName() const;
     std::optional<qint64> findKey(const SqlCondition& match, std::optional<qint64> after,
                                   bool backwards) const;
+    void readDeclaredTypes();
+    bool rowExists(qint64 key) const;
+    void requireWritable(const Values& values) const;
     QString selectSql() const;
     [[noreturn]] void throwRefusal(const DataError& error, const Values& values) const;
 
@@ -104,6 +123,7 @@ private:
     QString source;
     bool query = false;
     QStringList fields;
+    QHash<int, QString> inexactTypes; // field index -> declared type
     RowKeys keys;
     QueryDescription currentView;
     std::unique_ptr<ViewKeys> viewKeys; // when the view filters or sorts

@@ -3,6 +3,7 @@
 #include "data/dataerror.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <sqlite3.h>
 
 Statement::Statement(sqlite3* connection, const QString& sql) : connection(connection)
@@ -66,6 +67,24 @@ QString Statement::text(int column) const
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(statement, column);
+}
+
+QString Statement::text(int column, bool& isText) const
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+        isText = false;
+        return QString();
+    }
+    const std::string_view bytes = utf8(column);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    isText = !decoder.hasError();
+    return decoded;
+}
+
+qint64 Statement::byteCount(int column) const
+{
+    return sqlite3_column_bytes(statement, column);
 }
 
 void throwEngineError(sqlite3* connection, int resultCode)

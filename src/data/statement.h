@@ -29,6 +29,11 @@ public:
     // The column's text as SQLite holds it, UTF-8, without a QString; valid until the next step.
     // NULL reads as no bytes.
     std::string_view utf8(int column) const;
+    // The column's value as text, and whether it is text at all: false for a BLOB and for bytes
+    // that are not UTF-8, which no text box can show and give back unchanged (the text is then
+    // what can be read of it).
+    QString text(int column, bool& isText) const;
+    qint64 byteCount(int column) const;
 
 private:
     sqlite3* connection;

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void computesEveryRow_data();
     void computesEveryRow();
     void longSheetGathersNoRoundingErrorAndReportsProgress();
+    void cancelledRunChangesNothing();
     void writesOnlyChangedBalances();
     void matchesTheExactReference();
     void emptyTableIsLeftAlone();
@@ -107,7 +108,10 @@ void GenerationTest::longSheetGathersNoRoundingErrorAndReportsProgress()
     work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
                                INSERT INTO balance (Date, Debit, Credit) SELECT 'day ' || i, '0.1', '0.01' FROM n)"));
     QList<QPair<qint64, qint64>> reports;
-    const BalanceRun run = runOn(work, [&](qint64 done, qint64 total) { reports.append({done, total}); });
+    const BalanceRun run = runOn(work, [&](qint64 done, qint64 total) {
+        reports.append({done, total});
+        return true;
+    });
     QVERIFY(!run.failure);
     QCOMPARE(run.rowsRead, 10000);
     QCOMPARE(run.balancesWritten, 10000);
@@ -117,6 +121,25 @@ void GenerationTest::longSheetGathersNoRoundingErrorAndReportsProgress()
     QCOMPARE(balances.last(), QStringLiteral("900"));
     const QList<QPair<qint64, qint64>> expected = {{4096, 10000}, {8192, 10000}, {10000, 10000}};
     QCOMPARE(reports, expected);
+}
+
+void GenerationTest::cancelledRunChangesNothing()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+                               INSERT INTO balance (Date, Debit, Balance) SELECT 'day ' || i, '1', '5' FROM n)"));
+    qint64 asked = 0;
+    const BalanceRun run = runOn(work, [&](qint64 done, qint64) {
+        asked = done;
+        return done < 8192;
+    });
+    QCOMPARE(asked, 8192);
+    QVERIFY(run.failure);
+    QVERIFY2(run.failure->message().contains(QStringLiteral("no balance was changed")),
+             qPrintable(run.failure->message()));
+    QCOMPARE(run.balancesWritten, 0);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance = '5'")),
+             QStringList{"10000"});
 }
 
 void GenerationTest::writesOnlyChangedBalances()

@@ -2,15 +2,19 @@
 // invalid UTF-8, declared column types. Each is made with the sqlite3 command, as another program
 // would make it, and every window must keep the data it was not asked to change and say what
 // happened.
+#include "balance/balancegeneration.h"
 #include "balance/frmbalance.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/recordsetmodel.h"
+#include "data/database.h"
 #include "fixture.h"
 #include "purchases/frmproduct.h"
+#include "purchases/frmtotal.h"
 #include "recipes/frmrecipes.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -64,6 +68,12 @@ private Q_SLOTS:
 
     void failingSaveDoesNotTrapTheWindow_data();
     void failingSaveDoesNotTrapTheWindow();
+    void valuesThatAreNotTextAreKept();
+    void totalsKeepABinaryProductNumber();
+    void inexactDeclaredTypesAreNotWritten_data();
+    void inexactDeclaredTypesAreNotWritten();
+    void balanceRunCoversTheRowsItStartedWith();
+    void ignoringTriggerIsNamed();
 };
 
 void TestHostile::failingSaveDoesNotTrapTheWindow_data()
@@ -115,6 +125,175 @@ void TestHostile::failingSaveDoesNotTrapTheWindow()
     shown->close();
     QVERIFY2(!shown->isVisible(), "Yes left the window open");
     QCOMPARE(work.sql(QStringLiteral("SELECT * FROM %1").arg(table)), before);
+}
+
+// A BLOB and invalid UTF-8 in two fields; only the name is edited and stored.
+void TestHostile::valuesThatAreNotTextAreKept()
+{
+    WorkFolder work;
+    sqlite3Command(work, QStringLiteral("INSERT INTO recipes VALUES ('Soup', 'd', 't', x'00ff10', "
+                                        "CAST(x'4f6b20c328ff' AS TEXT));"));
+    const QString stored =
+        QStringLiteral("SELECT typeof(Ingredients), hex(Ingredients), typeof(Instructions), "
+                       "hex(Instructions) FROM recipes");
+    const QStringList before = work.sql(stored);
+    QCOMPARE(before, QStringList{"blob|00FF10|text|4F6B20C328FF"});
+    MessageLog messages;
+    frmrecipes window;
+    window.show();
+    for (int index : {3, 4}) {
+        auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("txtFields(%1)").arg(index));
+        QVERIFY(box);
+        QVERIFY2(box->isReadOnly(), "a value that is not text can be edited");
+    }
+    QVERIFY(!window.findChild<QLineEdit*>(QStringLiteral("txtFields(0)"))->isReadOnly());
+    changeValue(window, QStringLiteral("Soup of the day"));
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(work.sql(stored), before);
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")), QStringList{"Soup of the day"});
+    window.unload();
+    QCOMPARE(work.sql(stored), before);
+}
+
+void TestHostile::totalsKeepABinaryProductNumber()
+{
+    WorkFolder work;
+    sqlite3Command(
+        work, QStringLiteral("INSERT INTO product VALUES ('Flour', x'0102', '', '', '', '2', '3', '6');"));
+    MessageLog messages;
+    frmproduct window;
+    window.show();
+    whenShown<frmtotal>([](frmtotal* totals) { totals->unload(); });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command2rgfdg")), Qt::LeftButton);
+    window.unload();
+    QCOMPARE(work.sql(QStringLiteral("SELECT typeof(\"Product Number\"), hex(\"Product Number\"), "
+                                     "\"Total Price of product\" FROM product")),
+             QStringList{"blob|0102| 6"});
+}
+
+void TestHostile::inexactDeclaredTypesAreNotWritten_data()
+{
+    QTest::addColumn<WindowFactory>("window");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("product price REAL, number NUMERIC")
+        << factory<frmproduct>()
+        << QStringLiteral(
+               "DROP TABLE product; CREATE TABLE product (\"Product Name\" TEXT, \"Product Number\" "
+               "NUMERIC, \"Purchase date\", \"Kind of purchase\" VARCHAR(100), \"Product category\" "
+               "TEXT, \"Price -kg or by unit-\" REAL, \"Quantity -kg or by unit-\" TEXT, "
+               "\"Total Price of product\" TEXT); INSERT INTO product VALUES ('Flour', '007', "
+               "'', '', '', 1234567890.123456789, '1', '');")
+        << QStringLiteral("SELECT \"Product Number\", \"Price -kg or by unit-\" FROM product")
+        << QStringList{"'Product Number' as NUMERIC", "'Price -kg or by unit-' as REAL"};
+    QTest::newRow("recipes date INTEGER")
+        << factory<frmrecipes>()
+        << QStringLiteral("DROP TABLE recipes; CREATE TABLE recipes (\"Recipe Name\" TEXT, \"Date\" INTEGER, "
+                          "\"Time\" TEXT, \"Ingredients\" TEXT, \"Instructions\" TEXT); INSERT INTO recipes "
+                          "VALUES ('Soup', '0012', '', '', '');")
+        << QStringLiteral("SELECT \"Date\" FROM recipes") << QStringList{"'Date' as INTEGER"};
+    QTest::newRow("balance amounts DECIMAL")
+        << factory<frmbalance>()
+        << QStringLiteral("DROP TABLE balance; CREATE TABLE balance (\"Date\" TEXT, \"Descriptions\" TEXT, "
+                          "\"F*\" TEXT, \"Debit\" DECIMAL(10,2), \"Credit\" TEXT, \"Balance\" DOUBLE); "
+                          "INSERT INTO balance VALUES ('d', '', '', '10', '1', '3');")
+        << QStringLiteral("SELECT Debit, Balance FROM balance")
+        << QStringList{"'Debit' as DECIMAL(10,2)", "'Balance' as DOUBLE"};
+}
+
+// The window opens, names the fields, shows them read-only and writes nothing into them.
+void TestHostile::inexactDeclaredTypesAreNotWritten()
+{
+    QFETCH(WindowFactory, window);
+    QFETCH(QString, schema);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, named);
+    WorkFolder work;
+    sqlite3Command(work, schema);
+    const QStringList before = work.sql(stored);
+    MessageLog messages;
+    std::unique_ptr<platform::Form> shown = window();
+    shown->show();
+    QCOMPARE(messages.texts.size(), 1);
+    for (const QString& name : named)
+        QVERIFY2(messages.texts[0].contains(name), qPrintable(messages.texts[0]));
+    QVERIFY2(messages.texts[0].contains(QStringLiteral("does not change them")),
+             qPrintable(messages.texts[0]));
+    messages.clear();
+    if (auto* grid = shown->findChild<DataGrid*>(QStringLiteral("grdDataGrid"))) {
+        const QAbstractItemModel* rows = grid->tableView()->model();
+        QVERIFY(!(rows->flags(rows->index(0, 3)) & Qt::ItemIsEditable));
+        QVERIFY(rows->flags(rows->index(0, 4)) & Qt::ItemIsEditable);
+        // Generate Balance writes no balance into a field that cannot keep it.
+        QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("Command1fdgfdgretretret")),
+                          Qt::LeftButton);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains(QStringLiteral("'Balance' as DOUBLE")),
+                 qPrintable(messages.texts[0]));
+        messages.clear();
+    } else {
+        QLineEdit* boxes[] = {shown->findChild<QLineEdit*>(QStringLiteral("txtFields(1)")),
+                              shown->findChild<QLineEdit*>(QStringLiteral("txtFields(5)"))};
+        for (QLineEdit* box : boxes) {
+            if (box && box->text() != QLatin1String("Soup"))
+                box->setText(QStringLiteral("42.000000000000000001"));
+        }
+        QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
+    }
+    shown->unload();
+    QVERIFY(!shown->isVisible());
+    QCOMPARE(work.sql(stored), before);
+}
+
+// A trigger that adds a row for every balance written, up to 50 rows: the run covers the three
+// rows it started with.
+void TestHostile::balanceRunCoversTheRowsItStartedWith()
+{
+    WorkFolder work;
+    work.sql(
+        QStringLiteral("INSERT INTO balance (Date, Debit, Credit) VALUES ('a', '10', ''), ('b', '5', '1'), "
+                       "('c', '', '2')"));
+    sqlite3Command(work,
+                   QStringLiteral("CREATE TRIGGER more AFTER UPDATE ON balance WHEN (SELECT count(*) FROM "
+                                  "balance) < 50 BEGIN INSERT INTO balance (Date) VALUES ('added'); END;"));
+    const Database database;
+    const BalanceRun run = generateBalance(database);
+    QVERIFY2(!run.failure, run.failure ? qPrintable(run.failure->message()) : "");
+    QCOMPARE(run.rowsRead, 3);
+    QCOMPARE(work.sql(QStringLiteral("SELECT Balance FROM balance WHERE Date <> 'added' ORDER BY rowid")),
+             QStringList({"10", "14", "12"}));
+}
+
+// A trigger that silently drops changes: the user is told, and nothing is taken for stored.
+void TestHostile::ignoringTriggerIsNamed()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('Soup')"));
+    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('a', '10')"));
+    sqlite3Command(
+        work,
+        QStringLiteral("CREATE TRIGGER drop1 BEFORE UPDATE ON recipes BEGIN SELECT RAISE(IGNORE); END;"
+                       "CREATE TRIGGER drop2 BEFORE UPDATE ON balance BEGIN SELECT RAISE(IGNORE); END;"));
+    MessageLog messages;
+    {
+        frmrecipes window;
+        window.show();
+        changeValue(window, QStringLiteral("Stew"));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains(QStringLiteral("trigger")), qPrintable(messages.texts[0]));
+        QVERIFY2(!messages.texts[0].contains(QStringLiteral("deleted")), qPrintable(messages.texts[0]));
+        messages.answers = {platform::MessageAnswer::Yes};
+        window.unload();
+    }
+    const Database database;
+    const BalanceRun run = generateBalance(database);
+    QVERIFY2(run.failure, "a run whose balances a trigger dropped was called done");
+    QVERIFY2(run.failure->message().contains(QStringLiteral("trigger")), qPrintable(run.failure->message()));
+    QCOMPARE(work.sql(QStringLiteral("SELECT Balance, \"Recipe Name\" FROM balance, recipes")),
+             QStringList{"<null>|Soup"});
 }
 
 QTEST_MAIN(TestHostile)
