@@ -147,6 +147,18 @@ QString RecordSetModel::storedText(qint64 row, int column) const
     return cell.value(0);
 }
 
+// A stored value that is not text. A row that cannot be read is reported by its cells' text.
+bool RecordSetModel::holdsNotText(qint64 row, int column) const
+{
+    if (!records || row >= rows || unreadableRows.contains(row))
+        return false;
+    try {
+        return records->isNotText(row, fieldOf(column));
+    } catch (const DataError&) {
+        return false;
+    }
+}
+
 // Numbers are kept with a period; the user reads and types them in the regional form.
 QString RecordSetModel::shownText(int column, const QString& stored) const
 {
@@ -172,7 +184,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter); // amounts line up
     const qint64 row = index.row();
     const int column = index.column();
-    if (role == Qt::ToolTipRole && records && row < rows && records->isNotText(row, fieldOf(column)))
+    if (role == Qt::ToolTipRole && holdsNotText(row, column))
         return tr("Kept as it is stored: it cannot be changed here.");
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
@@ -223,8 +235,8 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int field = fieldOf(index.column());
     // A field that cannot keep text exactly, or a stored value that is not text, is never written.
-    const bool kept = records && (!records->keepsExactText(field) ||
-                                  (index.row() < rows && records->isNotText(index.row(), field)));
+    const bool kept =
+        records && (!records->keepsExactText(field) || holdsNotText(index.row(), index.column()));
     if (!readOnlyRows && !kept)
         flags |= Qt::ItemIsEditable;
     return flags;

@@ -70,6 +70,7 @@ public:
 private:
     int fieldOf(int column) const;
     QString storedText(qint64 row, int column) const;
+    bool holdsNotText(qint64 row, int column) const;
     QString shownText(int column, const QString& stored) const;
     QString storedForm(int column, const QString& typed) const;
 
