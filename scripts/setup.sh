@@ -9,7 +9,7 @@ packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
           qt6-translations-l10n)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(poppler-utils openbox xdotool xclip x11-utils python3 libbenchmark-dev
-               python3-pyatspi at-spi2-core dbus-x11 imagemagick clang clang-format
+               python3-pyatspi at-spi2-core dbus-daemon dbus-x11 imagemagick clang clang-format
                lintian appstream desktop-file-utils)
 fi
 

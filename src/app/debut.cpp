@@ -136,13 +136,15 @@ void debut::buildControls()
 
     Label1 = new QLabel(Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAccessibleName(QStringLiteral("Date"));
+    // A label that shows a value keeps it as its accessible name; what the value is goes into the
+    // description.
+    Label1->setAccessibleDescription(QStringLiteral("Date"));
     Label1->setFont(platform::sansFont(9.75));
     placeTwips(Label1, 120, 0, 1215, 375);
 
     Label2 = new QLabel(Picture1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAccessibleName(QStringLiteral("Time"));
+    Label2->setAccessibleDescription(QStringLiteral("Time"));
     Label2->setFont(platform::sansFont(9.75));
     placeTwips(Label2, 8040, 0, 1215, 375);
 

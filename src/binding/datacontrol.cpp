@@ -46,6 +46,7 @@ DataControl::DataControl(QWidget* parent)
     captionLabel = new QLabel(this);
     captionLabel->setObjectName(QStringLiteral("caption"));
     captionLabel->setFrameShape(QFrame::StyledPanel);
+    captionLabel->setAccessibleDescription(tr("Record position"));
     for (int i = 0; i < 4; ++i) {
         QToolButton* button = arrows[i] = new QToolButton(this);
         button->setText(buttons[i].twice ? (i == 0 ? QStringLiteral("|◀") : QStringLiteral("▶|"))
@@ -75,8 +76,7 @@ DataControl::~DataControl() = default;
 
 void DataControl::setCaption(const QString& text)
 {
-    captionLabel->setText(text);
-    captionLabel->setAccessibleName(text);
+    captionLabel->setText(text); // a screen reader reads the caption itself
 }
 
 QString DataControl::caption() const

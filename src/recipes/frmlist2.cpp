@@ -119,7 +119,7 @@ void frmlist2::buildButtonBar()
     // whole text, and the count moves right as far as it has to.
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     Label2->move(std::max(Label2->x(), Label1->geometry().right() + 4), Label2->y());
-    Label2->setAccessibleName(QStringLiteral("Number of recipes"));
+    Label2->setAccessibleDescription(QStringLiteral("Number of recipes")); // the count stays its name
     Command1 = new QPushButton(QStringLiteral("&Print"), picButtons);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, 4800, 0, 1215, 420);

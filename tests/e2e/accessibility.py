@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""What a screen reader gets: the real program on a virtual X display (Xvfb, openbox) with Qt's
+accessibility bridge on, read through the accessibility bus (AT-SPI, python3-pyatspi). Labels
+that show a value (the main window's date and clock) expose that value as their name, and say
+what it is in their description. Run inside a D-Bus session of its own (dbus-run-session)."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
+VORN = os.environ["VORN_BINARY"]
+NEWDB = os.environ["VORN_NEWDB"]
+
+
+def accessible_objects(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        yield from accessible_objects(node.getChildAtIndex(i), depth + 1)
+
+
+def vorn_labels(pyatspi, seconds=30):
+    """(name, description) of every label of the running vorn, once its main window is there."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.name.lower() != "vorn":
+                continue
+            objects = list(accessible_objects(app))
+            if not any(o.name == "Vorn 1.0" for o in objects):
+                continue
+            labels = [(o.name, o.description) for o in objects if o.getRole() == pyatspi.ROLE_LABEL]
+            if labels:
+                return labels
+        time.sleep(0.3)
+    raise AssertionError("vorn's main window did not reach the accessibility bus")
+
+
+def main():
+    try:
+        import pyatspi
+    except ImportError:
+        print("accessibility: python3-pyatspi is not installed (scripts/setup.sh --tests)")
+        sys.exit(77)
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if not shutil.which(tool):
+            print(f"accessibility: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+        print("accessibility: no D-Bus session (run it through dbus-run-session)")
+        sys.exit(77)
+    work = tempfile.mkdtemp(prefix="vorn-a11y-")
+    desktop = None
+    try:
+        subprocess.run([NEWDB, os.path.join(work, "INVENTORY.MDB")], check=True, capture_output=True)
+        desktop = Desktop()
+        # The bus is started on demand: it runs before the program looks for it.
+        pyatspi.Registry.getDesktop(0)
+        desktop.start([VORN], cwd=work, env=dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        desktop.wait_window("")  # the start-up screen has no title
+        time.sleep(0.3)
+        desktop.keys("Return")
+        desktop.wait_window("Vorn 1.0")
+        labels = vorn_labels(pyatspi)
+        for what in ("Date", "Time"):
+            shown = [name for name, description in labels if description == what]
+            assert len(shown) == 1, f"one label described as {what}: {labels}"
+            assert re.search(r"\d", shown[0]) and shown[0] != what, f"the {what} label hides its value: {shown}"
+        assert not [name for name, _ in labels if name in ("Date", "Time")], f"a value hidden by a name: {labels}"
+        print(f"accessibility: date {shown[0]!r} and the clock read as values; 1 passed, 0 failed")
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
