@@ -96,6 +96,12 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     placeTwips(Label1, 240, 600, 1575, 255);
     Text1 = platform::lockedBox(QStringLiteral("Text1"), Label1, Frame1, QStringLiteral("0"));
     placeTwips(Text1, 2160, 600, 1575, 285);
+    lblLeftOut = new QLabel(this);
+    lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    lblLeftOut->setTextFormat(Qt::PlainText);
+    lblLeftOut->setAutoFillBackground(true);
+    lblLeftOut->setFrameShape(QFrame::StyledPanel);
+    lblLeftOut->hide();
     Command1 = new QPushButton(QStringLiteral("&Print"), picButtons);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAutoDefault(false);
@@ -285,6 +291,13 @@ void frmlist::Form_Activate()
         return;
     Text1->setText(figureText(summary.total));
     Text1->setCursorPosition(0);
+    const QString leftOut = leftOutNote(summary);
+    Text1->setToolTip(leftOut);
+    Text1->setAccessibleDescription(leftOut);
+    lblLeftOut->setText(leftOut);
+    lblLeftOut->setVisible(!leftOut.isEmpty());
+    lblLeftOut->raise();
+    Form_Resize();
     attempt([&] { datPrimaryRS->moveLast(); });
     // The walk leaves the last total current; the user reads the list from its first columns.
     grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
@@ -299,8 +312,13 @@ void frmlist::Form_Resize()
     picButtons->setGeometry(0, height() - barHeight, width, barHeight);
     filterLine->resize(width, filterLine->height());
     grdDataGrid->resize(width, grdDataGrid->height());
+    // Over the grid's last line, as the find bar is.
+    const int noteHeight = lblLeftOut->sizeHint().height();
+    lblLeftOut->setGeometry(0, picButtons->y() - noteHeight, width, noteHeight);
     if (findBar)
-        findBar->setGeometry(0, picButtons->y() - findBar->height(), width, findBar->height());
+        findBar->setGeometry(
+            0, (lblLeftOut->isVisible() ? lblLeftOut->y() : picButtons->y()) - findBar->height(), width,
+            findBar->height());
     BoundWindow::Form_Resize();
 }
 

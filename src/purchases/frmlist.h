@@ -24,6 +24,8 @@ public:
 
     QGroupBox* Frame1;
     QLabel* Label1;
+    QLabel* lblLeftOut =
+        nullptr; // above the button bar: the totals the figure leaves out, when there are any
     QLabel* Label2;
     QLineEdit* Text1;
     QLineEdit* Text2;

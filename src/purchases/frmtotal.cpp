@@ -83,6 +83,13 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
     Text4 = platform::lockedBox(QStringLiteral("Text4"), lblLabels[3]);
     totalTab->place(lblLabels[2], 240, 600, 3480, 270);
     totalTab->place(Text1, 240, 1080, 2325, 345);
+    lblLeftOut = new QLabel;
+    lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    lblLeftOut->setWordWrap(true);
+    lblLeftOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblLeftOut->setTextFormat(Qt::PlainText);
+    totalTab->place(lblLeftOut, 240, 1500, 4095, 780);
+    lblLeftOut->hide();
     monthTab->place(lblLabels[0], 240, 600, 3480, 270);
     monthTab->place(Text2, 240, 960, 2565, 345);
     yearsTab->place(lblLabels[1], 480, 480, 3480, 270);
@@ -115,8 +122,13 @@ void frmtotal::writeFigures(const TotalFigures& figures)
     Text2->setText(figureText(figures.byMonth, locale));
     Text3->setText(figureText(figures.byYear, locale));
     Text4->setText(figureText(figures.inTenYears, locale));
-    for (QLineEdit* box : {Text1, Text2, Text3, Text4})
+    lblLeftOut->setText(figures.leftOut);
+    lblLeftOut->setVisible(!figures.leftOut.isEmpty());
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4}) {
         box->setCursorPosition(0);
+        box->setToolTip(figures.leftOut);
+        box->setAccessibleDescription(figures.leftOut);
+    }
 }
 
 void frmtotal::cmdOK_Click()

@@ -25,6 +25,7 @@ public:
     QLineEdit* Text2;
     QLineEdit* Text3;
     QLineEdit* Text4;
+    QLabel* lblLeftOut; // under the total: the totals it leaves out, when there are any
     QPushButton* cmdOK;
 
 protected:

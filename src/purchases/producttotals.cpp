@@ -5,6 +5,7 @@
 #include "data/statement.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -25,22 +26,25 @@ public:
             point.size() == 1 && point[0].unicode() < 0x80 ? static_cast<char>(point[0].unicode()) : '.';
     }
 
-    // False when the sum left the decimal range.
-    bool add(std::string_view text)
+    enum Added { Taken, Unreadable, OutOfRange };
+
+    Added add(std::string_view text)
     {
         if (text.empty())
-            return true;
+            return Taken;
         if (addPlain(text))
-            return true;
-        const std::optional<Decimal> term =
-            Decimal::parse(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), locale);
-        if (!term || term->isZero())
-            return true; // an unreadable total counts 0
+            return Taken;
+        const QString written = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        if (written.trimmed().isEmpty())
+            return Taken; // blanks only: an empty total
+        const std::optional<Decimal> term = Decimal::parse(written, locale);
+        if (!term)
+            return Unreadable;
         const std::optional<Decimal> sum = others.added(*term);
         if (!sum)
-            return false;
+            return OutOfRange;
         others = *sum;
-        return true;
+        return Taken;
     }
 
     std::optional<Decimal> total() const
@@ -140,8 +144,23 @@ ProductSummary summarizeProducts(const Database& database, const SqlCondition& f
     bool inRange = true;
     while (totals.step()) {
         ++summary.count;
-        if (inRange)
-            inRange = sum.add(totals.utf8(0));
+        if (!inRange)
+            continue;
+        const std::string_view text = totals.utf8(0);
+        switch (sum.add(text)) {
+        case ExactSum::Taken:
+            break;
+        case ExactSum::OutOfRange:
+            inRange = false;
+            break;
+        case ExactSum::Unreadable:
+            if (summary.unreadable++ == 0) {
+                summary.firstUnreadableRow = summary.count;
+                summary.firstUnreadableText =
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 60)));
+            }
+            break;
+        }
     }
     if (inRange)
         summary.total = sum.total();
@@ -153,12 +172,29 @@ TotalFigures projectTotal(const std::optional<Decimal>& total)
     if (!total)
         return {};
     return TotalFigures{total, total->multiplied(Decimal::fromInt(4)),
-                        total->multiplied(Decimal::fromInt(48)), total->multiplied(Decimal::fromInt(480))};
+                        total->multiplied(Decimal::fromInt(48)), total->multiplied(Decimal::fromInt(480)),
+                        QString()};
 }
 
 TotalFigures totalsOfAllProducts(const Database& database)
 {
-    return projectTotal(summarizeProducts(database).total);
+    const ProductSummary summary = summarizeProducts(database);
+    TotalFigures figures = projectTotal(summary.total);
+    figures.leftOut = leftOutNote(summary);
+    return figures;
+}
+
+QString leftOutNote(const ProductSummary& summary)
+{
+    if (summary.unreadable == 0)
+        return QString();
+    const QString first =
+        QStringLiteral("row %1: \"%2\"").arg(summary.firstUnreadableRow).arg(summary.firstUnreadableText);
+    if (summary.unreadable == 1)
+        return QStringLiteral("Leaves out 1 total that is not a number (%1).").arg(first);
+    return QStringLiteral("Leaves out %1 totals that are not numbers (the first in %2).")
+        .arg(summary.unreadable)
+        .arg(first);
 }
 
 QString figureText(const std::optional<Decimal>& figure, const QLocale& locale)

@@ -2,6 +2,7 @@
 
 #include "data/decimal.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -14,11 +15,19 @@ struct ProductSummary
 {
     qint64 count = 0;
     std::optional<Decimal> total;
+    // Totals that are there but are no number the sum can take ('NaN', '1e400', 40 digits): left
+    // out of the sum. The first is named by its row (1-based, in the order summed) and text.
+    qint64 unreadable = 0;
+    qint64 firstUnreadableRow = 0;
+    QString firstUnreadableText;
 };
+
+// The words beside a total that leaves totals out; empty when none was left out.
+QString leftOutNote(const ProductSummary& summary);
 
 // One pass over the table product, in exact decimal arithmetic. Each total is read in the stored
 // form the Purchase window writes (a period, no grouping), alike under every regional setting; an
-// empty or unreadable total counts 0.
+// empty total counts 0, an unreadable one is left out and counted in the summary.
 // Throws a DataError when the table cannot be read.
 ProductSummary summarizeProducts(const Database& database);
 // The same over the products a filter shows (the product list's filter line).
@@ -32,6 +41,7 @@ struct TotalFigures
     std::optional<Decimal> byMonth;
     std::optional<Decimal> byYear;
     std::optional<Decimal> inTenYears;
+    QString leftOut; // leftOutNote of the sum
 };
 
 TotalFigures projectTotal(const std::optional<Decimal>& total);

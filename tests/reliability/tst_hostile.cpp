@@ -9,10 +9,12 @@
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "fixture.h"
+#include "purchases/frmlist.h"
 #include "purchases/frmproduct.h"
 #include "purchases/frmtotal.h"
 #include "recipes/frmrecipes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void inexactDeclaredTypesAreNotWritten();
     void balanceRunCoversTheRowsItStartedWith();
     void ignoringTriggerIsNamed();
+    void unreadableTotalsAreNamed();
 };
 
 void TestHostile::failingSaveDoesNotTrapTheWindow_data()
@@ -294,6 +297,46 @@ void TestHostile::ignoringTriggerIsNamed()
     QVERIFY2(run.failure->message().contains(QStringLiteral("trigger")), qPrintable(run.failure->message()));
     QCOMPARE(work.sql(QStringLiteral("SELECT Balance, \"Recipe Name\" FROM balance, recipes")),
              QStringList{"<null>|Soup"});
+}
+
+// Totals another program wrote that are no number: the figure takes the 6 and says what it left out,
+// in the same words in the product list and in the totals window.
+void TestHostile::unreadableTotalsAreNamed()
+{
+    WorkFolder work;
+    sqlite3Command(
+        work, QStringLiteral(
+                  "INSERT INTO product (\"Product Name\", \"Total Price of product\") VALUES "
+                  "('a', ''), ('b', 'NaN'), ('c', '6'), ('d', '1e400'), "
+                  "('e', '1234567890123456789012345678901234567890'); UPDATE product SET "
+                  "\"Price -kg or by unit-\" = '1', \"Quantity -kg or by unit-\" = '0' WHERE rowid = 1;"));
+    const QString expected =
+        QStringLiteral("Leaves out 3 totals that are not numbers (the first in row 2: \"NaN\").");
+    MessageLog messages;
+    QString listed;
+    {
+        frmlist list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        VORN_TRY_VERIFY(list.findChild<QLineEdit*>(QStringLiteral("Text1"))->text() == QStringLiteral("6"));
+        auto* note = list.findChild<QLabel*>(QStringLiteral("lblLeftOut"));
+        QVERIFY2(note, "the list has no note of the totals left out");
+        QVERIFY(note->isVisible());
+        listed = note->text();
+        list.unload();
+    }
+    QCOMPARE(listed, expected);
+    QString totalled;
+    frmproduct window;
+    window.show();
+    whenShown<frmtotal>([&](frmtotal* totals) {
+        if (auto* note = totals->findChild<QLabel*>(QStringLiteral("lblLeftOut")); note && note->isVisible())
+            totalled = note->text();
+        totals->unload();
+    });
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command2rgfdg")), Qt::LeftButton);
+    QCOMPARE(totalled, expected);
+    window.unload();
 }
 
 QTEST_MAIN(TestHostile)
