@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -243,6 +244,8 @@ void frmbalance::Command1fdgfdgretretret_Click()
     if (!attempt([&] { grdDataGrid->setCurrentRow(grdDataGrid->model()->recordCount()); }))
         return;
     attempt([&] { grdDataGrid->setCurrentColumn(BalanceColumn); });
+    // The Balance cell is current, but the grid shows its rows from the Date column on.
+    grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
 }
 
 // A cell still being typed in (a button pressed by its access key, the close box) becomes the row's

@@ -171,6 +171,9 @@ void frmproduct::buildProduct()
         box->setMaxLength(row.maxLength);
         label->setBuddy(box);
         placeTwips(box, row.box.x(), row.box.y(), row.box.width(), row.box.height());
+        // A label that runs under its box (the quantity's) wraps its text before the box instead.
+        if (label->geometry().intersects(box->geometry()) && label->x() < box->x())
+            label->setContentsMargins(0, 0, label->geometry().right() - box->x() + 3, 0);
         datPrimaryRS->bind(bindLineEdit(box, QString::fromLatin1(row.field)));
     }
     lblLabels[7]->setFont(msSansSerif(8.25, true));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -507,6 +508,7 @@ void WindowTest::generateShowsTheRunningBalance()
     QCOMPARE(window.column(5), shown);
     QCOMPARE(window.current(), QPoint(int(rows.size()), 5)); // the Balance of the new-record row
     QCOMPARE(window.data()->caption(), QStringLiteral("Record: 0"));
+    QCOMPARE(window.view()->horizontalScrollBar()->value(), 0); // the Date column wholly in view
 }
 
 // The run writes into the file the window opened, even when the working folder holds an

@@ -118,6 +118,16 @@ void TestPurchaseWindow::controlsAreWhereTheyBelong()
     const QWidget* widget = control<QWidget>(&window, name);
     if (name.startsWith(QStringLiteral("cmd")) || name == QStringLiteral("Command1"))
         QCOMPARE(widget->parentWidget()->objectName(), QStringLiteral("picButtons"));
+    // A label's text stays clear of the box beside it (the quantity label ends in its colon).
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->buddy()) {
+        const QWidget* box = label->buddy();
+        if (box->x() > label->x() && box->y() < label->geometry().bottom()) {
+            const QRect textRect = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(
+                textRect, int(label->alignment()) | Qt::TextWordWrap, label->text());
+            QVERIFY2(label->mapTo(&window, needed.topRight()).x() < box->x(), qPrintable(label->text()));
+        }
+    }
 }
 
 void TestPurchaseWindow::boxesTakeTheirLengths_data()
