@@ -3,13 +3,18 @@
 #include "binding/datacontrol.h"
 #include "binding/handlerscope.h"
 #include "binding/textbinding.h"
+#include "data/dataerror.h"
 #include "platform/fonts.h"
+#include "platform/messagebox.h"
+#include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
+#include "recipes/frmcost.h"
 #include "recipes/frmlist2.h"
 #include "recipes/limitedtextedit.h"
 #include "recipes/recipereports.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +56,15 @@ frmrecipes::frmrecipes(QWidget* parent)
     for (const QString& field : recipeFields)
         findable << FindField{field, field};
     addFindBar(findable, 0, 0, 7065);
+
+    // What the recipe costs: Ctrl+K, or the window's context menu; the layout stays as it is.
+    auto* cost = new QAction(QStringLiteral("&Cost..."), this);
+    cost->setObjectName(QStringLiteral("mnuCost"));
+    cost->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    cost->setShortcutContext(Qt::WindowShortcut);
+    connect(cost, &QAction::triggered, this, &frmrecipes::mnuCost_Click);
+    addAction(cost);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     centerOnScreen();
     datPrimaryRS->open();
@@ -219,4 +233,24 @@ void frmrecipes::Command1dsf_Click()
         return;
     // While the list is open (suspending this handler) its data control reports as usual.
     list.showModal();
+}
+
+// Opens the cost window for the recipe as the boxes show it (what was typed counts, stored or
+// not), on this window's own connection. Products chosen by hand belong to a stored recipe.
+void frmrecipes::mnuCost_Click()
+{
+    if (!datPrimaryRS->isOpen())
+        return;
+    const RecordSet& records = datPrimaryRS->recordset();
+    const qint64 recipeKey = records.hasCurrent() ? records.bookmark() : -1;
+    platform::setMousePointer(platform::Hourglass);
+    try {
+        costing::ensureNameIndex(datPrimaryRS->connection());
+        frmcost window(datPrimaryRS->connection(), recipeKey, boxText(0), boxText(3), this);
+        platform::setMousePointer(platform::DefaultPointer);
+        window.showModal();
+    } catch (const DataError& error) {
+        platform::setMousePointer(platform::DefaultPointer);
+        platform::showMessage(QStringLiteral("The cost could not be worked out: %1").arg(error.text));
+    }
 }

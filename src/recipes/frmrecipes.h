@@ -34,6 +34,7 @@ private:
     void cmdAdd_Click();
     void Command1fdgfdg_Click(); // Print
     void Command1dsf_Click();    // List
+    void mnuCost_Click();        // Ctrl+K: what the recipe shown costs
     Recipe shownRecipe() const;
     QString boxText(int index) const;
 

@@ -1,6 +1,15 @@
 #include "data/database.h"
 #include "fixture.h"
+#include "platform/printservice.h"
+#include "platform/tablereport.h"
+#include "recipes/frmcost.h"
+#include "recipes/frmrecipes.h"
 #include "recipes/recipecosting.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <QTest>
 
@@ -22,6 +31,7 @@ private slots:
     void latestPurchaseCounts();
     void aChoiceByHandIsRememberedForTheRecipe();
     void indexKeyMatchesTheProgramsKey();
+    void costWindowFromTheRecipeWindow();
 
 private:
     static void addProduct(const WorkFolder& work, const QString& name, const QString& price,
@@ -271,6 +281,56 @@ void TestCosting::indexKeyMatchesTheProgramsKey()
     QCOMPARE(inDatabase, inProgram);
     QCOMPARE(inProgram.first(), QStringLiteral("creme brulee"));
     QCOMPARE(inProgram[1], QStringLiteral("epinards"));
+}
+
+// Ctrl+K in the Recipe window opens the cost window over what the boxes show; a product chosen
+// there by hand is kept for the recipe; Print prints the lines, the total and what is left out.
+void TestCosting::costWindowFromTheRecipeWindow()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    addProduct(work, QStringLiteral("Spelt flour"), QStringLiteral("3"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
+    work.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
+             {QStringLiteral("Pancakes"), QStringLiteral("Flour 300 g\r\n1/2 l milk\r\nSalt")});
+    MessageLog messages;
+    frmrecipes recipes;
+    recipes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&recipes));
+
+    QString total;
+    QStringList firstRow;
+    whenShown<frmcost>([&](frmcost* window) {
+        total = window->findChild<QLabel*>(QStringLiteral("lblTotal"))->text();
+        auto* grid = window->findChild<QTableWidget*>(QStringLiteral("grdCost"));
+        for (int column = 0; column < grid->columnCount(); ++column)
+            firstRow << grid->item(0, column)->text();
+        // The first line's product chosen by hand.
+        whenShown<QInputDialog>([](QInputDialog* dialog) {
+            dialog->setTextValue(QStringLiteral("spelt FLOUR"));
+            dialog->accept();
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdChoose")), Qt::LeftButton);
+        const platform::TableReport printed = window->printedCost();
+        QCOMPARE(printed.content().rowCount, 3);
+        QCOMPARE(printed.content().footerLines.first(), QStringLiteral("Total: 1.395 (1 line left out)"));
+        QVERIFY(printed.content().footerLines.last().contains(QStringLiteral("Salt")));
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    QTest::keySequence(&recipes, QKeySequence(Qt::CTRL | Qt::Key_K));
+    VORN_TRY_VERIFY(!total.isEmpty());
+    QCOMPARE(total, QStringLiteral("Total: 0.855 (1 line left out)"));
+    QCOMPARE(firstRow, (QStringList{"Flour 300 g", "300", "g", "Flour", "1.2", "0.36"}));
+    VORN_TRY_VERIFY(!recipes.findChild<frmcost*>());
+    QCOMPARE(
+        work.sql(QStringLiteral(R"(SELECT "Recipe", "Ingredient", "Product Name" FROM recipe_cost_choice)")),
+        QStringList{QStringLiteral("1|flour|spelt FLOUR")});
+    QVERIFY(messages.texts.isEmpty());
+    // The chosen product stays chosen the next time.
+    QCOMPARE(
+        costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("Flour 300 g"), QLocale::c())
+            .total.toCanonicalText(),
+        QStringLiteral("0.9"));
 }
 
 QTEST_MAIN(TestCosting)

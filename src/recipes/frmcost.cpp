@@ -1,0 +1,211 @@
+#include "recipes/frmcost.h"
+
+#include "data/dataerror.h"
+#include "platform/clocktext.h"
+#include "platform/fonts.h"
+#include "platform/messagebox.h"
+#include "platform/tablereport.h"
+#include "platform/twips.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+using platform::placeTwips;
+
+namespace {
+
+const QStringList columnHeaders = {QStringLiteral("Ingredient"), QStringLiteral("Quantity"),
+                                   QStringLiteral("Unit"),       QStringLiteral("Product"),
+                                   QStringLiteral("Price"),      QStringLiteral("Cost")};
+constexpr int costColumn = 5;
+
+QString quantityText(const IngredientLine& line)
+{
+    return line.quantity ? line.quantity->toRegionalText() : QString();
+}
+
+QStringList cellsOf(const costing::CostedLine& line)
+{
+    const QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
+    const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
+    return {line.ingredient.text.trimmed(),
+            quantityText(line.ingredient),
+            unitText(line.ingredient.unit),
+            product,
+            line.price,
+            cost};
+}
+
+} // namespace
+
+frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName, QString ingredients,
+                 QWidget* parent)
+    : platform::Form(parent), database(database), recipeKey(recipeKey), recipeName(std::move(recipeName)),
+      ingredients(std::move(ingredients))
+{
+    setObjectName(QStringLiteral("frmcost"));
+    setWindowTitle(QStringLiteral("Cost of the recipe"));
+    setFont(platform::sansFont(8));
+    setInnerSizeTwips(9600, 5400);
+
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setFont(platform::serifFont(12));
+    placeTwips(lblTitle, 120, 120, 9360, 360);
+
+    grdCost = new QTableWidget(0, static_cast<int>(columnHeaders.size()), this);
+    grdCost->setObjectName(QStringLiteral("grdCost"));
+    grdCost->setAccessibleName(QStringLiteral("Ingredients and their cost"));
+    grdCost->setHorizontalHeaderLabels(columnHeaders);
+    grdCost->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdCost->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdCost->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdCost->setTabKeyNavigation(false);
+    grdCost->verticalHeader()->hide();
+    grdCost->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {2400, 900, 600, 2100, 1000};
+    for (int column = 0; column < 5; ++column)
+        grdCost->setColumnWidth(column, platform::twipsToPixels(widths[column]));
+    placeTwips(grdCost, 120, 540, 9360, 3780);
+
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setFont(platform::sansFont(10));
+    lblTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    placeTwips(lblTotal, 120, 4380, 9360, 300);
+
+    cmdChoose = new QPushButton(QStringLiteral("C&hoose product..."), this);
+    cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
+    cmdChoose->setAutoDefault(false);
+    placeTwips(cmdChoose, 120, 4860, 2000, 420);
+    cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setAutoDefault(false);
+    placeTwips(cmdPrint, 6240, 4860, 1500, 420);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    placeTwips(cmdClose, 7920, 4860, 1560, 420);
+    setDefaultButton(cmdClose);
+    setCancelButton(cmdClose);
+
+    connect(cmdChoose, &QPushButton::clicked, this, &frmcost::cmdChoose_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmcost::cmdPrint_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmcost::unload);
+    connect(grdCost, &QTableWidget::itemSelectionChanged, this, [this] {
+        const int row = grdCost->currentRow();
+        cmdChoose->setEnabled(this->recipeKey >= 0 && row >= 0 && row < costed.lines.size() &&
+                              costed.lines[row].ingredient.reading != IngredientLine::Reading::Unreadable);
+    });
+    if (this->recipeKey < 0)
+        cmdChoose->setToolTip(QStringLiteral("Store the recipe first: a chosen product is kept with it."));
+
+    lblTitle->setText(this->recipeName.trimmed().isEmpty()
+                          ? QStringLiteral("Cost of the recipe")
+                          : QStringLiteral("Cost of %1").arg(this->recipeName));
+    recompute();
+    grdCost->setFocus();
+    if (grdCost->rowCount() > 0)
+        grdCost->selectRow(0);
+    cmdChoose->setEnabled(this->recipeKey >= 0 && grdCost->rowCount() > 0 &&
+                          costed.lines[0].ingredient.reading != IngredientLine::Reading::Unreadable);
+    centerOnScreen();
+}
+
+void frmcost::recompute()
+{
+    costed = costing::costRecipe(database, recipeKey, ingredients);
+    showLines();
+}
+
+QString frmcost::totalText() const
+{
+    QString text = costed.totalTooLarge ? QStringLiteral("Total: too large to be added up exactly")
+                                        : QStringLiteral("Total: %1").arg(costed.total.toRegionalText());
+    if (costed.leftOutCount == 1)
+        text += QStringLiteral(" (1 line left out)");
+    else if (costed.leftOutCount > 1)
+        text += QStringLiteral(" (%1 lines left out)").arg(costed.leftOutCount);
+    return text;
+}
+
+void frmcost::showLines()
+{
+    const int current = grdCost->currentRow();
+    grdCost->setRowCount(static_cast<int>(costed.lines.size()));
+    for (int row = 0; row < costed.lines.size(); ++row) {
+        const costing::CostedLine& line = costed.lines[row];
+        const QStringList cells = cellsOf(line);
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column == 1 || column == 4 || (column == costColumn && line.cost))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!line.cost) {
+                item->setForeground(QColor(160, 0, 0));
+                item->setToolTip(line.leftOut);
+            }
+            grdCost->setItem(row, column, item);
+        }
+    }
+    if (current >= 0 && current < grdCost->rowCount())
+        grdCost->selectRow(current);
+    lblTotal->setText(totalText());
+}
+
+// Chooses the product bought for the selected ingredient, for this recipe; an empty name goes
+// back to matching by name.
+void frmcost::cmdChoose_Click()
+{
+    const int row = grdCost->currentRow();
+    if (recipeKey < 0 || row < 0 || row >= costed.lines.size())
+        return;
+    const costing::CostedLine& line = costed.lines[row];
+    bool accepted = false;
+    const QString chosen = QInputDialog::getText(
+        this, QStringLiteral("Choose product"),
+        QStringLiteral("Product bought for \"%1\" (leave empty to match by name again):")
+            .arg(line.ingredient.name),
+        QLineEdit::Normal, line.product, &accepted);
+    if (!accepted)
+        return;
+    try {
+        if (!chosen.trimmed().isEmpty() && !costing::latestPurchase(database, costing::nameKey(chosen))) {
+            platform::showMessage(
+                QStringLiteral("No product named \"%1\" was bought.").arg(chosen.trimmed()));
+            return;
+        }
+        costing::rememberChoice(database, recipeKey, line.ingredient.name, chosen.trimmed());
+        recompute();
+    } catch (const DataError& error) {
+        platform::showMessage(QStringLiteral("The choice could not be kept: %1").arg(error.text));
+    }
+}
+
+platform::TableReport frmcost::printedCost() const
+{
+    platform::TableContent content;
+    content.title = lblTitle->text();
+    const QDateTime now = QDateTime::currentDateTime();
+    content.dateText = platform::shortDateText(now.date()) + u' ' + platform::longTimeText(now.time());
+    content.headers = columnHeaders;
+    content.columnWidths = {2.4, 0.9, 0.6, 2.1, 1.0, 1.6};
+    content.rightAlignedColumns = {1, 4, 5};
+    content.rowCount = costed.lines.size();
+    const QList<costing::CostedLine> lines = costed.lines;
+    content.row = [lines](qint64 row) { return cellsOf(lines[row]); };
+    content.footerLines << totalText();
+    for (const costing::CostedLine& line : costed.lines) {
+        if (!line.cost)
+            content.footerLines
+                << QStringLiteral("Left out: %1 - %2").arg(line.ingredient.text.trimmed(), line.leftOut);
+    }
+    return platform::TableReport(content);
+}
+
+void frmcost::cmdPrint_Click()
+{
+    platform::printReport(printedCost(), QStringLiteral("Recipe cost"), this);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/form.h"
+#include "recipes/recipecosting.h"
+
+class Database;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+namespace platform {
+class TableReport;
+}
+
+// What a recipe costs: each ingredient line with its matched product, price and cost, the total
+// and the lines it leaves out. A product can be chosen by hand for a line of a stored recipe;
+// the choice is kept in the file for that recipe and ingredient. The Recipe window opens it
+// modal on its own connection:
+//     frmcost window(database, recipeKey, name, ingredients, this);
+//     window.showModal();
+class frmcost : public platform::Form
+{
+    Q_OBJECT
+public:
+    frmcost(const Database& database, qint64 recipeKey, QString recipeName, QString ingredients,
+            QWidget* parent = nullptr);
+
+    const costing::RecipeCost& cost() const { return costed; }
+    // The document that Print prints: the lines, the total and what it leaves out.
+    platform::TableReport printedCost() const;
+
+private:
+    void recompute();
+    void showLines();
+    void cmdChoose_Click();
+    void cmdPrint_Click();
+    QString totalText() const;
+
+    const Database& database;
+    qint64 recipeKey;
+    QString recipeName;
+    QString ingredients;
+    costing::RecipeCost costed;
+
+    QLabel* lblTitle;
+    QTableWidget* grdCost;
+    QLabel* lblTotal;
+    QPushButton* cmdChoose;
+    QPushButton* cmdPrint;
+    QPushButton* cmdClose;
+};
