@@ -7,7 +7,9 @@
 #include "platform/tablereport.h"
 #include "platform/twips.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -28,16 +30,22 @@ QString quantityText(const IngredientLine& line)
     return line.quantity ? line.quantity->toRegionalText() : QString();
 }
 
+// A stored price in the regional form, its digits as stored ("9.80" reads "9,80" in German).
+QString priceText(const QString& stored)
+{
+    QString text = stored.trimmed();
+    if (!Decimal::parseStored(text.toStdString()))
+        return stored;
+    return text.replace(u'.', QLocale().decimalPoint()).replace(u'-', QLocale().negativeSign());
+}
+
 QStringList cellsOf(const costing::CostedLine& line)
 {
     const QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
     const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
-    return {line.ingredient.text.trimmed(),
-            quantityText(line.ingredient),
-            unitText(line.ingredient.unit),
-            product,
-            line.price,
-            cost};
+    return {line.ingredient.text.trimmed(), quantityText(line.ingredient),
+            unitText(line.ingredient.unit), product,
+            priceText(line.price),          cost};
 }
 
 } // namespace
@@ -82,6 +90,10 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
     cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
     cmdChoose->setAutoDefault(false);
     placeTwips(cmdChoose, 120, 4860, 2000, 420);
+    cmdCopy = new QPushButton(QStringLiteral("Cop&y"), this);
+    cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
+    cmdCopy->setAutoDefault(false);
+    placeTwips(cmdCopy, 4560, 4860, 1500, 420);
     cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setAutoDefault(false);
@@ -94,6 +106,7 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
 
     connect(cmdChoose, &QPushButton::clicked, this, &frmcost::cmdChoose_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmcost::cmdPrint_Click);
+    connect(cmdCopy, &QPushButton::clicked, this, &frmcost::cmdCopy_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmcost::unload);
     connect(grdCost, &QTableWidget::itemSelectionChanged, this, [this] {
         const int row = grdCost->currentRow();
@@ -208,4 +221,18 @@ platform::TableReport frmcost::printedCost() const
 void frmcost::cmdPrint_Click()
 {
     platform::printReport(printedCost(), QStringLiteral("Recipe cost"), this);
+}
+
+QString frmcost::copiedText() const
+{
+    QStringList lines = {lblTitle->text(), columnHeaders.join(u'\t')};
+    for (const costing::CostedLine& line : costed.lines)
+        lines << cellsOf(line).join(u'\t');
+    lines << totalText();
+    return lines.join(u'\n') + u'\n';
+}
+
+void frmcost::cmdCopy_Click()
+{
+    QGuiApplication::clipboard()->setText(copiedText());
 }

@@ -26,6 +26,8 @@ public:
 
     const costing::RecipeCost& cost() const { return costed; }
     // The document that Print prints: the lines, the total and what it leaves out.
+    // Copy puts the same as tab-separated text on the clipboard, for a spreadsheet.
+    QString copiedText() const;
     platform::TableReport printedCost() const;
 
 private:
@@ -33,6 +35,7 @@ private:
     void showLines();
     void cmdChoose_Click();
     void cmdPrint_Click();
+    void cmdCopy_Click();
     QString totalText() const;
 
     const Database& database;
@@ -45,6 +48,7 @@ private:
     QTableWidget* grdCost;
     QLabel* lblTotal;
     QPushButton* cmdChoose;
+    QPushButton* cmdCopy;
     QPushButton* cmdPrint;
     QPushButton* cmdClose;
 };
