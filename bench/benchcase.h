@@ -4,14 +4,31 @@
 #include <QString>
 #include <functional>
 
-// One timed case of the benchmark: it runs in a process of its own, so that its peak memory is
-// its own, and prints "name  milliseconds  peak-RSS-KiB".
+// One case of the benchmark. Both sides run as whole processes on the same file, timed alike by
+// the driver from start to exit (peak memory from wait4): Vorn's side is this program run with
+// --case, the reference is the sqlite3 command doing the same work. Each side's result is checked
+// against the other's.
 struct BenchCase
 {
     QString name;
-    QString sqliteReference; // the sqlite3 command's SQL it is compared with; {dir}: the file's folder
-    std::function<void(const QString& databasePath)> run;
-    bool onCopy = false; // the case and its reference change the file: each gets a fresh copy
+    QString table;     // the table the driver fills before the cases run
+    QString reference; // the sqlite3 command's SQL ({dir}: the file's folder); empty: no reference, no ratio
+    // Vorn's side, in the child process: its result as text ("count|total"), compared with what
+    // the reference prints (numbers compared in the stored form).
+    std::function<QString(const QString& databasePath)> run;
+    enum class Files {
+        Shared,      // both sides read the one file
+        FreshCopies, // they change it: each gets a fresh copy
+        SameCopies,  // they run again on the copies the case before changed
+    } files = Files::Shared;
+    // The result is the table balance: the two copies are compared row by row.
+    bool compareBalances = false;
+    // The case times a part of its work itself (a drag through an open window): that time is
+    // reported, and the result line says more.
+    bool selfTimed = false;
 };
 
 QList<BenchCase> benchCases();
+
+// What a self-timed case measured, printed by the child for the driver.
+void reportOwnTime(double milliseconds);

@@ -1,6 +1,8 @@
 // Every case the benchmark runs, in order.
 #include "benchcase.h"
 
+#include <cstdio>
+
 QList<BenchCase> dataCases();
 QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
@@ -10,4 +12,9 @@ QList<BenchCase> benchCases()
     QList<BenchCase> cases = dataCases();
     cases << purchaseCases() << windowCases();
     return cases;
+}
+
+void reportOwnTime(double milliseconds)
+{
+    std::printf("time\t%.2f\n", milliseconds);
 }

@@ -1,5 +1,5 @@
-// vorn_bench: builds a database of N rows and times the data layer's cases side by side with the
-// sqlite3 command on the same file.
+// vorn_bench: builds a database of N rows and times each case as whole processes, side by side with
+// the sqlite3 command doing the same work on the same file, and checks that both found the same.
 //   vorn_bench [--rows N] [--folder DIR]      all cases (N from 1,000 to 1,000,000; default 1,000,000)
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
@@ -11,21 +11,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
-
-long peakRssKiB(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
 
 // Fills the table with N rows of plausible content, in one transaction.
 void fillTable(const QString& path, const QString& table, qint64 rows)
@@ -60,57 +55,101 @@ struct Timing
 {
     double ms = -1;
     long peakKiB = 0;
+    QString output; // what the process printed
+    bool exited = false;
 };
 
-Timing timeProcess(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    Timing timing{static_cast<double>(timer.nsecsElapsed()) / 1e6, 0};
-    if (output)
-        *output = process.readAllStandardOutput();
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
-                     process.readAllStandardError().constData());
-    return timing;
-}
-
-// The child's own report: "name ms kib".
-Timing timeCase(const QString& self, const BenchCase& benchCase, const QString& file)
-{
-    QByteArray output;
-    timeProcess(self, {QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), file}, &output);
-    const QList<QByteArray> fields = output.trimmed().split(' ');
-    Timing timing;
-    if (fields.size() >= 3) {
-        timing.ms = fields[fields.size() - 2].toDouble();
-        timing.peakKiB = fields.last().toLong();
-    }
-    return timing;
-}
-
-// The sqlite3 command on the same file, its own peak memory from wait4.
-Timing timeSqlite(const QString& file, const QString& sql)
+// Runs a program as a whole process, its standard output into a file; wall time from fork to exit
+// and its peak memory from wait4, the same measure for both sides.
+Timing timeProcess(const QStringList& command, const QString& outputFile)
 {
     std::fflush(stdout);
+    std::vector<QByteArray> arguments;
+    for (const QString& argument : command)
+        arguments.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const QByteArray output = outputFile.toUtf8();
     QElapsedTimer timer;
     timer.start();
     const pid_t child = fork();
     if (child == 0) {
-        const QByteArray path = file.toUtf8();
-        const QByteArray query = sql.toUtf8();
-        if (!freopen("/dev/null", "w", stdout))
-            _exit(127);
-        execlp("sqlite3", "sqlite3", path.constData(), query.constData(), static_cast<char*>(nullptr));
+        if (!freopen(output.constData(), "w", stdout))
+            _exit(126);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    return Timing{static_cast<double>(timer.nsecsElapsed()) / 1e6, usage.ru_maxrss};
+    Timing timing{static_cast<double>(timer.nsecsElapsed()) / 1e6, usage.ru_maxrss, QString(),
+                  WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    QFile file(outputFile);
+    if (file.open(QIODevice::ReadOnly))
+        timing.output = QString::fromUtf8(file.readAll());
+    return timing;
+}
+
+// A number in the stored form: "7.50" and "7.5" are the same result.
+QString storedForm(QString text)
+{
+    text = text.trimmed();
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+\\.[0-9]*$"));
+    if (number.match(text).hasMatch()) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString normalized(const QString& result)
+{
+    QStringList fields = result.trimmed().split(QRegularExpression(QStringLiteral("[|\n]")));
+    for (QString& field : fields)
+        field = storedForm(field);
+    return fields.join(u'|');
+}
+
+// The line "key<TAB>value" of a child's output.
+QString outputLine(const QString& output, const QString& key)
+{
+    for (const QString& line : output.split(u'\n')) {
+        if (line.startsWith(key + u'\t'))
+            return line.mid(key.size() + 1);
+    }
+    return {};
+}
+
+// The balances of the two files compared row by row: the number of rows that differ, or -1.
+qint64 differingBalances(const QString& ours, const QString& theirs)
+{
+    sqlite3* db = nullptr;
+    qint64 differing = -1;
+    if (sqlite3_open_v2(ours.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* attach = nullptr;
+        sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS reference", -1, &attach, nullptr);
+        const QByteArray path = theirs.toUtf8();
+        sqlite3_bind_text(attach, 1, path.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(attach);
+        sqlite3_finalize(attach);
+        sqlite3_stmt* compare = nullptr;
+        sqlite3_prepare_v2(
+            db,
+            "SELECT (SELECT count(*) FROM main.balance) - (SELECT count(*) FROM reference.balance)"
+            " + (SELECT count(*) FROM main.balance AS a JOIN reference.balance AS b"
+            " ON a.rowid = b.rowid WHERE a.Balance IS NOT b.Balance OR a.Balance IS NULL"
+            " OR a.Balance = '')",
+            -1, &compare, nullptr);
+        if (compare && sqlite3_step(compare) == SQLITE_ROW)
+            differing = sqlite3_column_int64(compare, 0);
+        sqlite3_finalize(compare);
+    }
+    sqlite3_close(db);
+    return differing;
 }
 
 int runOneCase(const QString& name, const QString& file)
@@ -118,11 +157,8 @@ int runOneCase(const QString& name, const QString& file)
     for (const BenchCase& benchCase : benchCases()) {
         if (benchCase.name != name)
             continue;
-        QElapsedTimer timer;
-        timer.start();
-        benchCase.run(file);
-        std::printf("%s %.2f %ld\n", qPrintable(name), static_cast<double>(timer.nsecsElapsed()) / 1e6,
-                    peakRssKiB(RUSAGE_SELF));
+        const QString result = benchCase.run(file);
+        std::printf("result\t%s\n", qPrintable(result));
         return 0;
     }
     std::fprintf(stderr, "no case %s\n", qPrintable(name));
@@ -135,6 +171,15 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The windows' cases need a runtime folder of their own, or Qt warns in every child.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime =
+            QDir::tempPath().toUtf8() + "/vorn-bench-runtime-" + QByteArray::number(getuid());
+        QDir().mkpath(QString::fromUtf8(runtime));
+        QFile::setPermissions(QString::fromUtf8(runtime),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
     QApplication app(argc, argv);
     QCommandLineParser options;
     options.addOption({QStringLiteral("rows"), QStringLiteral("rows per table"), QStringLiteral("N"),
@@ -162,30 +207,57 @@ int main(int argc, char** argv)
          {QStringLiteral("product"), QStringLiteral("recipes"), QStringLiteral("balance")})
         fillTable(file, table, table == QLatin1String("recipes") ? std::min<qint64>(rows, 100000) : rows);
 
-    std::printf("%-28s %10s %10s %12s %12s %7s\n", "case", "vorn ms", "vorn KiB", "sqlite3 ms", "sqlite3 KiB",
-                "ratio");
+    std::printf("%-28s %10s %10s %10s %10s %7s  %s\n", "case", "vorn ms", "vorn KiB", "ref ms", "ref KiB",
+                "ratio", "same result");
     const QString self = QCoreApplication::applicationFilePath();
+    const QString caseFile = scratch.filePath(QStringLiteral("case/INVENTORY.MDB"));
+    const QString referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
+    const QString output = scratch.filePath(QStringLiteral("output.txt"));
+    QDir().mkpath(scratch.filePath(QStringLiteral("case")));
     for (const BenchCase& benchCase : benchCases()) {
-        QString caseFile = file;
-        QString referenceFile = file;
-        if (benchCase.onCopy) {
-            QDir().mkpath(scratch.filePath(QStringLiteral("case")));
-            caseFile = scratch.filePath(QStringLiteral("case/INVENTORY.MDB"));
-            referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
-            QFile::remove(caseFile);
-            QFile::remove(referenceFile);
-            QFile::copy(file, caseFile);
-            QFile::copy(file, referenceFile);
+        QString ours = file;
+        QString theirs = file;
+        if (benchCase.files != BenchCase::Files::Shared) {
+            ours = caseFile;
+            theirs = referenceFile;
         }
-        timeSqlite(referenceFile, QStringLiteral("select 1")); // warm the page cache alike
-        const Timing ours = timeCase(self, benchCase, caseFile);
-        // A reference that writes a file of its own writes it beside the reference file.
-        const QString reference =
-            QString(benchCase.sqliteReference)
-                .replace(QStringLiteral("{dir}"), QFileInfo(referenceFile).absolutePath());
-        const Timing theirs = timeSqlite(referenceFile, reference);
-        std::printf("%-28s %10.1f %10ld %12.1f %12ld %7.2f\n", qPrintable(benchCase.name), ours.ms,
-                    ours.peakKiB, theirs.ms, theirs.peakKiB, ours.ms / theirs.ms);
+        if (benchCase.files == BenchCase::Files::FreshCopies) {
+            for (const QString& copy : {caseFile, referenceFile}) {
+                for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    QFile::remove(copy + suffix);
+                QFile::copy(file, copy);
+            }
+        }
+        // Warm the page cache alike for both sides.
+        timeProcess(
+            {QStringLiteral("sqlite3"), theirs, QStringLiteral("SELECT count(*) FROM ") + benchCase.table},
+            output);
+        const Timing vorn = timeProcess(
+            {self, QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), ours}, output);
+        const QString result = outputLine(vorn.output, QStringLiteral("result"));
+        const double vornMs =
+            benchCase.selfTimed ? outputLine(vorn.output, QStringLiteral("time")).toDouble() : vorn.ms;
+        if (benchCase.reference.isEmpty()) {
+            std::printf("%-28s %10.1f %10ld %10s %10s %7s  (no reference) %s\n", qPrintable(benchCase.name),
+                        vornMs, vorn.peakKiB, "-", "-", "-", qPrintable(result));
+            continue;
+        }
+        const Timing reference =
+            timeProcess({QStringLiteral("sqlite3"), theirs, benchCase.reference}, output);
+        QString same;
+        if (!vorn.exited || !reference.exited) {
+            same = QStringLiteral("NO: a side failed");
+        } else if (benchCase.compareBalances) {
+            const qint64 differing = differingBalances(ours, theirs);
+            same = differing == 0 ? QStringLiteral("yes, every balance (%1)").arg(result)
+                                  : QStringLiteral("NO: %1 balances differ (%2)").arg(differing).arg(result);
+        } else {
+            const QString expected = normalized(reference.output);
+            same = normalized(result) == expected ? QStringLiteral("yes (%1)").arg(expected)
+                                                  : QStringLiteral("NO: %1 against %2").arg(result, expected);
+        }
+        std::printf("%-28s %10.1f %10ld %10.1f %10ld %7.2f  %s\n", qPrintable(benchCase.name), vornMs,
+                    vorn.peakKiB, reference.ms, reference.peakKiB, vornMs / reference.ms, qPrintable(same));
     }
     return 0;
 }

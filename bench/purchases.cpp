@@ -1,47 +1,51 @@
-// Benchmark cases of the purchases: the totals of all products and the product list's count and
-// total, on a database file that already holds the products.
+// Benchmark cases of the purchases: the totals of all products, and the product list window
+// opened until it shows the number of products and their total.
 #include "benchcase.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "purchases/frmlist.h"
 #include "purchases/producttotals.h"
 
-#include <cstdio>
+#include "data/databasefile.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
-const QString sqliteSum = QStringLiteral("select count(*), total(\"Total Price of product\") from product");
-
-// The two computations; what they found goes to stderr, to compare with the sqlite3 command.
-void totalsCase(const QString& databasePath)
+QString totalsCase(const QString& databasePath)
 {
     try {
         const TotalFigures figures = totalsOfAllProducts(Database(databasePath));
-        std::fprintf(stderr, "totals: %s, in ten years %s\n",
-                     qPrintable(figureText(figures.total, QLocale::c())),
-                     qPrintable(figureText(figures.inTenYears, QLocale::c())));
+        return figures.total ? figures.total->toCanonicalText() : QStringLiteral("out of range");
     } catch (const DataError& error) {
-        std::fprintf(stderr, "totals: %s\n", qPrintable(error.text));
+        return error.text;
     }
 }
 
-void listCase(const QString& databasePath)
+QString listCase(const QString& databasePath)
 {
-    try {
-        const ProductSummary summary = summarizeProducts(Database(databasePath));
-        std::fprintf(stderr, "list: %lld products, total %s\n", static_cast<long long>(summary.count),
-                     qPrintable(figureText(summary.total, QLocale::c())));
-    } catch (const DataError& error) {
-        std::fprintf(stderr, "list: %s\n", qPrintable(error.text));
-    }
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    frmlist list;
+    list.show();
+    QElapsedTimer waited;
+    waited.start();
+    // Activate fills both boxes once the window is active.
+    while ((list.Text1->text().isEmpty() || list.Text2->text() == QStringLiteral("0")) &&
+           waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return list.Text2->text() + u'|' + list.Text1->text();
 }
 
 } // namespace
 
-// The same two, as cases of the benchmark driver (each in a process of its own).
 QList<BenchCase> purchaseCases()
 {
     return {
-        {QStringLiteral("purchases-totals"), sqliteSum, totalsCase},
-        {QStringLiteral("purchases-list-count+total"), sqliteSum, listCase},
+        {QStringLiteral("purchases-totals"), QStringLiteral("product"),
+         QStringLiteral("SELECT decimal_sum(\"Total Price of product\") FROM product"), totalsCase},
+        {QStringLiteral("product-list-open"), QStringLiteral("product"),
+         QStringLiteral("SELECT count(*), decimal_sum(\"Total Price of product\") FROM product"), listCase},
     };
 }

@@ -1,26 +1,90 @@
-// The recipe list and the balance run, as the benchmark driver's cases.
+// The recipe list, the balance run and the balance grid's scroll bar, as the benchmark's cases.
 #include "balance/balancegeneration.h"
+#include "balance/frmbalance.h"
 #include "benchcase.h"
 #include "data/database.h"
 
-#include <cstdio>
+#include "data/databasefile.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTableView>
 
-void benchRecipes(const QString& databasePath);
+QString benchRecipes(const QString& databasePath);
+
+namespace {
+
+// The exact reference: the sqlite3 command's decimal functions, each balance written in the stored
+// form (no trailing fraction zeros), only where it changes, in one statement.
+const QString exactBalance =
+    QStringLiteral("UPDATE balance SET Balance = b.running FROM (SELECT id, CASE WHEN instr(s, '.') THEN "
+                   "rtrim(rtrim(s, '0'), "
+                   "'.') ELSE s END AS running FROM (SELECT rowid AS id, "
+                   "decimal_sum(decimal_sub(coalesce(nullif(Debit, ''), "
+                   "'0'), coalesce(nullif(Credit, ''), '0'))) OVER (ORDER BY rowid) AS s FROM balance)) AS b "
+                   "WHERE balance.rowid = b.id AND balance.Balance IS NOT b.running");
+
+QString balanceCase(const QString& path)
+{
+    const Database database(path);
+    const BalanceRun run = generateBalance(database);
+    if (run.failure)
+        return run.failure->message();
+    return QStringLiteral("%1 rows, %2 written").arg(run.rowsRead).arg(run.balancesWritten);
+}
+
+// The balance window's grid dragged by its scroll bar from top to bottom in 200 steps, each step
+// painted before the next. Reports the drag's time; the result gives the worst single step.
+QString dragCase(const QString& path)
+{
+    databaseFile::choose(QFileInfo(path).absoluteFilePath());
+    frmbalance window;
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+    auto* view = window.findChild<QTableView*>();
+    QScrollBar* bar = view->verticalScrollBar();
+    double worst = 0;
+    QElapsedTimer drag;
+    drag.start();
+    for (int step = 1; step <= 200; ++step) {
+        QElapsedTimer one;
+        one.start();
+        bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / 200));
+        view->viewport()->repaint();
+        QApplication::processEvents();
+        worst = std::max(worst, static_cast<double>(one.nsecsElapsed()) / 1e6);
+    }
+    reportOwnTime(static_cast<double>(drag.nsecsElapsed()) / 1e6);
+    // The last record must be on screen, above the new-record row.
+    const int bottom = view->rowAt(view->viewport()->height() - 2);
+    return QStringLiteral("worst step %1 ms; rows shown down to %2 of %3, the last record \"%4\"")
+        .arg(worst, 0, 'f', 1)
+        .arg(bottom + 1)
+        .arg(view->model()->rowCount())
+        .arg(view->model()->index(view->model()->rowCount() - 2, 1).data().toString());
+}
+
+} // namespace
 
 QList<BenchCase> windowCases()
 {
-    return {
-        {QStringLiteral("recipe-list-open"), QStringLiteral("select count(*) from recipes"), benchRecipes},
-        {QStringLiteral("balance-generation"),
-         QStringLiteral("UPDATE balance SET Balance = b.running FROM (SELECT rowid AS id, "
-                        "sum(coalesce(nullif(Debit, ''), 0) - coalesce(nullif(Credit, ''), 0)) "
-                        "OVER (ORDER BY rowid) AS running FROM balance) AS b WHERE balance.rowid = b.id"),
-         [](const QString& path) {
-             const Database database(path);
-             const BalanceRun run = generateBalance(database);
-             if (run.failure)
-                 std::fprintf(stderr, "balance run failed: %s\n", qPrintable(run.failure->message()));
-         },
-         true},
-    };
+    BenchCase recipes{QStringLiteral("recipe-list-open (window)"), QStringLiteral("recipes"), QString(),
+                      benchRecipes};
+    BenchCase balance{QStringLiteral("balance-generation"),
+                      QStringLiteral("balance"),
+                      exactBalance,
+                      balanceCase,
+                      BenchCase::Files::FreshCopies,
+                      true};
+    BenchCase unchanged{QStringLiteral("balance-generation-again"),
+                        QStringLiteral("balance"),
+                        exactBalance,
+                        balanceCase,
+                        BenchCase::Files::SameCopies,
+                        true};
+    BenchCase drag{QStringLiteral("scroll-drag-200-steps"), QStringLiteral("balance"), QString(), dragCase};
+    drag.selfTimed = true;
+    return {recipes, balance, unchanged, drag};
 }
