@@ -20,11 +20,16 @@ RowKeys::RowKeys(sqlite3* connection, QString fromClause, QString keyExpression)
 
 void RowKeys::reload()
 {
-    Statement bounds(connection, QStringLiteral("SELECT count(*), min(%1), max(%1) FROM %2").arg(key, from));
-    bounds.step();
-    baseCount = bounds.integer(0);
-    const qint64 smallest = bounds.integer(1);
-    baseLargest = bounds.integer(2);
+    // Three statements: alone, count(*) walks the table's pages without reading a row, and min()
+    // and max() of the key read one row each; together they would step through every row.
+    const auto single = [this](const QString& sql) {
+        Statement statement(connection, sql);
+        statement.step();
+        return statement.integer(0);
+    };
+    baseCount = single(QStringLiteral("SELECT count(*) FROM %1").arg(from));
+    const qint64 smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
+    baseLargest = single(QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
     // count = max - min + 1 leaves no room for a gap (keys are distinct integers).
     denseFirst.reset();
     if (baseCount > 0 && baseLargest - smallest == baseCount - 1)
