@@ -1,5 +1,6 @@
 // The data control and the handlers every bound window shares, through a small record window.
 #include "binding/handlerscope.h"
+#include "data/schemasql.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "testrunner.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QToolButton>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void longStoredValueIsNotCutByTheBoxLimit();
     void typedIntoAnEmptyTableIsKeptOnClosing();
     void aWindowOpenedByAHandlerReportsItsOwnFailures();
+    void aFileNotUpgradedIsToldOnceByTheFirstWindow();
 };
 
 void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
@@ -91,6 +94,41 @@ void TestBoundWindow::missingFileIsReportedOnLoad()
     messages.clear();
     QTest::mouseClick(window.cmdRefresh, Qt::LeftButton);
     QVERIFY(messages.texts.isEmpty());
+}
+
+// A file of the older layout that cannot be upgraded (another program wrote a word into Debit,
+// going round its checks) is told by the first window that opens it, once, and used as it is.
+void TestBoundWindow::aFileNotUpgradedIsToldOnceByTheFirstWindow()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("DROP TABLE balance"));
+    work.sql(QString::fromUtf8(schemasql::balanceTableV1));
+    work.sql(QStringLiteral("PRAGMA user_version = 1"));
+    sqlite3* other = nullptr;
+    sqlite3_open(work.databasePath().toUtf8().constData(), &other);
+    QCOMPARE(sqlite3_exec(other,
+                          "PRAGMA ignore_check_constraints = ON; "
+                          "INSERT INTO balance (Date, Debit) VALUES ('1 May', 'abc')",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(other);
+    addRecipes(work, {"soup"});
+
+    MessageLog messages;
+    {
+        RecordTestWindow first;
+        QCOMPARE(first.txtFields[0]->text(), QStringLiteral("soup"));
+    }
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(
+                 QStringLiteral("could not be brought up to date (from layout version 1 to "
+                                "2): row 1 (dated 1 May) of the balance sheet holds \"abc\" "
+                                "in its Debit, which is not a number.")),
+             qPrintable(messages.texts[0]));
+    RecordTestWindow second;
+    QCOMPARE(second.txtFields[0]->text(), QStringLiteral("soup"));
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
 }
 
 void TestBoundWindow::arrowsValidateMoveAndReposition()
