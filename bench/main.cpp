@@ -242,8 +242,10 @@ int main(int argc, char** argv)
                         vornMs, vorn.peakKiB, "-", "-", "-", qPrintable(result));
             continue;
         }
-        const Timing reference =
-            timeProcess({QStringLiteral("sqlite3"), theirs, benchCase.reference}, output);
+        // A reference that writes a file of its own writes it beside the reference file.
+        const QString referenceSql =
+            QString(benchCase.reference).replace(QStringLiteral("{dir}"), QFileInfo(theirs).absolutePath());
+        const Timing reference = timeProcess({QStringLiteral("sqlite3"), theirs, referenceSql}, output);
         QString same;
         if (!vorn.exited || !reference.exited) {
             same = QStringLiteral("NO: a side failed");
