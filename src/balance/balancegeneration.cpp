@@ -140,13 +140,15 @@ private:
 };
 
 // One statement: the balances are computed in rowid order into a materialized table (never
-// flattened into the UPDATE, which would call the function again per row), then only the rows whose
-// stored Balance differs are written.
+// flattened into the UPDATE, which would call the function again per row), with the stored Balance
+// beside each; only the rows whose Balance differs are then looked up and written (the write lock
+// is held throughout, so the stored one cannot change in between).
 const QString balanceUpdate = QStringLiteral(
-    R"(WITH "running"("id", "new") AS MATERIALIZED ()"
-    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance") FROM "balance" ORDER BY rowid) )"
+    R"(WITH "running"("id", "new", "old") AS MATERIALIZED ()"
+    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance"), "Balance" FROM "balance" )"
+    R"(ORDER BY rowid) )"
     R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
-    R"(WHERE "balance".rowid = "running"."id" AND "balance"."Balance" IS NOT "running"."new")");
+    R"(WHERE "running"."old" IS NOT "running"."new" AND "balance".rowid = "running"."id")");
 
 QString dateOf(const Database& database, qint64 key)
 {
