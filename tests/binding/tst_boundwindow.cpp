@@ -1,6 +1,7 @@
 // The data control and the handlers every bound window shares, through a small record window.
 #include "binding/handlerscope.h"
 #include "data/schemasql.h"
+#include "data/schemaversion.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "testrunner.h"
@@ -120,11 +121,12 @@ void TestBoundWindow::aFileNotUpgradedIsToldOnceByTheFirstWindow()
         QCOMPARE(first.txtFields[0]->text(), QStringLiteral("soup"));
     }
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].contains(
-                 QStringLiteral("could not be brought up to date (from layout version 1 to "
-                                "2): row 1 (dated 1 May) of the balance sheet holds \"abc\" "
-                                "in its Debit, which is not a number.")),
-             qPrintable(messages.texts[0]));
+    QVERIFY2(
+        messages.texts[0].contains(
+            QStringLiteral("could not be brought up to date (from layout version 1 to %1): row 1 (dated 1 "
+                           "May) of the balance sheet holds \"abc\" in its Debit, which is not a number.")
+                .arg(schemaversion::newest())),
+        qPrintable(messages.texts[0]));
     RecordTestWindow second;
     QCOMPARE(second.txtFields[0]->text(), QStringLiteral("soup"));
     QCOMPARE(messages.texts.size(), 1);
