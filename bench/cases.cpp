@@ -6,11 +6,12 @@
 QList<BenchCase> dataCases();
 QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
+QList<BenchCase> costingCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases();
+    cases << purchaseCases() << windowCases() << costingCases();
     return cases;
 }
 

@@ -193,7 +193,10 @@ IngredientLine readIngredientLine(const QString& text, const QLocale& locale)
         QStringList rest = words.mid(frontUsed);
         if (!rest.isEmpty() && isConnective(rest.first()))
             rest.removeFirst();
-        if (!rest.isEmpty() && !std::any_of(rest.cbegin(), rest.cend(), holdsDigit)) {
+        // After a unit the rest is the name, numbers and all ("100 g flour type 405"); after a bare
+        // count a further number makes the line ambiguous ("2 eggs 3").
+        const bool nameHoldsDigit = std::any_of(rest.cbegin(), rest.cend(), holdsDigit);
+        if (!rest.isEmpty() && (front.unit != IngredientUnit::None || !nameHoldsDigit)) {
             front.name = joined(rest);
             front.reading = IngredientLine::Reading::Read;
             return front;

@@ -86,6 +86,9 @@ void TestCosting::readsIngredientLines_data()
                         << "Water 3 dl" << read << "3" << IngredientUnit::Decilitre << "Water";
     QTest::newRow("bare count last") << "C"
                                      << "Lemons 2" << Reading::Unreadable << "" << IngredientUnit::None << "";
+    QTest::newRow("digits in the name after a unit")
+        << "C"
+        << "100 g flour type 405" << read << "100" << IngredientUnit::Gram << "flour type 405";
     QTest::newRow("no quantity") << "C"
                                  << "Salt" << Reading::NoQuantity << "" << IngredientUnit::None << "Salt";
     QTest::newRow("words only") << "C"
