@@ -266,28 +266,41 @@ void TestPlatform::clockTextsFollowTheLocale()
 // of the same failure, and the program goes on with what was typed.
 void TestPlatform::uncaughtErrorIsShownAndTheProgramGoesOn()
 {
+    // An object of the program whose event handling fails: the error leaves its event() and
+    // meets the application's last guard. (Thrown from a button's slot it would unwind through
+    // Qt's mouse handling, which is built without exceptions and then leaks its copy of the
+    // event; the guard is the same.)
+    struct Failing : QObject
+    {
+        int events = 0;
+        bool event(QEvent* event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            ++events;
+            throw std::runtime_error("The file went away.");
+        }
+    };
     QVERIFY(qobject_cast<platform::Application*>(qApp));
     MessageLog messages;
     QWidget window;
     auto* typed = new QLineEdit(&window);
-    auto* failing = new QPushButton(&window);
-    failing->move(0, 40);
-    int clicks = 0;
-    connect(failing, &QPushButton::clicked, [&] {
-        ++clicks;
-        throw std::runtime_error("The file went away.");
-    });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::keyClicks(typed, QStringLiteral("kept"));
-    QTest::mouseClick(failing, Qt::LeftButton);
+    Failing failing;
+    QEvent first(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &first);
     QVERIFY(messages.texts.isEmpty()); // not inside the event that failed
-    QTest::mouseClick(failing, Qt::LeftButton);
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
     VORN_TRY_VERIFY(!messages.texts.isEmpty());
     QTest::qWait(50);
     QCOMPARE(messages.texts, QStringList{QStringLiteral("The file went away.")});
-    QCOMPARE(clicks, 2);
+    QCOMPARE(failing.events, 2);
     QCOMPARE(typed->text(), QStringLiteral("kept"));
+    // The program goes on: the box still takes typing.
+    QTest::keyClicks(typed, QStringLiteral(" and more"));
+    QCOMPARE(typed->text(), QStringLiteral("kept and more"));
 }
 
 void TestPlatform::commandKeysTypeNothing_data()
