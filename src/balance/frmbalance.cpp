@@ -16,6 +16,7 @@
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
+#include "platform/wrappingbutton.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -137,8 +138,9 @@ void frmbalance::buildButtons()
     picButtons->setAutoFillBackground(true);
     platform::placeTwips(picButtons, 0, 4350, 8220, 660);
 
+    // Every caption at the common size; one longer than its button wraps onto a second line.
     auto button = [this](const char* name, const QString& caption, int left, int width, auto handler) {
-        auto* created = new QPushButton(caption, picButtons);
+        QPushButton* created = new platform::WrappingButton(caption, picButtons);
         created->setObjectName(QString::fromLatin1(name));
         created->setAutoDefault(false);
         platform::placeTwips(created, left, 120, width, 420);
@@ -153,19 +155,6 @@ void frmbalance::buildButtons()
     cmdRefresh = button("cmdRefresh", QStringLiteral("&Refresh"), 4800, 975, [this] { cmdRefresh_Click(); });
     cmdUpdate = button("cmdUpdate", QStringLiteral("&Update"), 5880, 975, [this] { cmdUpdate_Click(); });
     cmdClose = button("cmdClose", QStringLiteral("&Close"), 6960, 975, [this] { cmdClose_Click(); });
-    fitCaption(Command1fdgfdgretretret);
-}
-
-// The system's sans font can be wider than the one the button sizes were made for: a caption that
-// does not fit its button gets a smaller size of the font rather than a wider button.
-void frmbalance::fitCaption(QPushButton* button)
-{
-    QFont font = button->font();
-    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 6;
-    const QString caption = button->text().remove(u'&');
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(caption) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    button->setFont(font);
 }
 
 void frmbalance::setColumnWidths()

@@ -24,7 +24,6 @@ private:
     void buildGrid();
     void buildButtons();
     void setColumnWidths();
-    static void fitCaption(QPushButton* button);
 
     void cmdUpdate_Click() override;
     void cmdRefresh_Click() override;

@@ -4,8 +4,8 @@
 #include "binding/datacontrol.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
+#include "platform/wrappingbutton.h"
 #include "purchases/purchasefonts.h"
-#include "purchases/wrappingbutton.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -192,7 +192,7 @@ void frmproduct::buildProduct()
         previous = next;
     }
 
-    Command2rgfdg = new WrappingButton(QStringLiteral("&Total price of all products"), this);
+    Command2rgfdg = new platform::WrappingButton(QStringLiteral("&Total price of all products"), this);
     Command2rgfdg->setObjectName(QStringLiteral("Command2rgfdg"));
     placeTwips(Command2rgfdg, 4920, 3960, 1695, 540);
     connect(Command2rgfdg, &QPushButton::clicked, this, &frmproduct::Command2rgfdg_Click);

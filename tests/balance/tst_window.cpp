@@ -195,6 +195,7 @@ void WindowTest::buttons()
     QCOMPARE(button->text(), caption);
     QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("picButtons"));
     QCOMPARE(button->geometry(), platform::twipsRect(left, 120, width, 420));
+    QCOMPARE(button->font().pointSizeF(), window.button("cmdAdd")->font().pointSizeF()); // one common size
 }
 
 void WindowTest::gridColumns()

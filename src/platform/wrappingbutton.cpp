@@ -1,7 +1,9 @@
-#include "purchases/wrappingbutton.h"
+#include "platform/wrappingbutton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+namespace platform {
 
 void WrappingButton::paintEvent(QPaintEvent*)
 {
@@ -15,3 +17,5 @@ void WrappingButton::paintEvent(QPaintEvent*)
     const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
     painter.drawItemText(area, flags, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }
+
+} // namespace platform

@@ -4,6 +4,8 @@
 
 // A command button whose caption wraps onto as many lines as the button's height holds, so that a
 // long caption on a tall button shows whole.
+namespace platform {
+
 class WrappingButton : public QPushButton
 {
 public:
@@ -12,3 +14,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace platform
