@@ -19,15 +19,6 @@ template <typename W> QList<W*> visibleWindows()
     return windows;
 }
 
-// A control by its name; a missing control ends the run, since every check after it would be void.
-template <typename T> T* control(const QObject* window, const QString& name)
-{
-    T* found = window->findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s in %s", qPrintable(name), qPrintable(window->objectName()));
-    return found;
-}
-
 // A main window as the start-up screen leaves it: shown, maximised.
 inline debut* openMainWindow()
 {

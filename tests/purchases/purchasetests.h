@@ -62,14 +62,6 @@ inline QStringList products(const WorkFolder& work)
                        "\"Total Price of product\" FROM product ORDER BY rowid"));
 }
 
-template <typename Control> Control* control(const QWidget* window, const QString& name)
-{
-    auto* found = window->findChild<Control*>(name);
-    if (!found)
-        qFatal("no control named %s", qPrintable(name));
-    return found;
-}
-
 inline QLineEdit* box(const QWidget* window, int index)
 {
     return control<QLineEdit>(window, QStringLiteral("txtFields(%1)").arg(index));

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <functional>
 
 // Waits (processing events) until the condition holds; for modal windows opened by a click:
@@ -61,6 +62,16 @@ public:
 // The text of every page of a PDF file, as pdftotext lays it out; ligature glyphs ("ﬂ") read as
 // their letters.
 QStringList pdfPages(const QString& pdfPath);
+
+// A control of a window by its name (its objectName); a missing one ends the run, since every check
+// after it would be void.
+template <typename T = QWidget> T* control(const QObject* window, const QString& name)
+{
+    T* found = window->findChild<T*>(name);
+    if (!found)
+        qFatal("no control %s in %s", qPrintable(name), qPrintable(window->objectName()));
+    return found;
+}
 
 // Runs the action on the first visible top-level window of type W as soon as it is shown
 // (a modal window: start this before the click that opens it).
