@@ -107,6 +107,15 @@ void frmproduct::startWithZeroTotal()
         platform::showMessage(priceMessages::enterPriceAndQuantity);
 }
 
+// The save step of Update, List and Totals: the shown product, or what was typed over an empty set.
+bool frmproduct::saveProduct()
+{
+    return attemptSave([&] {
+        prepareEmptySetForSaving();
+        datPrimaryRS->updateRecord();
+    });
+}
+
 void frmproduct::cmdAdd_Click()
 {
     HandlerScope running;
@@ -143,12 +152,8 @@ void frmproduct::cmdUpdate_Click()
 {
     HandlerScope running;
     startWithZeroTotal();
-    if (buttonSignCheck() && computeTotal(prices())) {
-        attemptSave([&] {
-            prepareEmptySetForSaving();
-            datPrimaryRS->updateRecord();
-        });
-    }
+    if (buttonSignCheck() && computeTotal(prices()))
+        saveProduct();
     attempt([&] { datPrimaryRS->moveToLastModified(); });
 }
 
@@ -167,10 +172,7 @@ void frmproduct::Command1_Click()
     startWithZeroTotal();
     if (!computeTotal(prices()))
         return;
-    if (!attemptSave([&] {
-            prepareEmptySetForSaving();
-            datPrimaryRS->updateRecord();
-        })) {
+    if (!saveProduct()) {
         attempt([&] { datPrimaryRS->moveToLastModified(); });
         return;
     }
@@ -188,12 +190,8 @@ void frmproduct::Command2rgfdg_Click()
 {
     HandlerScope running;
     startWithZeroTotal();
-    if (buttonSignCheck() && computeTotal(prices())) {
-        attemptSave([&] {
-            prepareEmptySetForSaving();
-            datPrimaryRS->updateRecord();
-        });
-    }
+    if (buttonSignCheck() && computeTotal(prices()))
+        saveProduct();
     // Every move stores the pending edits, so the sum reads what the boxes showed.
     if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
         return;

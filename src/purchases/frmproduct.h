@@ -82,6 +82,7 @@ private:
         return PriceBoxes{txtFields[PriceBox], txtFields[QuantityBox], txtFields[TotalBox]};
     }
     void startWithZeroTotal();
+    bool saveProduct();
     bool buttonSignCheck();
     bool liveSignCheck(Warning warning);
     void recomputeLive(bool withSignCheck, Warning warning);
