@@ -21,7 +21,8 @@ QString thirtyLines()
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void costCase(const QString& databasePath)
+// Vorn's side: the count of lines that found a product and a price, "29".
+QString costCase(const QString& databasePath)
 {
     try {
         const Database database(databasePath);
@@ -30,21 +31,27 @@ void costCase(const QString& databasePath)
         std::fprintf(stderr, "costing: total %s, %d of %lld lines left out\n",
                      qPrintable(cost.total.toCanonicalText()), cost.leftOutCount,
                      static_cast<long long>(cost.lines.size()));
+        return QString::number(cost.lines.size() - cost.leftOutCount);
     } catch (const DataError& error) {
-        std::fprintf(stderr, "costing: %s\n", qPrintable(error.text));
+        return error.text;
     }
 }
 
-// The same 30 look-ups of the latest purchase by the name key, as one query of the sqlite3
-// command.
-QString referenceLookups()
+// The same 30 look-ups by the name key as one query of the sqlite3 command: how many of the
+// names were bought. The first case makes the same index on its side.
+QString referenceLookups(bool makeIndex)
 {
+    const QString key = costing::keySql(QStringLiteral("\"Product Name\""));
     QStringList keys;
     for (int i = 0; i < 29; ++i)
         keys << QStringLiteral("'product %1'").arg(1 + i * 33331);
     keys << QStringLiteral("'saffron'");
-    return QStringLiteral("select count(*) from product where %1 in (%2)")
-        .arg(costing::keySql(QStringLiteral("\"Product Name\"")), keys.join(u','));
+    const QString index =
+        makeIndex ? QStringLiteral("CREATE INDEX IF NOT EXISTS \"vorn_product_name_key\" ON product (%1); ")
+                        .arg(key)
+                  : QString();
+    return index + QStringLiteral("select count(distinct %1) from product where %1 in (%2)")
+                       .arg(key, keys.join(u','));
 }
 
 } // namespace
@@ -52,8 +59,9 @@ QString referenceLookups()
 QList<BenchCase> costingCases()
 {
     return {
-        {QStringLiteral("recipe-cost-30-lines (index made on first use)"), referenceLookups(), costCase,
-         true},
-        {QStringLiteral("recipe-cost-30-lines"), referenceLookups(), costCase},
+        {QStringLiteral("recipe-cost-30-lines (index made on first use)"), QStringLiteral("product"),
+         referenceLookups(true), costCase, BenchCase::Files::FreshCopies},
+        {QStringLiteral("recipe-cost-30-lines"), QStringLiteral("product"), referenceLookups(false), costCase,
+         BenchCase::Files::SameCopies},
     };
 }
