@@ -7,11 +7,12 @@ QList<BenchCase> dataCases();
 QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
 QList<BenchCase> costingCases();
+QList<BenchCase> viewCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases() << costingCases();
+    cases << purchaseCases() << windowCases() << costingCases() << viewCases();
     return cases;
 }
 

@@ -483,3 +483,22 @@ std::optional<RecordSet::Found> RecordSet::find(const QStringList& fieldsToSearc
     }
     return std::nullopt;
 }
+
+void RecordSet::forEachFilteredValue(int field, const std::function<void(std::string_view text)>& use) const
+{
+    if (field < 0 || field >= fields.size())
+        return;
+    constexpr qint64 batch = 500;
+    const qint64 count = recordCount();
+    const QString column = quotedIdentifier(fields[field]);
+    for (qint64 first = 0; first < count; first += batch) {
+        const qint64 length = std::min(batch, count - first);
+        QStringList marks(length, QStringLiteral("?"));
+        Statement rows(database.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                              .arg(column, fromClause(), keyName(), marks.join(u',')));
+        for (qint64 row = 0; row < length; ++row)
+            rows.bind(static_cast<int>(row) + 1, keyAt(first + row));
+        while (rows.step())
+            use(rows.utf8(0));
+    }
+}

@@ -7,8 +7,10 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class Database;
@@ -94,6 +96,11 @@ public:
     };
     std::optional<Found> find(const QStringList& fields, const TextMatch& match,
                               bool backwards = false) const;
+
+    // The stored text of the field in every row of the set, in no particular order, as UTF-8
+    // bytes valid during the call. The rows are looked up by their keys, so that the filter of a
+    // view is not evaluated a second time (the totals of what a list shows).
+    void forEachFilteredValue(int field, const std::function<void(std::string_view text)>& use) const;
 
 private:
     struct Page

@@ -2,10 +2,12 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace sqlorder {
 namespace {
@@ -208,8 +210,18 @@ int compareText(void* context, int leftLength, const void* left, int rightLength
         const int common = std::memcmp(left, right, static_cast<size_t>(std::min(leftLength, rightLength)));
         return common != 0 ? common : leftLength - rightLength;
     }
-    const QString a = QString::fromUtf8(static_cast<const char*>(left), leftLength);
-    const QString b = QString::fromUtf8(static_cast<const char*>(right), rightLength);
+    // Decoded into buffers kept between calls: a sort compares a million times.
+    static thread_local std::vector<QChar> leftText;
+    static thread_local std::vector<QChar> rightText;
+    auto decode = [](std::vector<QChar>& buffer, const void* bytes, int length) {
+        buffer.resize(static_cast<size_t>(length) + 1);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QChar* end =
+            utf8.appendToBuffer(buffer.data(), QByteArrayView(static_cast<const char*>(bytes), length));
+        return QStringView(buffer.data(), end - buffer.data());
+    };
+    const QStringView a = decode(leftText, left, leftLength);
+    const QStringView b = decode(rightText, right, rightLength);
     const int collated = order->collator.compare(a, b);
     // Texts the collation holds equal still get one fixed order.
     return collated != 0 ? collated : a.compare(b);

@@ -143,6 +143,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     grdDataGrid->enableSorting(sortKindOf);
     buildFinding();
     setTabOrder(filterLine->showAll, grdDataGrid->tableView());
+    grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
 
     centerOnScreen();
     datPrimaryRS->open();
@@ -282,7 +283,11 @@ void frmlist::Form_Activate()
     const SqlCondition filter = filterCondition();
     placeFigures(!filter.isEmpty());
     ProductSummary summary;
-    if (!attempt([&] { summary = summarizeProducts(datPrimaryRS->connection(), filter); }))
+    // All products: the table as it is now; a filter: the products it shows.
+    if (!attempt([&] {
+            summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
+                                       : summarizeShownProducts(datPrimaryRS->recordset());
+        }))
         return;
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;

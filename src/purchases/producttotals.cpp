@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/querydescription.h"
+#include "data/recordset.h"
 #include "data/statement.h"
 
 #include <QLocale>
@@ -162,6 +163,23 @@ ProductSummary summarizeProducts(const Database& database, const SqlCondition& f
             break;
         }
     }
+    if (inRange)
+        summary.total = sum.total();
+    return summary;
+}
+
+ProductSummary summarizeShownProducts(const RecordSet& products)
+{
+    const QLocale locale = QLocale::c(); // stored totals read alike under every regional setting
+    ExactSum sum(locale);
+    ProductSummary summary;
+    bool inRange = true;
+    products.forEachFilteredValue(products.fieldIndex(QStringLiteral("Total Price of product")),
+                                  [&](std::string_view total) {
+                                      ++summary.count;
+                                      if (inRange)
+                                          inRange = sum.add(total);
+                                  });
     if (inRange)
         summary.total = sum.total();
     return summary;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+class RecordSet;
 struct SqlCondition;
 
 // The number of products and the sum of their "Total Price of product"; no sum when it leaves the
@@ -32,6 +33,8 @@ QString leftOutNote(const ProductSummary& summary);
 ProductSummary summarizeProducts(const Database& database);
 // The same over the products a filter shows (the product list's filter line).
 ProductSummary summarizeProducts(const Database& database, const SqlCondition& filter);
+// The same over the rows of a filtered record set, read by their keys: the filter is not run again.
+ProductSummary summarizeShownProducts(const RecordSet& products);
 
 // The figures of the totals window: the total, by month (x 4), by year (x 48) and in ten years
 // (x 480), all exact; a figure that leaves the decimal range is not there.

@@ -52,6 +52,7 @@ frmlist2::frmlist2(QWidget* parent)
     buildButtonBar();
     buildFinding();
     setTabOrder(filterLine->showAll, grdDataGrid->tableView());
+    grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
     centerOnScreen();
     datPrimaryRS->open();
 }

@@ -1,0 +1,102 @@
+// Finding, sorting and filtering on a long table, as the product list does them: each case opens
+// its own record set, as a window opening would.
+#include "benchcase.h"
+#include "data/database.h"
+#include "data/recordset.h"
+#include "purchases/producttotals.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <cstdio>
+
+namespace {
+
+const QStringList productFields = {"Product Name",
+                                   "Product Number",
+                                   "Purchase date",
+                                   "Kind of purchase",
+                                   "Product category",
+                                   "Price -kg or by unit-",
+                                   "Quantity -kg or by unit-",
+                                   "Total Price of product"};
+
+// The condition every field of the product list takes for a text, as the sqlite3 command runs it.
+QString anyFieldLike(const QString& pattern)
+{
+    QStringList alternatives;
+    for (const QString& field : productFields)
+        alternatives << QStringLiteral("\"%1\" LIKE '%2' ESCAPE '\\'").arg(field, pattern);
+    return alternatives.join(QStringLiteral(" OR "));
+}
+
+// Find next from the first product, in every field, a text only the product near the end has.
+void findNearTheEnd(const QString& path)
+{
+    Database database(path);
+    RecordSet records(database, QStringLiteral("product"));
+    records.moveFirst();
+    const auto found = records.find(productFields, TextMatch{QStringLiteral("Product 999990")});
+    records.moveTo(found ? found->row : 0);
+    std::fprintf(stderr, "find: row %lld, %s\n", found ? static_cast<long long>(found->row) : -1LL,
+                 qPrintable(records.currentValue(0)));
+}
+
+// Sorted by the product name, and the first 50 rows read as the grid shows them.
+void sortByText(const QString& path, const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+    Database database(path);
+    RecordSet records(database, QStringLiteral("product"));
+    QElapsedTimer sorting;
+    sorting.start();
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    QString shown;
+    for (qint64 row = 0; row < 50; ++row)
+        shown = records.value(row, 0);
+    std::fprintf(stderr, "sort: %lld rows, row 50 %s, the sort itself %.0f ms\n",
+                 static_cast<long long>(records.recordCount()), qPrintable(shown),
+                 static_cast<double>(sorting.nsecsElapsed()) / 1e6);
+}
+
+// The filter line's text in every field; the list's rows, count and total follow it.
+void filterByText(const QString& path)
+{
+    Database database(path);
+    RecordSet records(database, QStringLiteral("product"));
+    QueryDescription view;
+    view.filter = matchCondition(productFields, TextMatch{QStringLiteral("Product 99999")});
+    QElapsedTimer filtering;
+    filtering.start();
+    records.setView(view);
+    const QString first = records.value(0, 0);
+    const double keysMs = static_cast<double>(filtering.nsecsElapsed()) / 1e6;
+    const ProductSummary summary = summarizeShownProducts(records);
+    std::fprintf(stderr, "filter: keys %.0f ms, all %.0f ms; ", keysMs,
+                 static_cast<double>(filtering.nsecsElapsed()) / 1e6);
+    std::fprintf(stderr, "%lld rows (%lld counted), total %s, first %s\n",
+                 static_cast<long long>(records.recordCount()), static_cast<long long>(summary.count),
+                 summary.total ? qPrintable(summary.total->toCanonicalText()) : "-", qPrintable(first));
+}
+
+} // namespace
+
+QList<BenchCase> viewCases()
+{
+    return {
+        {QStringLiteral("find-next-near-end"), QStringLiteral("product"),
+         QStringLiteral("select rowid from product where (") +
+             anyFieldLike(QStringLiteral("%Product 999990%")) +
+             QStringLiteral(") and rowid > 1 order by rowid limit 1"),
+         findNearTheEnd},
+        {QStringLiteral("sort-text-first-50"), QStringLiteral("product"),
+         QStringLiteral("select * from product order by \"Product Name\" limit 50"),
+         [](const QString& path) { sortByText(path, QLocale::c()); }},
+        {QStringLiteral("sort-text-first-50-de_DE"), QStringLiteral("product"),
+         QStringLiteral("select * from product order by \"Product Name\" limit 50"),
+         [](const QString& path) { sortByText(path, QLocale(QStringLiteral("de_DE"))); }},
+        {QStringLiteral("filter-text-count+total"), QStringLiteral("product"),
+         QStringLiteral("select count(*), total(\"Total Price of product\") from product where ") +
+             anyFieldLike(QStringLiteral("%Product 99999%")),
+         filterByText},
+    };
+}

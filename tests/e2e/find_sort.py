@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Find and sort in the real program's product list: Ctrl+F opens the find bar, the typed text and
+F3 make the matching product current, Escape closes the bar and gives the focus back to the grid;
+a click on a column title sorts the list. What the grid shows is read back by copying its current
+cell (Ctrl+C) and reading the clipboard with xclip. Runs on a virtual X display (Xvfb, openbox)
+driven with xdotool."""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
+VORN = os.environ["VORN_BINARY"]
+NEWDB = os.environ["VORN_NEWDB"]
+PRODUCTS = ["Oat milk", "Butter", "Rhubarb", "Flour", "apples"]
+
+
+def current_cell(desktop):
+    desktop.keys("ctrl+c")
+    time.sleep(0.3)
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
+                          text=True).stdout
+
+
+def main():
+    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
+        if not shutil.which(tool):
+            print(f"find_sort: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
+    work = tempfile.mkdtemp(prefix="vorn-find-")
+    desktop = None
+    try:
+        database = os.path.join(work, "INVENTORY.MDB")
+        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        db = sqlite3.connect(database)
+        # With a price and a quantity, or the Purchase window's List button asks for them first.
+        db.executemany('INSERT INTO product ("Product Name", "Price -kg or by unit-", "Quantity -kg or by unit-", '
+                       '"Total Price of product") VALUES (?, ?, 1, ?)',
+                       [(name, str(i), str(i)) for i, name in enumerate(PRODUCTS, 1)])
+        db.commit()
+        db.close()
+
+        desktop = Desktop()
+        vorn = desktop.start([VORN], cwd=work, env=dict(desktop.env, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+        desktop.wait_window("")  # the start-up screen has no title
+        time.sleep(0.3)
+        desktop.keys("Return")
+        main_window = desktop.wait_window("Vorn 1.0")
+        desktop.activate(main_window)
+        desktop.keys("alt+p", "u")
+        purchase = desktop.wait_window("Purchase")
+        desktop.activate(purchase)
+        desktop.keys("alt+l")
+        products = desktop.wait_window("List of all products")
+        desktop.activate(products)
+        desktop.keys("ctrl+Home")
+        assert current_cell(desktop) == "Oat milk", "the list does not start on its first product"
+
+        desktop.keys("ctrl+f")
+        desktop.xdotool("type", "--delay", "60", "RHUB")
+        desktop.keys("F3")
+        desktop.keys("Escape")  # closes the bar, not the list; the grid has the focus again
+        time.sleep(0.3)
+        assert desktop.find("List of all products"), "Escape closed the list"
+        found = current_cell(desktop)
+        assert found == "Rhubarb", f"F3 found {found!r}"
+
+        # A click on the first column's title sorts by name (in the C locale: capitals first).
+        # The filter line takes 52 pixels and the title row about 30; the name column starts after
+        # the 18 pixels of the record selectors.
+        desktop.xdotool("mousemove", "--window", products, "60", str(52 + 14), "click", "1")
+        time.sleep(0.8)
+        if os.environ.get("FIND_SORT_SHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["FIND_SORT_SHOT"]], env=desktop.env)
+        desktop.keys("ctrl+Home")
+        first = current_cell(desktop)
+        assert first == "Butter", f"sorted by name, the first product is {first!r}"
+        desktop.keys("ctrl+End", "Home")
+        last = current_cell(desktop)
+        assert last == "apples", f"sorted by name, the last product is {last!r}"
+
+        desktop.keys("alt+c")
+        desktop.wait_gone("List of all products")
+        assert vorn.poll() is None, "vorn ended"
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("find_sort: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
