@@ -13,7 +13,11 @@ sqlite3 "$work/INVENTORY.MDB" <<'SQL'
 UPDATE infoinventaire SET "Store name" = 'Market Hall', "Date" = '2026-12-19', "Time" = '10:30';
 INSERT INTO product VALUES ('Flour', 'F-100', '2026-12-19', 'cash', 'baking', '1.25', '2', ' 2.5'),
                            ('Butter', 'B-7', '2026-12-19', 'card', 'dairy', '3.10', '1.5', ' 4.65'),
-                           ('Apples', 'A-3', '2026-12-19', 'card', 'fruit', '2.40', '3', ' 7.2');
+                           ('Apples', 'A-3', '2026-12-19', 'card', 'fruit', '2.40', '3', ' 7.2'),
+                           ('Oat milk', 'O-2', '2026-12-12', 'cash', 'dairy', '1.99', '4', '7.96'),
+                           ('Äpfel', 'A-4', '2026-12-12', 'cash', 'fruit', '2.20', '2', '4.4'),
+                           ('Bananas', 'B-2', '2026-12-05', 'card', 'fruit', '1.10', '10', '11'),
+                           ('apricots', 'A-9', '2026-12-05', 'cash', 'fruit', '4.00', '0.5', '2');
 INSERT INTO recipes VALUES ('Apple pie', '2026-12-19', '45 min',
                             'Flour 300 g' || char(13, 10) || 'Butter 150 g' || char(13, 10) || 'Apples 6',
                             'Rub the butter into the flour.' || char(13, 10) || 'Fill with sliced apples and bake.');
@@ -67,6 +71,35 @@ missing=0
 open_window purchase "Purchase" alt+p u
 open_window recipes "RECIPES" alt+r e
 open_window balance "Personal Balance" alt+b o
+# The product list: its find bar, then filtered by a category and sorted by name.
+xdotool key alt+p u
+if wait_window --name "^Purchase\$"; then
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Purchase\$" | head -1)"
+    sleep 0.8
+    xdotool key alt+l
+    if wait_window --name "^List of all products\$"; then
+        sleep 0.8
+        xdotool key ctrl+Home ctrl+f
+        xdotool type --delay 60 "apr"
+        xdotool key Return F3
+        shot find-bar
+        xdotool key Escape alt+g
+        xdotool type --delay 60 "fruit"
+        xdotool key Return
+        sleep 0.5
+        list="$(xdotool search --onlyvisible --name "^List of all products\$" | head -1)"
+        xdotool mousemove --window "$list" 60 66 click 1 # the Product Name title
+        shot filtered-sorted
+        xdotool key alt+c
+        sleep 0.5
+    else
+        missing=1
+    fi
+    xdotool key alt+F4
+    sleep 0.5
+else
+    missing=1
+fi
 open_window help "Help about Vorn 1.0" alt+h u
 open_window about "About Vorn 1.0" alt+h a
 xdotool key alt+f b

@@ -60,7 +60,7 @@ FindBar::FindBar(QWidget* window) : QFrame(window)
     findField->setObjectName(QStringLiteral("findField"));
     findField->setAccessibleName(tr("Find in field"));
     findField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    findField->setMinimumContentsLength(9);
+    findField->setMinimumContentsLength(7);
     matchCase = new QCheckBox(tr("Match ca&se"), this);
     matchCase->setObjectName(QStringLiteral("matchCase"));
     wholeField = new QCheckBox(tr("&Whole field"), this);
@@ -78,13 +78,13 @@ FindBar::FindBar(QWidget* window) : QFrame(window)
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("findStatus"));
     status->setAccessibleDescription(tr("What the last search found"));
-    layout->addWidget(findText, 3);
-    layout->addWidget(findField, 2);
+    layout->addWidget(findText, 2);
+    layout->addWidget(findField, 1);
     layout->addWidget(matchCase);
     layout->addWidget(wholeField);
     layout->addWidget(previousButton);
     layout->addWidget(nextButton);
-    layout->addWidget(status, 2);
+    layout->addWidget(status, 3);
     setFields({});
     hide();
 
@@ -147,7 +147,9 @@ void FindBar::findAgain(bool backwards)
         status->clear();
         break;
     case Outcome::FoundAfterWrapping:
-        status->setText(backwards ? tr("Continued from the bottom") : tr("Continued from the top"));
+        // One word, for narrow windows; the tip says which way.
+        status->setText(tr("Wrapped"));
+        status->setToolTip(backwards ? tr("Went on from the bottom") : tr("Went on from the top"));
         break;
     case Outcome::NotFound:
         status->setText(tr("Not found"));

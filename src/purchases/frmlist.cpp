@@ -142,7 +142,12 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
 
     grdDataGrid->enableSorting(sortKindOf);
     buildFinding();
-    setTabOrder(filterLine->showAll, grdDataGrid->tableView());
+    // The filter line from left to right and top to bottom, then the grid.
+    setTabOrder(filterLine->filterText, filterLine->showAll);
+    setTabOrder(filterLine->showAll, filterFrom);
+    setTabOrder(filterFrom, filterTo);
+    setTabOrder(filterTo, filterCategory);
+    setTabOrder(filterCategory, grdDataGrid->tableView());
     grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
 
     centerOnScreen();
@@ -217,12 +222,19 @@ void frmlist::applyFilter()
     view.filter = filterCondition();
     platform::setMousePointer(platform::Hourglass);
     datPrimaryRS->setView(view);
-    Form_Activate();
-    // Nothing shown: nothing to count or sum, which the walk over the records cannot say.
-    if (datPrimaryRS->isOpen() && datPrimaryRS->recordset().recordCount() == 0) {
+    // The figures follow; the current product and column stay where the user left them.
+    {
+        HandlerScope running;
         placeFigures(!view.filter.isEmpty());
-        Text2->setText(QStringLiteral("0"));
-        Text1->setText(QStringLiteral("0"));
+        ProductSummary summary;
+        if (attempt([&] {
+                summary = view.filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
+                                                : summarizeShownProducts(datPrimaryRS->recordset());
+            })) {
+            Text2->setText(QString::number(summary.count));
+            Text1->setText(figureText(summary.total));
+            Text1->setCursorPosition(0);
+        }
     }
     platform::setMousePointer(platform::DefaultPointer);
 }

@@ -104,7 +104,7 @@ void TestListViews::findFromTheKeyboard()
     QCOMPARE(list.bar()->statusText(), QString());
     QTest::keyClick(list.bar()->findText, Qt::Key_F3);
     QCOMPARE(list.currentName(), QStringLiteral("apricots")); // the only one: found again from the top
-    QCOMPARE(list.bar()->statusText(), QStringLiteral("Continued from the top"));
+    QCOMPARE(list.bar()->statusText(), QStringLiteral("Wrapped"));
     list.bar()->findText->setText(QStringLiteral("a"));
     QTest::keyClick(list.bar()->findText, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(list.currentName(), QStringLiteral("Butter")); // "dairy"
@@ -209,7 +209,7 @@ void TestListViews::sortKeepsTheCurrentProduct()
     QCOMPARE(list.bar()->statusText(), QString());
     QTest::keyClick(list.bar()->findText, Qt::Key_Return);
     QCOMPARE(list.currentName(), QStringLiteral("Zucchini"));
-    QCOMPARE(list.bar()->statusText(), QStringLiteral("Continued from the top"));
+    QCOMPARE(list.bar()->statusText(), QStringLiteral("Wrapped"));
 }
 
 void TestListViews::filterFollowsCountAndTotal_data()
@@ -316,7 +316,7 @@ void TestListViews::findInThePurchaseWindow()
     QVERIFY(name->hasFocus());
     QTest::keyClick(name, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 5")); // itself, after going round
-    QCOMPARE(bar->statusText(), QStringLiteral("Continued from the bottom"));
+    QCOMPARE(bar->statusText(), QStringLiteral("Wrapped"));
 }
 
 QObject* newListViewTest()
