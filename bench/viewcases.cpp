@@ -83,18 +83,18 @@ void filterByText(const QString& path)
 QList<BenchCase> viewCases()
 {
     return {
-        {QStringLiteral("find-next-near-end"), QStringLiteral("product"),
+        {QStringLiteral("find-next-near-end"),
          QStringLiteral("select rowid from product where (") +
              anyFieldLike(QStringLiteral("%Product 999990%")) +
              QStringLiteral(") and rowid > 1 order by rowid limit 1"),
          findNearTheEnd},
-        {QStringLiteral("sort-text-first-50"), QStringLiteral("product"),
+        {QStringLiteral("sort-text-first-50"),
          QStringLiteral("select * from product order by \"Product Name\" limit 50"),
          [](const QString& path) { sortByText(path, QLocale::c()); }},
-        {QStringLiteral("sort-text-first-50-de_DE"), QStringLiteral("product"),
+        {QStringLiteral("sort-text-first-50-de_DE"),
          QStringLiteral("select * from product order by \"Product Name\" limit 50"),
          [](const QString& path) { sortByText(path, QLocale(QStringLiteral("de_DE"))); }},
-        {QStringLiteral("filter-text-count+total"), QStringLiteral("product"),
+        {QStringLiteral("filter-text-count+total"),
          QStringLiteral("select count(*), total(\"Total Price of product\") from product where ") +
              anyFieldLike(QStringLiteral("%Product 99999%")),
          filterByText},
