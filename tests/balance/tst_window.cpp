@@ -124,6 +124,7 @@ private Q_SLOTS:
     void standardButtons();
     void cellBeingTypedInIsStored_data();
     void cellBeingTypedInIsStored();
+    void sortingShowsTheStoredOrdersBalance();
 };
 
 void WindowTest::cleanup()
@@ -726,6 +727,39 @@ void WindowTest::cellBeingTypedInIsStored()
     else
         window.form.close();
     VORN_TRY_VERIFY(balanceField(work, QStringLiteral("Descriptions")) == QStringList({"a", "typed"}));
+}
+
+// A sorted grid shows the rows in another order; the running balance stays the one of the stored
+// order, the Balance title says so, and Generate Balance computes in stored order.
+void WindowTest::sortingShowsTheStoredOrdersBalance()
+{
+    WorkFolder work;
+    for (const QStringList& row : QList<QStringList>{{"2026-12-03", "Rent", "", "900"},
+                                                     {"2026-12-01", "Salary", "2500", ""},
+                                                     {"2026-11-30", "Market", "", "14.35"}})
+        work.sql(
+            QStringLiteral("INSERT INTO balance (Date, Descriptions, Debit, Credit) VALUES (?, ?, ?, ?)"),
+            row);
+    Window window;
+    window.click("Command1fdgfdgretretret");
+    const QString balanceTitle = QStringLiteral("Balance");
+    QCOMPARE(window.view()->model()->headerData(5, Qt::Horizontal).toString(), balanceTitle);
+    QHeaderView* header = window.view()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2)); // Date
+    QCOMPARE(window.column(1), QStringList({"Market", "Salary", "Rent", ""}));
+    QCOMPARE(window.column(5), QStringList({"1585.65", "1600", "-900", ""}));
+    QVERIFY(window.view()->model()->headerData(5, Qt::Horizontal).toString().contains(u"stored order"));
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(allRows(work), QStringList({"2026-12-03|Rent|||900|-900", "2026-12-01|Salary||2500||1600",
+                                         "2026-11-30|Market|||14.35|1585.65"}));
+    QCOMPARE(window.column(1), QStringList({"Market", "Salary", "Rent", ""})); // still sorted after the run
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    QCOMPARE(window.column(1), QStringList({"Rent", "Salary", "Market", ""})); // stored order again
+    QCOMPARE(window.view()->model()->headerData(5, Qt::Horizontal).toString(), balanceTitle);
 }
 
 QObject* newWindowTest()
