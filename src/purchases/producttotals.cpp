@@ -127,6 +127,33 @@ private:
 
 } // namespace
 
+namespace {
+
+// One product's total into the summary: counted, added while the sum is in range, and the first
+// unreadable one remembered.
+void addTotal(ProductSummary& summary, ExactSum& sum, bool& inRange, std::string_view text)
+{
+    ++summary.count;
+    if (!inRange)
+        return;
+    switch (sum.add(text)) {
+    case ExactSum::Taken:
+        break;
+    case ExactSum::OutOfRange:
+        inRange = false;
+        break;
+    case ExactSum::Unreadable:
+        if (summary.unreadable++ == 0) {
+            summary.firstUnreadableRow = summary.count;
+            summary.firstUnreadableText =
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 60)));
+        }
+        break;
+    }
+}
+
+} // namespace
+
 ProductSummary summarizeProducts(const Database& database)
 {
     return summarizeProducts(database, SqlCondition{});
@@ -143,26 +170,8 @@ ProductSummary summarizeProducts(const Database& database, const SqlCondition& f
     ProductSummary summary;
     ExactSum sum(locale);
     bool inRange = true;
-    while (totals.step()) {
-        ++summary.count;
-        if (!inRange)
-            continue;
-        const std::string_view text = totals.utf8(0);
-        switch (sum.add(text)) {
-        case ExactSum::Taken:
-            break;
-        case ExactSum::OutOfRange:
-            inRange = false;
-            break;
-        case ExactSum::Unreadable:
-            if (summary.unreadable++ == 0) {
-                summary.firstUnreadableRow = summary.count;
-                summary.firstUnreadableText =
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 60)));
-            }
-            break;
-        }
-    }
+    while (totals.step())
+        addTotal(summary, sum, inRange, totals.utf8(0));
     if (inRange)
         summary.total = sum.total();
     return summary;
@@ -175,11 +184,7 @@ ProductSummary summarizeShownProducts(const RecordSet& products)
     ProductSummary summary;
     bool inRange = true;
     products.forEachFilteredValue(products.fieldIndex(QStringLiteral("Total Price of product")),
-                                  [&](std::string_view total) {
-                                      ++summary.count;
-                                      if (inRange)
-                                          inRange = sum.add(total);
-                                  });
+                                  [&](std::string_view total) { addTotal(summary, sum, inRange, total); });
     if (inRange)
         summary.total = sum.total();
     return summary;
