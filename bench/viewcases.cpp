@@ -30,7 +30,7 @@ QString anyFieldLike(const QString& pattern)
 }
 
 // Find next from the first product, in every field, a text only the product near the end has.
-void findNearTheEnd(const QString& path)
+QString findNearTheEnd(const QString& path)
 {
     Database database(path);
     RecordSet records(database, QStringLiteral("product"));
@@ -39,10 +39,11 @@ void findNearTheEnd(const QString& path)
     records.moveTo(found ? found->row : 0);
     std::fprintf(stderr, "find: row %lld, %s\n", found ? static_cast<long long>(found->row) : -1LL,
                  qPrintable(records.currentValue(0)));
+    return found ? QString::number(records.bookmark()) : QString();
 }
 
 // Sorted by the product name, and the first 50 rows read as the grid shows them.
-void sortByText(const QString& path, const QLocale& locale)
+QString sortByText(const QString& path, const QLocale& locale)
 {
     QLocale::setDefault(locale);
     Database database(path);
@@ -56,10 +57,11 @@ void sortByText(const QString& path, const QLocale& locale)
     std::fprintf(stderr, "sort: %lld rows, row 50 %s, the sort itself %.0f ms\n",
                  static_cast<long long>(records.recordCount()), qPrintable(shown),
                  static_cast<double>(sorting.nsecsElapsed()) / 1e6);
+    return shown;
 }
 
 // The filter line's text in every field; the list's rows, count and total follow it.
-void filterByText(const QString& path)
+QString filterByText(const QString& path)
 {
     Database database(path);
     RecordSet records(database, QStringLiteral("product"));
@@ -76,6 +78,9 @@ void filterByText(const QString& path)
     std::fprintf(stderr, "%lld rows (%lld counted), total %s, first %s\n",
                  static_cast<long long>(records.recordCount()), static_cast<long long>(summary.count),
                  summary.total ? qPrintable(summary.total->toCanonicalText()) : "-", qPrintable(first));
+    return QStringLiteral("%1|%2")
+        .arg(summary.count)
+        .arg(summary.total ? summary.total->toCanonicalText() : QString());
 }
 
 } // namespace
@@ -83,18 +88,18 @@ void filterByText(const QString& path)
 QList<BenchCase> viewCases()
 {
     return {
-        {QStringLiteral("find-next-near-end"),
+        {QStringLiteral("find-next-near-end"), QStringLiteral("product"),
          QStringLiteral("select rowid from product where (") +
              anyFieldLike(QStringLiteral("%Product 999990%")) +
              QStringLiteral(") and rowid > 1 order by rowid limit 1"),
          findNearTheEnd},
-        {QStringLiteral("sort-text-first-50"),
-         QStringLiteral("select * from product order by \"Product Name\" limit 50"),
-         [](const QString& path) { sortByText(path, QLocale::c()); }},
-        {QStringLiteral("sort-text-first-50-de_DE"),
-         QStringLiteral("select * from product order by \"Product Name\" limit 50"),
-         [](const QString& path) { sortByText(path, QLocale(QStringLiteral("de_DE"))); }},
-        {QStringLiteral("filter-text-count+total"),
+        {QStringLiteral("sort-text-first-50"), QStringLiteral("product"),
+         QStringLiteral("select \"Product Name\" from product order by \"Product Name\" limit 1 offset 49"),
+         [](const QString& path) { return sortByText(path, QLocale::c()); }},
+        {QStringLiteral("sort-text-first-50-de_DE"), QStringLiteral("product"),
+         QStringLiteral("select \"Product Name\" from product order by \"Product Name\" limit 1 offset 49"),
+         [](const QString& path) { return sortByText(path, QLocale(QStringLiteral("de_DE"))); }},
+        {QStringLiteral("filter-text-count+total"), QStringLiteral("product"),
          QStringLiteral("select count(*), total(\"Total Price of product\") from product where ") +
              anyFieldLike(QStringLiteral("%Product 99999%")),
          filterByText},
