@@ -6,11 +6,11 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev sqlite3 fonts-dejavu-core fonts-liberation xvfb xauth librsvg2-bin
-          qt6-translations-l10n)
+          qt6-translations-l10n mdbtools-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(poppler-utils openbox xdotool xclip x11-utils python3 libbenchmark-dev
                python3-pyatspi at-spi2-core dbus-daemon dbus-x11 imagemagick clang clang-format
-               lintian appstream desktop-file-utils)
+               lintian appstream desktop-file-utils mdbtools)
 fi
 
 missing=()

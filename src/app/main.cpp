@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/qttranslations.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 int main(int argc, char* argv[])
@@ -17,6 +18,15 @@ int main(int argc, char* argv[])
     if (early.action == app::CommandLine::Action::ShowVersion ||
         early.action == app::CommandLine::Action::ShowHelp)
         return app::answerCommandLine(early);
+
+    // Imports and exports asked for on the command line run without a window, for scripts.
+    if (early.action == app::CommandLine::Action::Export ||
+        early.action == app::CommandLine::Action::Import ||
+        early.action == app::CommandLine::Action::ImportAccess) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Vorn"));
+        return app::runExchangeAction(early);
+    }
 
     platform::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn"));

@@ -36,6 +36,21 @@ void Statement::bind(int index, qint64 value)
         throwEngineError(connection, code);
 }
 
+void Statement::bind(int index, std::string_view utf8)
+{
+    const int code =
+        sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
+void Statement::bindNull(int index)
+{
+    const int code = sqlite3_bind_null(statement, index);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
 void Statement::run()
 {
     while (step()) {
@@ -85,6 +100,11 @@ QString Statement::text(int column, bool& isText) const
 qint64 Statement::byteCount(int column) const
 {
     return sqlite3_column_bytes(statement, column);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }
 
 void throwEngineError(sqlite3* connection, int resultCode)

@@ -18,6 +18,8 @@ public:
 
     void bind(int index, const QString& text); // 1-based, as SQLite counts parameters
     void bind(int index, qint64 value);
+    void bind(int index, std::string_view utf8); // copied, so the bytes may go after the call
+    void bindNull(int index);
     bool step();  // true while a row is there
     void run();   // steps a statement that returns no row
     void reset(); // ready to run again with new values (one prepared statement for many rows)
@@ -34,6 +36,7 @@ public:
     // what can be read of it).
     QString text(int column, bool& isText) const;
     qint64 byteCount(int column) const;
+    bool isNull(int column) const;
 
 private:
     sqlite3* connection;

@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,10 @@ private slots:
     void refusalGoesToStandardError();
     void databaseTool_data();
     void databaseTool();
+    void exchangeOptions_data();
+    void exchangeOptions();
+    void exchangeActions_data();
+    void exchangeActions();
 };
 
 void TestCommandLine::parse_data()
@@ -43,6 +48,19 @@ void TestCommandLine::parse_data()
     QTest::newRow("unknown option") << QStringList{"--import"} << Action::Refuse << "";
     QTest::newRow("two files") << QStringList{"a.mdb", "b.mdb"} << Action::Refuse << "a.mdb";
     QTest::newRow("a file named like an option") << QStringList{"--", "--help"} << Action::Run << "--help";
+    QTest::newRow("--export") << QStringList{"--export", "product", "out.csv"} << Action::Export << "";
+    QTest::newRow("--import on a file")
+        << QStringList{"k.mdb", "--import", "balance", "in.csv"} << Action::Import << "k.mdb";
+    QTest::newRow("--import-access") << QStringList{"--import-access", "old.mdb"} << Action::ImportAccess
+                                     << "";
+    QTest::newRow("--export without its file") << QStringList{"--export", "product"} << Action::Refuse << "";
+    QTest::newRow("--import and --export")
+        << QStringList{"--import", "a", "b", "--export", "a", "b"} << Action::Refuse << "";
+    QTest::newRow("--replace alone") << QStringList{"--replace"} << Action::Refuse << "";
+    QTest::newRow("--replace on export")
+        << QStringList{"--export", "a", "b", "--replace"} << Action::Refuse << "";
+    QTest::newRow("bad delimiter") << QStringList{"--export", "a", "b", "--delimiter=x"} << Action::Refuse
+                                   << "";
 }
 
 void TestCommandLine::parse()
@@ -132,6 +150,121 @@ void TestCommandLine::databaseTool()
     const QString usage = QString::fromLocal8Bit(newdb.readAllStandardError());
     QCOMPARE(usage.startsWith(QStringLiteral("Usage: vorn-newdb")), exitCode == 2);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestCommandLine::exchangeOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("exchangeFile");
+    QTest::addColumn<char>("delimiter");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("export") << QStringList{"--export", "recipes", "r.csv", "--delimiter=semicolon"}
+                            << "recipes"
+                            << "r.csv" << ';' << false;
+    QTest::newRow("import") << QStringList{"--replace", "--import", "balance", "b.csv", "--delimiter=tab"}
+                            << "balance"
+                            << "b.csv" << '\t' << true;
+    QTest::newRow("access") << QStringList{"--import-access", "INVENTORY.MDB"} << ""
+                            << "INVENTORY.MDB" << '\0' << false;
+}
+
+void TestCommandLine::exchangeOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, table);
+    QFETCH(QString, exchangeFile);
+    QFETCH(char, delimiter);
+    QFETCH(bool, replace);
+    arguments.prepend(QStringLiteral("vorn"));
+    const CommandLine commandLine = app::parseCommandLine(arguments);
+    QCOMPARE(commandLine.table, table);
+    QCOMPARE(commandLine.exchangeFile, exchangeFile);
+    QCOMPARE(commandLine.delimiter, delimiter);
+    QCOMPARE(commandLine.replace, replace);
+}
+
+void TestCommandLine::exchangeActions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("products");
+    QTest::newRow("export") << QStringList{"--export", "product", "out.csv"} << 0
+                            << "vorn: exported 2 rows of product to out.csv" << 2;
+    QTest::newRow("import appends") << QStringList{"--import", "PRODUCT", "in.csv"} << 0
+                                    << "vorn: imported 1 rows from in.csv (UTF-8, semicolon) into product"
+                                    << 3;
+    QTest::newRow("import replaces") << QStringList{"--import", "product", "in.csv", "--replace"} << 0
+                                     << "vorn: removed 2 rows of product" << 1;
+    QTest::newRow("bad row") << QStringList{"--import", "balance", "bad.csv"} << 1
+                             << "vorn: bad.csv: The import stopped at line 3, column \"Debit\"" << 2;
+    QTest::newRow("unknown column") << QStringList{"--import", "product", "bad.csv"} << 1
+                                    << "names no field of product" << 2;
+    QTest::newRow("no such table") << QStringList{"--export", "products", "out.csv"} << 1
+                                   << "vorn: there is no table 'products'" << 2;
+    QTest::newRow("missing csv") << QStringList{"--import", "product", "none.csv"} << 1 << "vorn: Cannot read"
+                                 << 2;
+    QTest::newRow("missing database")
+        << QStringList{"other.mdb", "--export", "product", "out.csv"} << 1 << "other.mdb" << 2;
+    QTest::newRow("access file of other tables")
+        << QStringList{"--import-access",
+                       QDir(qEnvironmentVariable("VORN_SOURCE_DIR"))
+                           .filePath(QStringLiteral("../shared/fixtures/access/nwind.mdb"))}
+        << 1 << "holds none of the tables" << 2;
+    QTest::newRow("not an access file")
+        << QStringList{"--import-access", "in.csv"} << 1 << "in.csv is not a Microsoft Access database" << 2;
+}
+
+// The real program, with no display to reach, runs the action on the working folder's file.
+void TestCommandLine::exchangeActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, products);
+    QTemporaryDir folder;
+    const QDir here(folder.path());
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"),
+                               {here.filePath(QStringLiteral("INVENTORY.MDB"))}),
+             0);
+    QProcess sqlite;
+    sqlite.setWorkingDirectory(folder.path());
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("INVENTORY.MDB"),
+                                             QStringLiteral("INSERT INTO product (\"Product Name\") VALUES "
+                                                            "('Tea'), ('Rice')")});
+    QVERIFY(sqlite.waitForFinished(10000));
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(here.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("in.csv", "Product Name;Total Price of product\r\nCafé;12.5\r\n");
+    write("bad.csv", "Date,Debit\n1,2\n2,two\n");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcess vorn;
+    vorn.setProcessEnvironment(environment);
+    vorn.setWorkingDirectory(folder.path());
+    vorn.start(qEnvironmentVariable("VORN_BINARY"), arguments);
+    QVERIFY(vorn.waitForFinished(30000));
+    QCOMPARE(vorn.exitCode(), exitCode);
+    const QString output =
+        QString::fromUtf8(exitCode == 0 ? vorn.readAllStandardOutput() : vorn.readAllStandardError());
+    QVERIFY2(output.contains(said), qPrintable(output));
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {QStringLiteral("INVENTORY.MDB"), QStringLiteral("SELECT count(*) FROM product")});
+    QVERIFY(sqlite.waitForFinished(10000));
+    QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray::number(products));
+    if (arguments.first() == QLatin1String("--export") && exitCode == 0) {
+        QFile exported(here.filePath(QStringLiteral("out.csv")));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QVERIFY(exported.readAll().startsWith("Product Name,Product Number,"));
+    }
+    QVERIFY(!QFile::exists(here.filePath(QStringLiteral("other.mdb"))));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "exchange/tablefields.h"
+
+#include <QLocale>
+#include <QString>
+#include <functional>
+
+class Database;
+
+namespace exchange {
+
+struct ExportOptions
+{
+    char delimiter = ',';
+    bool regionalAmounts = false; // amounts with the locale's decimal separator instead of the stored form
+    QLocale locale;
+};
+
+// The delimiter to propose: semicolon where the locale's decimal separator is a comma.
+char proposedDelimiter(const QLocale& locale = QLocale());
+
+struct ExportResult
+{
+    bool ok = false;
+    bool cancelled = false;
+    qint64 rows = 0;
+    QString message; // what went wrong, for the user
+};
+
+// Called now and then with the rows written and the rows in all; returning false cancels.
+using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Writes the table to a CSV file: a header row of the field names, then every row in the table's
+// order, in UTF-8 with CRLF line ends. The file is written under a temporary name and renamed
+// only when complete, so a failed or cancelled export leaves no half file (and an older file of
+// that name as it was).
+ExportResult exportTable(const Database& database, const TableFields& table, const QString& path,
+                         const ExportOptions& options, const ExportProgress& progress = {});
+
+} // namespace exchange

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace exchange {
+
+// One of the four tables of the database file, with its fields in their stored order.
+struct TableFields
+{
+    QString name;
+    QStringList fields;
+    QStringList decimalFields; // the fields that keep exact decimal numbers
+    bool isDecimal(int field) const { return decimalFields.contains(fields.at(field)); }
+};
+
+// product, infoinventaire, recipes and balance.
+const QList<TableFields>& vornTables();
+// The table of that name, blanks around it and case ignored; null when none.
+const TableFields* findTable(const QString& name);
+// A name as the mapping compares it: case and blanks ignored ("product name" names "Product Name").
+QString comparableName(const QString& name);
+
+} // namespace exchange

@@ -1,0 +1,220 @@
+#include "exchange/tableimport.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/decimal.h"
+#include "data/snapshot.h"
+#include "data/statement.h"
+
+#include <optional>
+
+namespace exchange {
+
+ColumnMapping automaticMapping(const QStringList& columns, const TableFields& table)
+{
+    ColumnMapping mapping;
+    QList<bool> taken(table.fields.size(), false);
+    for (const QString& column : columns) {
+        int found = -1;
+        const QString wanted = comparableName(column);
+        for (int i = 0; i < table.fields.size(); ++i) {
+            if (!taken[i] && comparableName(table.fields[i]) == wanted) {
+                found = i;
+                taken[i] = true;
+                break;
+            }
+        }
+        mapping.append(found);
+    }
+    return mapping;
+}
+
+bool mapsCompletely(const QStringList& columns, const TableFields& table)
+{
+    if (columns.isEmpty())
+        return false;
+    const ColumnMapping mapping = automaticMapping(columns, table);
+    return !mapping.contains(-1);
+}
+
+QString storedAmount(const QString& text, AmountForm form, const QLocale& locale, bool& ok)
+{
+    ok = true;
+    if (text.isEmpty())
+        return text;
+    const auto stored = Decimal::parse(text, QLocale::c());
+    if (form == AmountForm::Stored) {
+        ok = stored.has_value();
+        return ok ? text : QString();
+    }
+    const auto regional = Decimal::parse(text, locale);
+    if (!regional) {
+        ok = false;
+        return {};
+    }
+    // "12.50" under a locale that writes it so stays "12.50", byte for byte.
+    if (stored && *stored == *regional && stored->scale() == regional->scale())
+        return text;
+    // The digits as written, in the stored form ("1.234,50" is "1234.50"); the canonical text where
+    // that does not read back as the same number.
+    QString digits = text.trimmed();
+    const QString group = locale.groupSeparator();
+    digits.remove(group);
+    if (group.at(0).isSpace() || group == QStringLiteral("\u202F")) {
+        digits.remove(QLatin1Char(' '));
+        digits.remove(QChar(0x00A0));
+        digits.remove(QChar(0x202F));
+    }
+    digits.replace(locale.decimalPoint(), QStringLiteral("."));
+    if (digits.startsWith(locale.negativeSign()))
+        digits.replace(0, locale.negativeSign().size(), QStringLiteral("-"));
+    const auto reread = Decimal::parse(digits, QLocale::c());
+    if (reread && *reread == *regional && digits == digits.trimmed())
+        return digits;
+    return regional->toCanonicalText();
+}
+
+qint64 tableRowCount(const Database& database, const TableFields& table)
+{
+    Statement count(database.handle(),
+                    QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table.name)));
+    return count.step() ? count.integer(0) : 0;
+}
+
+namespace {
+
+QString insertText(const TableFields& table, const QList<int>& fields)
+{
+    QStringList names;
+    QStringList marks;
+    for (const int field : fields) {
+        names.append(quotedIdentifier(table.fields[field]));
+        marks.append(QStringLiteral("?"));
+    }
+    if (fields.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedIdentifier(table.name));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quotedIdentifier(table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QString stoppedAt(const RowSource& source, qint64 place, const QString& column, const QString& why)
+{
+    return QStringLiteral("The import stopped at %1 %2, column \"%3\": %4. Nothing was changed.")
+        .arg(source.placeWord())
+        .arg(place)
+        .arg(column, why);
+}
+
+} // namespace
+
+ImportResult importRows(Database& database, const TableFields& table, RowSource& source,
+                        const ColumnMapping& mapping, const ImportOptions& options,
+                        const ImportProgress& progress)
+{
+    ImportResult result;
+    const QStringList columns = source.columns();
+    QList<int> sourceColumns; // the source column of each bound parameter
+    QList<int> fields;
+    for (int i = 0; i < mapping.size() && i < columns.size(); ++i) {
+        if (mapping[i] >= 0) {
+            if (fields.contains(mapping[i])) {
+                result.message =
+                    QStringLiteral("Two columns are mapped to the field \"%1\"; nothing was imported.")
+                        .arg(table.fields[mapping[i]]);
+                return result;
+            }
+            sourceColumns.append(i);
+            fields.append(mapping[i]);
+        }
+    }
+    const AmountForm amounts = source.amountsInStoredForm() ? AmountForm::Stored : options.amounts;
+
+    if (options.snapshot) {
+        // A copy to go back to, taken before the table changes.
+        const SnapshotResult snapshot = takeSnapshot(database, SnapshotKind::BeforeImport);
+        if (snapshot.failed())
+            result.snapshotNote = snapshot.reason;
+    }
+
+    // Whatever stops the import leaves the table as it was: nothing stored, nothing replaced.
+    const auto failed = [](ImportResult& stopped) -> ImportResult {
+        stopped.rows = 0;
+        stopped.replaced = 0;
+        return stopped;
+    };
+    SourceRow row;
+    qint64 place = 0;
+    QString column;
+    try {
+        std::optional<WriteTransaction> transaction;
+        if (options.ownTransaction)
+            transaction.emplace(database);
+        if (options.mode == ImportMode::Replace) {
+            Statement clear(database.handle(),
+                            QStringLiteral("DELETE FROM %1").arg(quotedIdentifier(table.name)));
+            clear.run();
+            result.replaced = database.changedRows();
+        }
+        Statement insert(database.handle(), insertText(table, fields));
+        while (source.next(row)) {
+            place = row.place;
+            for (int p = 0; p < fields.size(); ++p) {
+                const auto from = static_cast<size_t>(sourceColumns[p]);
+                column = columns[sourceColumns[p]];
+                if (row.missing[from]) {
+                    insert.bindNull(p + 1);
+                } else if (table.isDecimal(fields[p])) {
+                    bool ok = false;
+                    const std::string& value = row.values[from];
+                    const QString text =
+                        QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+                    const QString stored = storedAmount(text, amounts, options.locale, ok);
+                    if (!ok) {
+                        result.message = stoppedAt(source, place, column,
+                                                   QStringLiteral("\"%1\" is not a number for \"%2\"")
+                                                       .arg(text, table.fields[fields[p]]));
+                        return failed(result);
+                    }
+                    if (stored == text)
+                        insert.bind(p + 1, std::string_view(value));
+                    else
+                        insert.bind(p + 1, stored);
+                } else {
+                    insert.bind(p + 1, std::string_view(row.values[from]));
+                }
+            }
+            column.clear();
+            insert.run();
+            insert.reset();
+            ++result.rows;
+            if (progress && result.rows % 4096 == 0 && !progress(result.rows)) {
+                result.message = QStringLiteral("The import was cancelled; nothing was changed.");
+                return failed(result);
+            }
+        }
+        if (!source.error().isEmpty()) {
+            result.message =
+                QStringLiteral("The import stopped: %1. Nothing was changed.").arg(source.error());
+            return failed(result);
+        }
+        if (transaction)
+            transaction->commit();
+    } catch (const DataError& error) {
+        // A refusal of the database names the field; the column is the one mapped to it.
+        QString where = column;
+        if (!error.field.isEmpty()) {
+            const int field = static_cast<int>(table.fields.indexOf(error.field));
+            const qsizetype at = fields.indexOf(field);
+            if (at >= 0)
+                where = columns[sourceColumns[at]];
+        }
+        result.message = place > 0 && !where.isEmpty()
+                             ? stoppedAt(source, place, where, error.text)
+                             : QStringLiteral("The import failed: %1. Nothing was changed.").arg(error.text);
+        return failed(result);
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace exchange

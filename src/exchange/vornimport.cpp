@@ -1,0 +1,111 @@
+#include "exchange/vornimport.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/snapshot.h"
+#include "exchange/accessfile.h"
+#include "exchange/tableimport.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace exchange {
+
+QString besideAccessFile(const QString& accessPath)
+{
+    const QFileInfo access(accessPath);
+    return access.absoluteDir().filePath(access.completeBaseName() + QStringLiteral(" (Vorn).MDB"));
+}
+
+bool importVornAccessFile(const QString& accessPath, const QString& target, VornImportReport& report)
+{
+    QString error;
+    const std::unique_ptr<AccessFile> access = AccessFile::open(accessPath, error);
+    if (!access) {
+        report.message = error;
+        return false;
+    }
+    struct Match
+    {
+        QString accessTable;
+        const TableFields* table;
+        std::unique_ptr<RowSource> rows;
+    };
+    std::vector<Match> matches;
+    QStringList others;
+    for (const QString& name : access->tables()) {
+        const TableFields* table = findTable(name);
+        std::unique_ptr<RowSource> rows = table ? access->table(name, error) : nullptr;
+        if (table && rows && mapsCompletely(rows->columns(), *table))
+            matches.push_back({name, table, std::move(rows)});
+        else
+            others.append(name);
+    }
+    if (matches.empty()) {
+        report.message =
+            QStringLiteral("%1 holds none of the tables product, infoinventaire, recipes and balance "
+                           "with their fields; import its tables with File > Import... instead")
+                .arg(QFileInfo(accessPath).fileName());
+        return false;
+    }
+
+    const bool fresh = target.isEmpty();
+    report.target = fresh ? besideAccessFile(accessPath) : QFileInfo(target).absoluteFilePath();
+    if (QFileInfo(report.target).absoluteFilePath() == QFileInfo(accessPath).absoluteFilePath()) {
+        report.message = QStringLiteral("the Access file is never written; name another Vorn file");
+        return false;
+    }
+    if (fresh) {
+        const std::string failure = schema::createDatabase(QFile::encodeName(report.target).toStdString());
+        if (!failure.empty()) {
+            report.message = QString::fromStdString(failure);
+            return false;
+        }
+    }
+    bool done = false;
+    try {
+        Database database(report.target);
+        if (!fresh) {
+            const SnapshotResult snapshot = takeSnapshot(database, SnapshotKind::BeforeImport);
+            if (snapshot.failed())
+                report.lines.append(QStringLiteral("no snapshot before the import: %1").arg(snapshot.reason));
+        }
+        WriteTransaction transaction(database);
+        for (Match& match : matches) {
+            ImportOptions options;
+            // A new file's one empty heading row gives way to the old file's rows.
+            options.mode = fresh ? ImportMode::Replace : ImportMode::Append;
+            options.snapshot = false;
+            options.ownTransaction = false;
+            const ColumnMapping mapping = automaticMapping(match.rows->columns(), *match.table);
+            const ImportResult result = importRows(database, *match.table, *match.rows, mapping, options);
+            if (!result.ok) {
+                report.message = QStringLiteral("table %1: %2").arg(match.accessTable, result.message);
+                break;
+            }
+            report.lines.append(QStringLiteral("imported %1 rows of %2 into %3")
+                                    .arg(result.rows)
+                                    .arg(match.accessTable, match.table->name));
+        }
+        if (report.message.isEmpty()) {
+            transaction.commit();
+            done = true;
+        }
+    } catch (const DataError& failure) {
+        report.message = failure.text;
+    }
+    if (!done) {
+        if (fresh)
+            QFile::remove(report.target);
+        report.lines.clear();
+        return false;
+    }
+    for (const QString& name : others)
+        report.lines.append(QStringLiteral("left out %1: not a table of Vorn 1.0").arg(name));
+    report.lines.append(QStringLiteral("wrote %1").arg(report.target));
+    return true;
+}
+
+} // namespace exchange

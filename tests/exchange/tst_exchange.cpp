@@ -1,0 +1,507 @@
+// CSV export and import of every table, the detection of delimiter and encoding, the all-or-nothing
+// import, and Access files read through libmdb.
+#include "data/database.h"
+#include "data/decimal.h"
+#include "exchange/accessfile.h"
+#include "exchange/csv.h"
+#include "exchange/csvexport.h"
+#include "exchange/csvsource.h"
+#include "exchange/tableimport.h"
+#include "exchange/vornimport.h"
+#include "fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace exchange;
+
+namespace {
+
+// Every row of a table with every value quoted by SQLite, so that NULL and '' differ and texts
+// compare byte for byte.
+QStringList quotedRows(const WorkFolder& work, const TableFields& table)
+{
+    QStringList columns;
+    for (const QString& field : table.fields)
+        columns << QStringLiteral("quote(\"%1\")").arg(field);
+    return work.sql(
+        QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columns.join(','), table.name));
+}
+
+QString fixture(const QString& name)
+{
+    return QDir(qEnvironmentVariable("VORN_SOURCE_DIR"))
+        .filePath(QStringLiteral("../shared/fixtures/access/") + name);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const TableFields& table(const char* name)
+{
+    return *findTable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void regionalAmounts();
+    void detection_data();
+    void detection();
+    void badRowChangesNothing_data();
+    void badRowChangesNothing();
+    void replaceAndMapping();
+    void cancelledExportLeavesNoFile();
+    void vornTablesMapWithoutQuestions();
+    void northwindProducts();
+    void jet4Dates();
+    void accdbOpens();
+    void damagedAccessFile_data();
+    void damagedAccessFile();
+};
+
+void TestExchange::roundTrip_data()
+{
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QString>("insert");
+    QTest::newRow("product")
+        << "product"
+        << "INSERT INTO product VALUES ('Beurre, \"doux\"', 'A-1', '23/12/2026', 'Card', "
+           "'Dairy', '1234567890123456789012345678', '0.250', '12.50'), "
+           "('Line\r\nbreak; and \"quotes\"', NULL, '', ' padded ', 'x', "
+           "'0.0000000000000000000000000001', '-3', ' 7.5'), "
+           "('Œufs « bio » €', 'n', 'd', 'k', 'c', '', NULL, '9999999999999999999999999999')";
+    QTest::newRow("infoinventaire") << "infoinventaire"
+                                    << "INSERT INTO infoinventaire VALUES ('Marché \"central\"', "
+                                       "'mercredi, 23 déc.', '10:15')";
+    QTest::newRow("recipes") << "recipes"
+                             << "INSERT INTO recipes VALUES ('Soupe', '1/1', '20 min', "
+                                "'2 leeks\r\n1,5 l water\r\n\"salt\"', 'Cut.\r\n\r\nBoil;\nserve.'), "
+                                "('', NULL, '', '\t', '\"')";
+    QTest::newRow("balance") << "balance"
+                             << "INSERT INTO balance VALUES ('1/12', 'Rent, December', '*', "
+                                "'1234567890123456.789012345678', '', '-12.50'), "
+                                "('2/12', 'Salary', NULL, NULL, '2500', '0.0000000000000000000000000001')";
+}
+
+void TestExchange::roundTrip()
+{
+    QFETCH(QString, tableName);
+    QFETCH(QString, insert);
+    const TableFields& fields = *findTable(tableName);
+    QString exported;
+    QStringList before;
+    {
+        WorkFolder work;
+        work.sql(QStringLiteral("DELETE FROM infoinventaire"));
+        work.sql(insert);
+        before = quotedRows(work, fields);
+        QVERIFY(before.size() >= 1);
+        Database database(work.databasePath());
+        exported = QDir::temp().filePath(QStringLiteral("vorn-roundtrip-%1.csv").arg(tableName));
+        const ExportResult result = exportTable(database, fields, exported, ExportOptions{});
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.rows, before.size());
+    }
+    const QByteArray bytes = readAll(exported);
+    QVERIFY(bytes.startsWith(fields.fields.first().toUtf8()));
+    WorkFolder empty;
+    empty.sql(QStringLiteral("DELETE FROM infoinventaire"));
+    CsvSource source;
+    QVERIFY(source.load(exported));
+    QFile::remove(exported);
+    QCOMPARE(source.columns(), fields.fields);
+    Database database(empty.databasePath());
+    ImportOptions options;
+    options.snapshot = false;
+    const ImportResult result =
+        importRows(database, fields, source, automaticMapping(source.columns(), fields), options);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.rows, before.size());
+    QCOMPARE(quotedRows(empty, fields), before);
+}
+
+void TestExchange::regionalAmounts()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance VALUES ('d', 'x', '', '1234.50', '-0.5', '')"));
+    Database database(work.databasePath());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QCOMPARE(proposedDelimiter(german), ';');
+    QCOMPARE(proposedDelimiter(QLocale::c()), ',');
+    ExportOptions options;
+    options.delimiter = ';';
+    options.regionalAmounts = true;
+    options.locale = german;
+    const QString path = work.path() + QStringLiteral("/balance.csv");
+    QVERIFY(exportTable(database, table("balance"), path, options).ok);
+    QCOMPARE(readAll(path),
+             QByteArray("Date;Descriptions;F*;Debit;Credit;Balance\r\nd;x;\"\";1234,50;-0,5;\"\"\r\n"));
+
+    // Read back in the regional form, with grouping as the Purchase window reads typed amounts.
+    writeFile(path, "Date;Debit;Credit\r\ne;1.234,50;-0,5\r\n");
+    CsvSource source;
+    QVERIFY(source.load(path));
+    QCOMPARE(source.delimiter(), ';');
+    ImportOptions importOptions;
+    importOptions.locale = german;
+    importOptions.snapshot = false;
+    const ImportResult result =
+        importRows(database, table("balance"), source, automaticMapping(source.columns(), table("balance")),
+                   importOptions);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(work.sql(QStringLiteral("SELECT Debit, Credit FROM balance WHERE Date = 'e'")),
+             QStringList{QStringLiteral("1234.50|-0.5")});
+}
+
+void TestExchange::detection_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<char>("delimiter");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<QString>("firstValue");
+    using E = Encoding;
+    QTest::newRow("comma utf-8") << QByteArray("a,b\r\nCrème,2\r\n") << ',' << int(E::Utf8) << false
+                                 << "Crème";
+    QTest::newRow("semicolon bom") << QByteArray("\xEF\xBB\xBF"
+                                                 "a;b\nx,1;2\n")
+                                   << ';' << int(E::Utf8) << true << "x,1";
+    QTest::newRow("tab") << QByteArray("a\tb\tc\n1\t2\t3\n") << '\t' << int(E::Utf8) << false << "1";
+    QTest::newRow("windows-1252 euro")
+        << QByteArray("a;b\n\x80 5;\x93q\x94\n") << ';' << int(E::Windows1252) << false << "€ 5";
+    QTest::newRow("latin-1") << QByteArray("a,b\nG\xE2teau,\xE9t\xE9\n") << ',' << int(E::Latin1) << false
+                             << "Gâteau";
+    QTest::newRow("quoted delimiters")
+        << QByteArray("a;b\n\"1,2,3\";x\n\"4,5\";y\n") << ';' << int(E::Utf8) << false << "1,2,3";
+    QTest::newRow("one column") << QByteArray("a\nx\n") << ',' << int(E::Utf8) << false << "x";
+}
+
+void TestExchange::detection()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(char, delimiter);
+    QFETCH(int, encoding);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(QString, firstValue);
+    CsvSource source;
+    source.loadBytes(bytes);
+    QCOMPARE(source.delimiter(), delimiter);
+    QCOMPARE(int(source.encoding()), encoding);
+    QCOMPARE(source.hasByteOrderMark(), byteOrderMark);
+    QCOMPARE(source.columns().first(), QStringLiteral("a").left(source.columns().first().size()));
+    SourceRow row;
+    QVERIFY(source.next(row));
+    QCOMPARE(QString::fromStdString(row.values[0]), firstValue);
+}
+
+void TestExchange::badRowChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("word in Debit") << QByteArray(
+                                          "Date,Debit\r\n1,5\r\n\"multi\r\nline\",7\r\n3,ten\r\n4,6\r\n")
+                                   << false
+                                   << "line 5, column \"Debit\": \"ten\" is not a number for \"Debit\"";
+    QTest::newRow("word in Debit, replacing")
+        << QByteArray("Date,Debit\n1,5\n2,ten\n") << true << "line 3, column \"Debit\"";
+    QTest::newRow("short row") << QByteArray("Date,Debit\n1,5\n2\n") << false << "line 3 has 1 fields";
+    QTest::newRow("open quote") << QByteArray("Date,Debit\n1,5\n\"2,6\n") << false << "line 3";
+    QTest::newRow("28 digits and more") << QByteArray("Date,Credit\n1,99999999999999999999999999999\n")
+                                        << false << "line 2, column \"Credit\"";
+}
+
+void TestExchange::badRowChangesNothing()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, replace);
+    QFETCH(QString, message);
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('kept', '1')"));
+    const QStringList before = quotedRows(work, table("balance"));
+    Database database(work.databasePath());
+    CsvSource source;
+    source.loadBytes(csv);
+    ImportOptions options;
+    options.mode = replace ? ImportMode::Replace : ImportMode::Append;
+    const ImportResult result = importRows(database, table("balance"), source,
+                                           automaticMapping(source.columns(), table("balance")), options);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(message), qPrintable(result.message));
+    QVERIFY(result.message.contains(QStringLiteral("Nothing was changed")));
+    QCOMPARE(result.rows, 0);
+    QCOMPARE(quotedRows(work, table("balance")), before);
+}
+
+void TestExchange::replaceAndMapping()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('old 1'), ('old 2')"));
+    Database database(work.databasePath());
+    QCOMPARE(tableRowCount(database, table("product")), 2);
+    CsvSource source;
+    source.loadBytes("  product   NAME ,Price,PRODUCT NAME,Note\nTea,3.5,dup,x\n");
+    const ColumnMapping automatic = automaticMapping(source.columns(), table("product"));
+    QCOMPARE(automatic, (ColumnMapping{0, -1, -1, -1}));
+    QVERIFY(!mapsCompletely(source.columns(), table("product")));
+    ColumnMapping byHand = automatic;
+    byHand[1] = 5; // Price -> "Price -kg or by unit-"; the rest skipped
+    ImportOptions options;
+    options.mode = ImportMode::Replace;
+    const ImportResult result = importRows(database, table("product"), source, byHand, options);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.replaced, 2);
+    QCOMPARE(work.sql(QStringLiteral("SELECT quote(\"Product Name\"), quote(\"Price -kg or by unit-\"), "
+                                     "quote(\"Product Number\") FROM product")),
+             QStringList{QStringLiteral("'Tea'|'3.5'|NULL")});
+    // The snapshot taken before the import is there to go back to.
+    QVERIFY(!QDir(work.path() + QStringLiteral("/INVENTORY.MDB.backups"))
+                 .entryList({QStringLiteral("*before import.MDB")})
+                 .isEmpty());
+}
+
+void TestExchange::cancelledExportLeavesNoFile()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
+    Database database(work.databasePath());
+    const QString path = work.path() + QStringLiteral("/out.csv");
+    writeFile(path, "older file\n");
+    qint64 seen = 0;
+    const ExportResult result =
+        exportTable(database, table("product"), path, ExportOptions{}, [&](qint64 done, qint64 total) {
+            seen = total;
+            return done < 8192;
+        });
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok);
+    QCOMPARE(seen, 20000);
+    QCOMPARE(readAll(path), QByteArray("older file\n"));
+    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("out.csv*")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A table source made here, in the shape an Access file of Vorn 1.0 gives its tables.
+class ListSource : public RowSource
+{
+public:
+    ListSource(QStringList columns, QList<QStringList> rows)
+        : names(std::move(columns)), rows(std::move(rows))
+    {
+    }
+    QStringList columns() const override { return names; }
+    bool next(SourceRow& row) override
+    {
+        if (at >= rows.size())
+            return false;
+        row.place = at + 1;
+        row.values.clear();
+        row.missing.clear();
+        for (const QString& value : rows[at]) {
+            row.values.push_back(value.toStdString());
+            row.missing.push_back(false);
+        }
+        ++at;
+        return true;
+    }
+    QString error() const override { return {}; }
+    QString placeWord() const override { return QStringLiteral("row"); }
+    bool amountsInStoredForm() const override { return true; }
+
+private:
+    QStringList names;
+    QList<QStringList> rows;
+    qsizetype at = 0;
+};
+
+void TestExchange::vornTablesMapWithoutQuestions()
+{
+    for (const TableFields& fields : vornTables()) {
+        QStringList shuffled = fields.fields;
+        std::reverse(shuffled.begin(), shuffled.end());
+        QVERIFY2(mapsCompletely(shuffled, fields), qPrintable(fields.name));
+        QVERIFY(findTable(fields.name.toUpper()) == &fields);
+    }
+    QVERIFY(!mapsCompletely({QStringLiteral("Product Name"), QStringLiteral("Colour")}, table("product")));
+    // German amounts in the stored form from a database table are read as stored, whatever the locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    WorkFolder work;
+    Database database(work.databasePath());
+    ListSource source({QStringLiteral("debit"), QStringLiteral("DATE")},
+                      {{QStringLiteral("1.234"), QStringLiteral("x")}});
+    const ImportResult result =
+        importRows(database, table("balance"), source, automaticMapping(source.columns(), table("balance")),
+                   ImportOptions{});
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date, Debit FROM balance")),
+             QStringList{QStringLiteral("x|1.234")});
+}
+
+void TestExchange::northwindProducts()
+{
+    const QString path = fixture(QStringLiteral("nwind.mdb"));
+    QString error;
+    const auto access = AccessFile::open(path, error);
+    QVERIFY2(access, qPrintable(error));
+    QVERIFY(access->tables().contains(QStringLiteral("Products")));
+    QVERIFY(access->tables().contains(QStringLiteral("Umsätze")));
+    auto products = access->table(QStringLiteral("Products"), error);
+    QVERIFY2(products, qPrintable(error));
+    ColumnMapping mapping(products->columns().size(), -1);
+    mapping[products->columns().indexOf(QStringLiteral("ProductName"))] = 0;
+    mapping[products->columns().indexOf(QStringLiteral("ProductID"))] = 1;
+    mapping[products->columns().indexOf(QStringLiteral("UnitPrice"))] = 5;
+    mapping[products->columns().indexOf(QStringLiteral("UnitsInStock"))] = 6;
+    WorkFolder work;
+    Database database(work.databasePath());
+    const ImportResult result = importRows(database, table("product"), *products, mapping, ImportOptions{});
+    QVERIFY2(result.ok, qPrintable(result.message));
+
+    // mdbtools' own export of the same table, summed exactly.
+    QProcess exporter;
+    exporter.start(QStringLiteral("mdb-export"), {path, QStringLiteral("Products")});
+    QVERIFY(exporter.waitForFinished(30000));
+    QCOMPARE(exporter.exitCode(), 0);
+    CsvSource exported;
+    exported.loadBytes(exporter.readAllStandardOutput());
+    const auto price = exported.columns().indexOf(QStringLiteral("UnitPrice"));
+    QVERIFY(price >= 0);
+    SourceRow row;
+    qint64 count = 0;
+    Decimal expected;
+    while (exported.next(row)) {
+        ++count;
+        expected =
+            *expected.added(*Decimal::parse(QString::fromStdString(row.values[size_t(price)]), QLocale::c()));
+    }
+    QVERIFY(count > 50);
+    QCOMPARE(result.rows, count);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QString::number(count)});
+    Decimal total;
+    for (const QString& value : work.sql(QStringLiteral("SELECT \"Price -kg or by unit-\" FROM product")))
+        total = *total.added(*Decimal::parse(value, QLocale::c()));
+    QCOMPARE(total.toCanonicalText(), expected.toCanonicalText());
+    QVERIFY(work.sql(QStringLiteral("SELECT 1 FROM product WHERE \"Product Name\" = 'Chai'")).size() == 1);
+}
+
+void TestExchange::jet4Dates()
+{
+    QString error;
+    const auto access = AccessFile::open(fixture(QStringLiteral("DateTestDatabase.mdb")), error);
+    QVERIFY2(access, qPrintable(error));
+    QCOMPARE(access->tables(), QStringList{QStringLiteral("DateTest")});
+    auto dates = access->table(QStringLiteral("DateTest"), error);
+    QVERIFY2(dates, qPrintable(error));
+    // The same dates as mdbtools' own export gives them in that form.
+    QProcess exporter;
+    exporter.start(QStringLiteral("mdb-export"),
+                   {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-T"),
+                    QStringLiteral("%Y-%m-%d %H:%M:%S"), fixture(QStringLiteral("DateTestDatabase.mdb")),
+                    QStringLiteral("DateTest")});
+    QVERIFY(exporter.waitForFinished(30000));
+    CsvSource expected;
+    expected.loadBytes(exporter.readAllStandardOutput());
+    QCOMPARE(dates->columns(), expected.columns());
+    SourceRow ours;
+    SourceRow theirs;
+    int rows = 0;
+    int seenDates = 0;
+    while (expected.next(theirs)) {
+        QVERIFY(dates->next(ours));
+        QCOMPARE(ours.values, theirs.values);
+        for (const std::string& value : ours.values) {
+            if (QDateTime::fromString(QString::fromStdString(value), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    .isValid())
+                ++seenDates;
+        }
+        ++rows;
+    }
+    QVERIFY(!dates->next(ours));
+    QVERIFY(rows > 0);
+    QVERIFY(seenDates > 0);
+}
+
+void TestExchange::accdbOpens()
+{
+    QString error;
+    const auto access = AccessFile::open(fixture(QStringLiteral("ASampleDatabase.accdb")), error);
+    QVERIFY2(access, qPrintable(error));
+    QVERIFY(access->tables().contains(QStringLiteral("Asset Items")));
+    auto items = access->table(QStringLiteral("Asset Items"), error);
+    QVERIFY2(items, qPrintable(error));
+    QVERIFY(items->columns().size() > 1);
+    SourceRow row;
+    int rows = 0;
+    while (items->next(row))
+        ++rows;
+    QVERIFY(rows > 0);
+}
+
+void TestExchange::damagedAccessFile_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("first page cut") << 600 << "damaged or cut short";
+    QTest::newRow("two pages") << 4096 << "damaged or cut short";
+    QTest::newRow("half") << -2 << "";
+    QTest::newRow("not access") << -1 << "not a Microsoft Access database";
+}
+
+void TestExchange::damagedAccessFile()
+{
+    QFETCH(int, keep);
+    QFETCH(QString, message);
+    WorkFolder work(false);
+    const QByteArray whole = readAll(fixture(QStringLiteral("nwind.mdb")));
+    QVERIFY(whole.size() > 8192);
+    const QString path = work.path() + QStringLiteral("/cut.mdb");
+    if (keep == -1)
+        writeFile(path, "Date,Debit\n1,2\n");
+    else
+        writeFile(path, whole.left(keep == -2 ? whole.size() / 2 : keep));
+    QString error;
+    const auto access = AccessFile::open(path, error);
+    if (!message.isEmpty()) {
+        QVERIFY(!access);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        VornImportReport report;
+        QVERIFY(!importVornAccessFile(path, QString(), report));
+        QVERIFY(!QFile::exists(besideAccessFile(path)));
+        return;
+    }
+    // Cut in half: what can be read is read, and whatever cannot ends without a crash.
+    if (access) {
+        for (const QString& name : access->tables()) {
+            auto rows = access->table(name, error);
+            SourceRow row;
+            while (rows && rows->next(row)) {
+            }
+        }
+    } else {
+        QVERIFY(!error.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
