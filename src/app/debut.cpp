@@ -7,6 +7,8 @@
 #include "balance/frmbalance.h"
 #include "data/databasefile.h"
 #include "data/snapshot.h"
+#include "exchange/frmexport.h"
+#include "exchange/frmimport.h"
 #include "platform/clocktext.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
@@ -87,7 +89,9 @@ void debut::buildMenu()
          "&File",
          {{"exit", "&Exit", &debut::exit_Click},
           {"backupnow", "&Back up now", &debut::backupnow_Click},
-          {"backups", "Back&ups...", &debut::backups_Click}}},
+          {"backups", "Back&ups...", &debut::backups_Click},
+          {"export", "Ex&port...", &debut::export_Click},
+          {"import", "&Import...", &debut::import_Click}}},
         {"inventoru", "&Balance", {{"vorninven", "Pers&onal Balance", &debut::vorninven_Click}}},
         {"recipes", "&Recipes", {{"recettebook", "R&ecipes ", &debut::recettebook_Click}}},
         {"purchase", "&Purchase", {{"week", "P&urchase by week", &debut::week_Click}}},
@@ -236,6 +240,18 @@ void debut::backupnow_Click()
 void debut::backups_Click()
 {
     frmbackups window(databaseFile::name(), this);
+    window.showModal();
+}
+
+void debut::export_Click()
+{
+    frmexport window(databaseFile::name(), QString(), this);
+    window.showModal();
+}
+
+void debut::import_Click()
+{
+    frmimport window(databaseFile::name(), QString(), this);
     window.showModal();
 }
 

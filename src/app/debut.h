@@ -40,6 +40,8 @@ private:
     void exit_Click();
     void backupnow_Click();
     void backups_Click();
+    void export_Click();
+    void import_Click();
     void vorninven_Click();
     void recettebook_Click();
     void week_Click();

@@ -2,6 +2,8 @@
 #include "app/frmsplash.h"
 #include "backup/openingcheck.h"
 #include "data/databasefile.h"
+#include "exchange/accessfile.h"
+#include "exchange/accessopening.h"
 #include "platform/application.h"
 #include "platform/qttranslations.h"
 
@@ -40,6 +42,12 @@ int main(int argc, char* argv[])
     if (!commandLine.file.isEmpty())
         databaseFile::choose(QFileInfo(commandLine.file).absoluteFilePath());
     platform::installQtTranslations();
+    // An Access database (the INVENTORY.MDB of Vorn 1.0) is offered to be brought into a Vorn file.
+    if (exchange::isAccessFile(databaseFile::name())) {
+        const QString converted = exchange::offerAccessImport(databaseFile::name());
+        if (!converted.isEmpty())
+            databaseFile::choose(converted);
+    }
     // The day's first start keeps a copy of the file before anything can change it.
     checkOnOpening(databaseFile::name());
     // Nothing else runs before the start-up screen; it shows the main window when it hands over.

@@ -6,13 +6,20 @@
 #include "exchange/csv.h"
 #include "exchange/csvexport.h"
 #include "exchange/csvsource.h"
+#include "exchange/frmexport.h"
+#include "exchange/frmimport.h"
 #include "exchange/tableimport.h"
 #include "exchange/vornimport.h"
 #include "fixture.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace exchange;
@@ -78,6 +85,8 @@ private slots:
     void accdbOpens();
     void damagedAccessFile_data();
     void damagedAccessFile();
+    void dialogImportsCsv();
+    void dialogExports();
 };
 
 void TestExchange::roundTrip_data()
@@ -501,6 +510,79 @@ void TestExchange::damagedAccessFile()
     } else {
         QVERIFY(!error.isEmpty());
     }
+}
+
+template <typename T> T* control(const QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// The Import window as a user meets it: Browse... picks a Latin-1 file with semicolons, the
+// format found is shown, one column is mapped by hand, Replace asks with the count.
+void TestExchange::dialogImportsCsv()
+{
+    WorkFolder work;
+    MessageLog messages;
+    messages.answers = {platform::MessageAnswer::Yes};
+    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('old 1'), ('old 2'), ('old 3')"));
+    const QString path = work.path() + QStringLiteral("/relevé.csv");
+    writeFile(path, "Date;Libell\xE9;Debit\r\n2/1;Caf\xE9;1.5\r\n3/1;Th\xE9;2\r\n");
+    frmimport::setFileChooser([&](QWidget*) { return path; });
+    frmimport window(work.databasePath());
+    QTest::mouseClick(control<QPushButton>(window, "cmdBrowse"), Qt::LeftButton);
+    QCOMPARE(control<QComboBox>(window, "cboDelimiter")->currentText(), QStringLiteral("semicolon"));
+    QCOMPARE(control<QComboBox>(window, "cboEncoding")->currentText(), QStringLiteral("Latin-1"));
+    QVERIFY(control<QLabel>(window, "lblDetected")->text().contains(QStringLiteral("Latin-1")));
+    auto* preview = control<QTableWidget>(window, "grdPreview");
+    QCOMPARE(preview->rowCount(), 2);
+    auto* target = control<QComboBox>(window, "cboTable");
+    target->setCurrentIndex(3);
+    emit target->activated(3);
+    QCOMPARE(target->currentText(), QStringLiteral("balance"));
+    // Date and Debit are found by name; the description waits for a hand, Debit is skipped by hand.
+    QCOMPARE(control<QComboBox>(window, "cboField(0)")->currentText(), QStringLiteral("Date"));
+    QCOMPARE(control<QComboBox>(window, "cboField(1)")->currentText(), QStringLiteral("(skip)"));
+    QCOMPARE(control<QComboBox>(window, "cboField(2)")->currentText(), QStringLiteral("Debit"));
+    QCOMPARE(preview->columnCount(), 2);
+    QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("1.5"));
+    auto* description = control<QComboBox>(window, "cboField(1)");
+    description->setCurrentText(QStringLiteral("Descriptions"));
+    emit description->activated(description->currentIndex());
+    auto* debit = control<QComboBox>(window, "cboField(2)");
+    debit->setCurrentIndex(0);
+    emit debit->activated(0);
+    QCOMPARE(preview->columnCount(), 2);
+    QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Café"));
+    QTest::mouseClick(control<QRadioButton>(window, "optReplace"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[0], QStringLiteral("Replace the 3 rows of balance with the rows of relevé.csv?"));
+    QVERIFY2(messages.texts[1].contains(QStringLiteral("2 rows were imported into balance")),
+             qPrintable(messages.texts[1]));
+    QCOMPARE(work.sql(QStringLiteral("SELECT Date, Descriptions, quote(Debit) FROM balance ORDER BY rowid")),
+             (QStringList{QStringLiteral("2/1|Café|NULL"), QStringLiteral("3/1|Thé|NULL")}));
+}
+
+void TestExchange::dialogExports()
+{
+    WorkFolder work;
+    MessageLog messages;
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\", Ingredients) VALUES ('Soupe', 'a\r\nb')"));
+    const QString path = work.path() + QStringLiteral("/recipes.csv");
+    frmexport::setFileChooser([&](QWidget*, const QString& proposed) {
+        return QFileInfo(proposed).fileName() == QStringLiteral("recipes.csv") ? path : QString();
+    });
+    frmexport window(work.databasePath(), QStringLiteral("recipes"));
+    QCOMPARE(control<QComboBox>(window, "cboDelimiter")->currentText(), QStringLiteral("comma"));
+    QTest::mouseClick(control<QPushButton>(window, "cmdExport"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("1 rows of recipes were written")),
+             qPrintable(messages.texts[0]));
+    QCOMPARE(readAll(path),
+             QByteArray("Recipe Name,Date,Time,Ingredients,Instructions\r\nSoupe,,,\"a\r\nb\",\r\n"));
 }
 
 QTEST_MAIN(TestExchange)

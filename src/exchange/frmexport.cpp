@@ -1,0 +1,150 @@
+#include "exchange/frmexport.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "exchange/csvexport.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+
+using platform::placeTwips;
+using namespace exchange;
+
+namespace {
+
+frmexport::FileChooser& fileChooser()
+{
+    static frmexport::FileChooser chooser = [](QWidget* parent, const QString& proposed) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export to"), proposed,
+                                            QStringLiteral("CSV files (*.csv);;All files (*)"));
+    };
+    return chooser;
+}
+
+} // namespace
+
+void frmexport::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+frmexport::frmexport(const QString& databasePath, const QString& table, QWidget* parent)
+    : platform::Form(parent), databasePath(QFileInfo(databasePath).absoluteFilePath())
+{
+    setObjectName(QStringLiteral("frmexport"));
+    setWindowTitle(QStringLiteral("Export"));
+    setInnerSizeTwips(7200, 2520);
+    buildControls();
+    if (const TableFields* found = findTable(table))
+        cboTable->setCurrentText(found->name);
+}
+
+void frmexport::buildControls()
+{
+    auto* lblTable = new QLabel(QStringLiteral("&Table:"), this);
+    placeTwips(lblTable, 120, 150, 1080, 315);
+    cboTable = new QComboBox(this);
+    cboTable->setObjectName(QStringLiteral("cboTable"));
+    for (const TableFields& table : vornTables())
+        cboTable->addItem(table.name);
+    placeTwips(cboTable, 1200, 120, 2400, 345);
+    lblTable->setBuddy(cboTable);
+
+    auto* lblFile = new QLabel(QStringLiteral("&File:"), this);
+    placeTwips(lblFile, 120, 600, 1080, 315);
+    txtFile = new QLineEdit(this);
+    txtFile->setObjectName(QStringLiteral("txtFile"));
+    placeTwips(txtFile, 1200, 570, 4320, 345);
+    lblFile->setBuddy(txtFile);
+    cmdBrowse = new QPushButton(QStringLiteral("&Browse..."), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    placeTwips(cmdBrowse, 5640, 555, 1440, 375);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmexport::cmdBrowse_Click);
+
+    auto* lblDelimiter = new QLabel(QStringLiteral("&Delimiter:"), this);
+    placeTwips(lblDelimiter, 120, 1050, 1080, 315);
+    cboDelimiter = new QComboBox(this);
+    cboDelimiter->setObjectName(QStringLiteral("cboDelimiter"));
+    cboDelimiter->addItems({QStringLiteral("comma"), QStringLiteral("semicolon")});
+    cboDelimiter->setCurrentIndex(proposedDelimiter() == ';' ? 1 : 0);
+    placeTwips(cboDelimiter, 1200, 1020, 1800, 345);
+    lblDelimiter->setBuddy(cboDelimiter);
+
+    const QLocale locale;
+    chkRegional = new QCheckBox(
+        QStringLiteral("&Regional amounts (%1 instead of 1234.50)").arg(locale.toString(1234.5, 'f', 2)),
+        this);
+    chkRegional->setObjectName(QStringLiteral("chkRegional"));
+    placeTwips(chkRegional, 1200, 1470, 5880, 345);
+
+    cmdExport = new QPushButton(QStringLiteral("&Export"), this);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    placeTwips(cmdExport, 4020, 2010, 1440, 375);
+    connect(cmdExport, &QPushButton::clicked, this, &frmexport::cmdExport_Click);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    placeTwips(cmdCancel, 5640, 2010, 1440, 375);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmexport::unload);
+    setDefaultButton(cmdExport);
+    setCancelButton(cmdCancel);
+}
+
+void frmexport::cmdBrowse_Click()
+{
+    const QString proposed =
+        txtFile->text().isEmpty()
+            ? QFileInfo(databasePath).dir().filePath(cboTable->currentText() + QStringLiteral(".csv"))
+            : txtFile->text();
+    const QString path = fileChooser()(this, proposed);
+    if (!path.isEmpty())
+        txtFile->setText(QDir::toNativeSeparators(path));
+}
+
+void frmexport::cmdExport_Click()
+{
+    if (txtFile->text().trimmed().isEmpty())
+        cmdBrowse_Click();
+    const QString path = QDir::fromNativeSeparators(txtFile->text().trimmed());
+    if (path.isEmpty())
+        return;
+    const TableFields& table = vornTables().at(std::max(0, cboTable->currentIndex()));
+    ExportOptions options;
+    options.delimiter = cboDelimiter->currentIndex() == 1 ? ';' : ',';
+    options.regionalAmounts = chkRegional->isChecked();
+    try {
+        const Database database(databasePath);
+        QProgressDialog progress(QStringLiteral("Exporting %1...").arg(table.name), QStringLiteral("Cancel"),
+                                 0, 100, this);
+        progress.setWindowTitle(platform::applicationTitle);
+        progress.setMinimumDuration(500);
+        const ExportResult result =
+            exportTable(database, table, path, options, [&](qint64 done, qint64 total) {
+                progress.setValue(total > 0 ? static_cast<int>(done * 100 / total) : 100);
+                QApplication::processEvents();
+                return !progress.wasCanceled();
+            });
+        progress.reset();
+        if (result.cancelled)
+            return;
+        if (!result.ok) {
+            platform::showMessage(result.message);
+            return;
+        }
+        platform::showMessage(QStringLiteral("%1 rows of %2 were written to %3.")
+                                  .arg(result.rows)
+                                  .arg(table.name, QDir::toNativeSeparators(path)));
+        unload();
+    } catch (const DataError& error) {
+        platform::showMessage(error.text);
+    }
+}

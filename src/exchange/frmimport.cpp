@@ -1,0 +1,419 @@
+#include "exchange/frmimport.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <algorithm>
+
+using platform::placeTwips;
+using namespace exchange;
+
+namespace {
+
+frmimport::FileChooser& fileChooser()
+{
+    static frmimport::FileChooser chooser = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(
+            parent, QStringLiteral("Import from"), QString(),
+            QStringLiteral(
+                "Spreadsheet or Access files (*.csv *.txt *.mdb *.accdb);;CSV files (*.csv *.txt);;"
+                "Access databases (*.mdb *.accdb);;All files (*)"));
+    };
+    return chooser;
+}
+
+const char delimiters[] = {',', ';', '\t', '|'};
+const Encoding encodings[] = {Encoding::Utf8, Encoding::Windows1252, Encoding::Latin1};
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
+{
+    auto* result = new QLabel(text, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    placeTwips(result, left, top, width, 315);
+    return result;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, int left, int top, int width, QLabel* buddy)
+{
+    auto* result = new QComboBox(parent);
+    result->setObjectName(QString::fromLatin1(name));
+    placeTwips(result, left, top, width, 345);
+    buddy->setBuddy(result);
+    return result;
+}
+
+} // namespace
+
+void frmimport::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+frmimport::frmimport(const QString& databasePath, const QString& file, QWidget* parent)
+    : platform::Form(parent), databasePath(QFileInfo(databasePath).absoluteFilePath())
+{
+    setObjectName(QStringLiteral("frmimport"));
+    setWindowTitle(QStringLiteral("Import"));
+    setInnerSizeTwips(9600, 6960);
+    buildControls();
+    if (!file.isEmpty())
+        openFile(file);
+    else
+        readSource();
+}
+
+frmimport::~frmimport() = default;
+
+void frmimport::buildControls()
+{
+    QLabel* lblFile = label(this, "lblFile", QStringLiteral("&File:"), 120, 150, 900);
+    txtFile = new QLineEdit(this);
+    txtFile->setObjectName(QStringLiteral("txtFile"));
+    txtFile->setReadOnly(true);
+    placeTwips(txtFile, 1020, 120, 6780, 345);
+    lblFile->setBuddy(txtFile);
+    cmdBrowse = new QPushButton(QStringLiteral("&Browse..."), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    placeTwips(cmdBrowse, 7920, 105, 1560, 375);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmimport::cmdBrowse_Click);
+
+    cboTable = combo(this, "cboTable", 1020, 570, 2400,
+                     label(this, "lblTable", QStringLiteral("In&to:"), 120, 600, 900));
+    for (const TableFields& table : vornTables())
+        cboTable->addItem(table.name);
+    connect(cboTable, &QComboBox::activated, this, &frmimport::cboTable_Click);
+    cboSourceTable = combo(this, "cboSourceTable", 4980, 570, 4500,
+                           label(this, "lblSourceTable", QStringLiteral("&Source table:"), 3600, 600, 1380));
+    connect(cboSourceTable, &QComboBox::activated, this, &frmimport::cboSourceTable_Click);
+
+    cboDelimiter = combo(this, "cboDelimiter", 1020, 1020, 1500,
+                         label(this, "lblDelimiter", QStringLiteral("&Delimiter:"), 120, 1050, 900));
+    for (const char delimiter : delimiters)
+        cboDelimiter->addItem(delimiterName(delimiter));
+    cboEncoding = combo(this, "cboEncoding", 3600, 1020, 1800,
+                        label(this, "lblEncoding", QStringLiteral("&Encoding:"), 2640, 1050, 960));
+    for (const Encoding encoding : encodings)
+        cboEncoding->addItem(encodingName(encoding));
+    cboAmounts = combo(this, "cboAmounts", 6420, 1020, 3060,
+                       label(this, "lblAmounts", QStringLiteral("A&mounts:"), 5520, 1050, 900));
+    const QLocale locale;
+    cboAmounts->addItem(QStringLiteral("regional (%1)").arg(locale.toString(1234.5, 'f', 2)));
+    cboAmounts->addItem(QStringLiteral("stored form (1234.50)"));
+    connect(cboDelimiter, &QComboBox::activated, this, &frmimport::cboFormat_Click);
+    connect(cboEncoding, &QComboBox::activated, this, &frmimport::cboFormat_Click);
+    connect(cboAmounts, &QComboBox::activated, this, &frmimport::fillPreview);
+
+    lblDetected = label(this, "lblDetected", QString(), 120, 1500, 9360);
+
+    label(this, "lblMapping", QStringLiteral("Each column goes to the field:"), 120, 1890, 3600);
+    grdMapping = new QTableWidget(0, 2, this);
+    grdMapping->setObjectName(QStringLiteral("grdMapping"));
+    grdMapping->setAccessibleName(QStringLiteral("Columns and their fields"));
+    grdMapping->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Field")});
+    grdMapping->verticalHeader()->hide();
+    grdMapping->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMapping->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grdMapping->setTabKeyNavigation(false);
+    placeTwips(grdMapping, 120, 2190, 4080, 3570);
+
+    label(this, "lblPreview", QStringLiteral("The first rows as they will be stored:"), 4320, 1890, 5160);
+    grdPreview = new QTableWidget(0, 0, this);
+    grdPreview->setObjectName(QStringLiteral("grdPreview"));
+    grdPreview->setAccessibleName(QStringLiteral("Preview of the rows"));
+    grdPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPreview->setTabKeyNavigation(false);
+    placeTwips(grdPreview, 4320, 2190, 5160, 3570);
+
+    optAppend = new QRadioButton(QStringLiteral("A&ppend to the table's rows"), this);
+    optAppend->setObjectName(QStringLiteral("optAppend"));
+    optAppend->setChecked(true);
+    placeTwips(optAppend, 120, 5910, 3300, 345);
+    optReplace = new QRadioButton(QStringLiteral("&Replace the table's rows"), this);
+    optReplace->setObjectName(QStringLiteral("optReplace"));
+    placeTwips(optReplace, 3540, 5910, 3300, 345);
+
+    cmdImport = new QPushButton(QStringLiteral("&Import"), this);
+    cmdImport->setObjectName(QStringLiteral("cmdImport"));
+    placeTwips(cmdImport, 6420, 6420, 1440, 375);
+    connect(cmdImport, &QPushButton::clicked, this, &frmimport::cmdImport_Click);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    placeTwips(cmdCancel, 8040, 6420, 1440, 375);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmimport::unload);
+    setDefaultButton(cmdImport);
+    setCancelButton(cmdCancel);
+}
+
+void frmimport::cmdBrowse_Click()
+{
+    const QString path = fileChooser()(this);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void frmimport::openFile(const QString& path)
+{
+    csvLoaded = false;
+    access.reset();
+    accessTable.reset();
+    cboSourceTable->clear();
+    txtFile->setText(QDir::toNativeSeparators(path));
+    if (isAccessFile(path)) {
+        QString error;
+        access = AccessFile::open(path, error);
+        if (!access) {
+            platform::showMessage(error);
+            txtFile->clear();
+        } else {
+            cboSourceTable->addItems(access->tables());
+            // A table of Vorn 1.0 goes to the table of its name.
+            for (const QString& name : access->tables()) {
+                if (const TableFields* table = findTable(name)) {
+                    cboSourceTable->setCurrentText(name);
+                    cboTable->setCurrentText(table->name);
+                    break;
+                }
+            }
+        }
+    } else {
+        csvLoaded = csv.load(path);
+        if (!csvLoaded) {
+            platform::showMessage(csv.error());
+            txtFile->clear();
+        } else {
+            cboDelimiter->setCurrentIndex(static_cast<int>(
+                std::find(std::begin(delimiters), std::end(delimiters), csv.detectedDelimiter()) -
+                std::begin(delimiters)));
+            cboEncoding->setCurrentIndex(static_cast<int>(csv.detectedEncoding()));
+            // A file whose header names a table's fields goes to that table.
+            for (const TableFields& table : vornTables()) {
+                if (mapsCompletely(csv.columns(), table)) {
+                    cboTable->setCurrentText(table.name);
+                    break;
+                }
+            }
+        }
+    }
+    readSource();
+}
+
+void frmimport::cboTable_Click()
+{
+    fillMapping();
+    fillPreview();
+}
+
+void frmimport::cboSourceTable_Click()
+{
+    readSource();
+}
+
+void frmimport::cboFormat_Click()
+{
+    if (csvLoaded)
+        csv.setFormat(encodings[cboEncoding->currentIndex()], delimiters[cboDelimiter->currentIndex()]);
+    fillMapping();
+    fillPreview();
+}
+
+void frmimport::readSource()
+{
+    const bool isCsv = csvLoaded;
+    cboSourceTable->setEnabled(access != nullptr);
+    cboDelimiter->setEnabled(isCsv);
+    cboEncoding->setEnabled(isCsv);
+    cboAmounts->setEnabled(isCsv);
+    if (isCsv) {
+        lblDetected->setText(
+            QStringLiteral("Found: %1%2, %3 between the fields, %4 columns.")
+                .arg(encodingName(csv.detectedEncoding()),
+                     csv.hasByteOrderMark() ? QStringLiteral(" with a byte order mark") : QString(),
+                     delimiterName(csv.detectedDelimiter()))
+                .arg(csv.columns().size()));
+    } else if (access) {
+        lblDetected->setText(QStringLiteral("Access database: %1 tables.").arg(access->tables().size()));
+    } else {
+        lblDetected->setText(QStringLiteral("Choose a CSV file or an Access database with Browse..."));
+    }
+    fillMapping();
+    fillPreview();
+}
+
+exchange::RowSource* frmimport::restartedSource()
+{
+    if (csvLoaded) {
+        csv.setFormat(csv.encoding(), csv.delimiter());
+        return &csv;
+    }
+    if (access && cboSourceTable->currentIndex() >= 0) {
+        QString error;
+        accessTable = access->table(cboSourceTable->currentText(), error);
+        if (!accessTable)
+            lblDetected->setText(error);
+        return accessTable.get();
+    }
+    return nullptr;
+}
+
+const exchange::TableFields& frmimport::targetTable() const
+{
+    return vornTables().at(std::max(0, cboTable->currentIndex()));
+}
+
+void frmimport::fillMapping()
+{
+    RowSource* source = restartedSource();
+    const QStringList columns = source ? source->columns() : QStringList();
+    const TableFields& table = targetTable();
+    const ColumnMapping automatic = automaticMapping(columns, table);
+    // The table view deletes the old boxes later; their names go now, so that they are not found.
+    for (QComboBox* old : cboField)
+        old->setObjectName(QString());
+    cboField.clear();
+    grdMapping->setRowCount(static_cast<int>(columns.size()));
+    for (int row = 0; row < columns.size(); ++row) {
+        auto* name = new QTableWidgetItem(columns[row]);
+        grdMapping->setItem(row, 0, name);
+        auto* field = new QComboBox;
+        field->setObjectName(QStringLiteral("cboField(%1)").arg(row));
+        field->setAccessibleName(QStringLiteral("Field for the column %1").arg(columns[row]));
+        field->addItem(QStringLiteral("(skip)"));
+        field->addItems(table.fields);
+        field->setCurrentIndex(automatic[row] + 1);
+        connect(field, &QComboBox::activated, this, &frmimport::fillPreview);
+        grdMapping->setCellWidget(row, 1, field);
+        cboField.append(field);
+    }
+    grdMapping->resizeColumnToContents(0);
+}
+
+exchange::ColumnMapping frmimport::mapping() const
+{
+    ColumnMapping result;
+    for (const QComboBox* field : cboField)
+        result.append(field->currentIndex() - 1);
+    return result;
+}
+
+exchange::ImportOptions frmimport::options() const
+{
+    ImportOptions result;
+    result.mode = optReplace->isChecked() ? ImportMode::Replace : ImportMode::Append;
+    result.amounts = cboAmounts->currentIndex() == 1 ? AmountForm::Stored : AmountForm::Regional;
+    return result;
+}
+
+void frmimport::fillPreview()
+{
+    const TableFields& table = targetTable();
+    const ColumnMapping map = mapping();
+    QList<int> shown; // source column of each preview column
+    QStringList captions;
+    for (int i = 0; i < map.size(); ++i) {
+        if (map[i] >= 0) {
+            shown.append(i);
+            captions.append(table.fields[map[i]]);
+        }
+    }
+    grdPreview->clear();
+    grdPreview->setColumnCount(static_cast<int>(shown.size()));
+    grdPreview->setHorizontalHeaderLabels(captions);
+    grdPreview->setRowCount(0);
+    RowSource* source = restartedSource();
+    if (!source)
+        return;
+    const AmountForm amounts = source->amountsInStoredForm() ? AmountForm::Stored : options().amounts;
+    SourceRow row;
+    QStringList places;
+    while (grdPreview->rowCount() < previewRows && source->next(row)) {
+        const int at = grdPreview->rowCount();
+        grdPreview->insertRow(at);
+        places.append(QString::number(row.place));
+        for (int c = 0; c < shown.size(); ++c) {
+            const auto from = static_cast<size_t>(shown[c]);
+            QString text =
+                QString::fromUtf8(row.values[from].data(), static_cast<qsizetype>(row.values[from].size()));
+            auto* item = new QTableWidgetItem;
+            if (!row.missing[from] && table.isDecimal(map[shown[c]])) {
+                bool ok = false;
+                const QString stored = storedAmount(text, amounts, QLocale(), ok);
+                if (!ok) {
+                    item->setForeground(Qt::red);
+                    text = QStringLiteral("not a number: %1").arg(text);
+                } else {
+                    text = stored;
+                }
+            }
+            item->setText(text);
+            grdPreview->setItem(at, c, item);
+        }
+    }
+    grdPreview->setVerticalHeaderLabels(places);
+    if (!source->error().isEmpty())
+        lblDetected->setText(source->error());
+}
+
+void frmimport::cmdImport_Click()
+{
+    const TableFields& table = targetTable();
+    const ColumnMapping map = mapping();
+    RowSource* source = restartedSource();
+    if (!source) {
+        platform::showMessage(QStringLiteral("Choose a file to import with Browse..."));
+        return;
+    }
+    if (std::all_of(map.begin(), map.end(), [](int field) { return field < 0; })) {
+        platform::showMessage(QStringLiteral("Map at least one column to a field of %1.").arg(table.name));
+        return;
+    }
+    try {
+        Database database(databasePath);
+        ImportOptions chosen = options();
+        if (chosen.mode == ImportMode::Replace) {
+            const qint64 count = tableRowCount(database, table);
+            if (platform::showMessage(QStringLiteral("Replace the %1 rows of %2 with the rows of %3?")
+                                          .arg(count)
+                                          .arg(table.name, QFileInfo(txtFile->text()).fileName()),
+                                      platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
+                return;
+        }
+        QProgressDialog progress(QStringLiteral("Importing into %1...").arg(table.name),
+                                 QStringLiteral("Cancel"), 0, 0, this);
+        progress.setWindowTitle(platform::applicationTitle);
+        progress.setMinimumDuration(500);
+        const ImportResult result = importRows(database, table, *source, map, chosen, [&](qint64 done) {
+            progress.setLabelText(QStringLiteral("Importing into %1: %2 rows...").arg(table.name).arg(done));
+            QApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+        progress.reset();
+        if (!result.ok) {
+            platform::showMessage(result.message);
+            return;
+        }
+        QString text = QStringLiteral("%1 rows were imported into %2.").arg(result.rows).arg(table.name);
+        if (chosen.mode == ImportMode::Replace)
+            text = QStringLiteral("The %1 rows of %2 were replaced; ").arg(result.replaced).arg(table.name) +
+                   text;
+        if (!result.snapshotNote.isEmpty())
+            text += QStringLiteral("\nNo snapshot was taken before it: %1").arg(result.snapshotNote);
+        platform::showMessage(text);
+        unload();
+    } catch (const DataError& error) {
+        platform::showMessage(error.text);
+    }
+}
