@@ -102,7 +102,8 @@ void MainWindowTest::menuBarIsExactlyTheDescribedOne()
         menus << menu->objectName() + " " + menu->title() + ": " + items.join(" | ");
     }
     QCOMPARE(menus, QStringList({
-                        "file &File: exit &Exit | backupnow &Back up now | backups Back&ups...",
+                        "file &File: exit &Exit | backupnow &Back up now | backups Back&ups... | export "
+                        "Ex&port... | import &Import...",
                         "inventoru &Balance: vorninven Pers&onal Balance",
                         "recipes &Recipes: recettebook R&ecipes ",
                         "purchase &Purchase: week P&urchase by week",
