@@ -128,14 +128,14 @@ void frmbackups::buildControls()
     connect(spnKeepDaily, &QSpinBox::valueChanged, this, &frmbackups::saveSettings);
     connect(spnKeepOthers, &QSpinBox::valueChanged, this, &frmbackups::saveSettings);
 
-    struct ButtonSpec
+    struct BarButton
     {
         QPushButton*& button;
         const char* name;
         QString caption;
         void (frmbackups::*handler)();
     };
-    const ButtonSpec buttons[] = {
+    const BarButton buttons[] = {
         {cmdBackUpNow, "cmdBackUpNow", QStringLiteral("&Back up now"), &frmbackups::cmdBackUpNow_Click},
         {cmdRestore, "cmdRestore", QStringLiteral("&Restore"), &frmbackups::cmdRestore_Click},
         {cmdDelete, "cmdDelete", QStringLiteral("D&elete"), &frmbackups::cmdDelete_Click},
@@ -143,11 +143,11 @@ void frmbackups::buildControls()
         {cmdClose, "cmdClose", QStringLiteral("&Close"), &frmbackups::unload},
     };
     int left = 120;
-    for (const ButtonSpec& spec : buttons) {
-        spec.button = new QPushButton(spec.caption, this);
-        spec.button->setObjectName(QString::fromLatin1(spec.name));
-        placeTwips(spec.button, left, 4560, 1800, 435);
-        connect(spec.button, &QPushButton::clicked, this, spec.handler);
+    for (const BarButton& entry : buttons) {
+        entry.button = new QPushButton(entry.caption, this);
+        entry.button->setObjectName(QString::fromLatin1(entry.name));
+        placeTwips(entry.button, left, 4560, 1800, 435);
+        connect(entry.button, &QPushButton::clicked, this, entry.handler);
         left += 1920;
     }
     setCancelButton(cmdClose);
