@@ -63,11 +63,7 @@ def main():
         desktop = Desktop()
         # The bus is started on demand: it runs before the program looks for it.
         pyatspi.Registry.getDesktop(0)
-        desktop.start([VORN], cwd=work, env=dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        desktop.wait_window("")  # the start-up screen has no title
-        time.sleep(0.3)
-        desktop.keys("Return")
-        desktop.wait_window("Vorn 1.0")
+        desktop.start_vorn([VORN], cwd=work, env=dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         labels = vorn_labels(pyatspi)
         for what in ("Date", "Time"):
             shown = [name for name, description in labels if description == what]

@@ -45,11 +45,7 @@ def main():
         env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
         def start():
-            vorn = desktop.start([VORN, database], env=env, cwd=root)
-            desktop.wait_window("")
-            time.sleep(0.3)
-            desktop.keys("Return")
-            return vorn, desktop.wait_window("Vorn 1.0")
+            return desktop.start_vorn([VORN, database], env=env, cwd=root)
 
         vorn, main_window = start()
         assert len(snapshots(folder, "daily")) == 1, os.listdir(root)
@@ -87,16 +83,12 @@ def main():
         desktop.activate(backups)
         desktop.keys("Escape")
         desktop.wait_gone("Backups")
-        desktop.activate(main_window)
-        desktop.keys("alt+f", "e")
-        assert vorn.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
+        desktop.exit_vorn(vorn, main_window)
 
         # A second start the same day takes no second daily snapshot.
         vorn, main_window = start()
         assert len(snapshots(folder, "daily")) == 1, os.listdir(folder)
-        desktop.activate(main_window)
-        desktop.keys("alt+f", "e")
-        assert vorn.wait(timeout=10) == 0
+        desktop.exit_vorn(vorn, main_window)
         print("backups: the daily snapshot, Back up now and Restore work from the keyboard")
     finally:
         if desktop:

@@ -46,11 +46,8 @@ def main():
         db.close()
 
         desktop = Desktop()
-        vorn = desktop.start([VORN], cwd=work, env=dict(desktop.env, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
-        desktop.wait_window("")  # the start-up screen has no title
-        time.sleep(0.3)
-        desktop.keys("Return")
-        main_window = desktop.wait_window("Vorn 1.0")
+        vorn, main_window = desktop.start_vorn([VORN], cwd=work,
+                                               env=dict(desktop.env, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
         desktop.activate(main_window)
         desktop.keys("alt+p", "u")
         purchase = desktop.wait_window("Purchase")

@@ -10,7 +10,6 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -29,11 +28,7 @@ def recipe_names(path):
 
 
 def open_recipes(desktop, arguments, folder):
-    vorn = desktop.start([VORN, *arguments], cwd=folder)
-    desktop.wait_window("")  # the start-up screen has no title
-    time.sleep(0.3)
-    desktop.keys("Return")
-    main = desktop.wait_window("Vorn 1.0")
+    vorn, main = desktop.start_vorn([VORN, *arguments], cwd=folder)
     desktop.activate(main)
     desktop.keys("alt+r", "e")
     return vorn, main
@@ -58,9 +53,7 @@ def named_file_is_written(root):
         desktop.keys("alt+F4")  # what was typed over the empty table becomes its first record
         desktop.wait_gone("RECIPES")
         assert not desktop.find("Vorn"), "a message box came up"
-        desktop.activate(main)
-        desktop.keys("alt+f", "e")
-        assert vorn.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
+        desktop.exit_vorn(vorn, main)
     finally:
         desktop.close()
     assert recipe_names(named) == ["Pea soup"], recipe_names(named)

@@ -36,11 +36,7 @@ def main():
         desktop = Desktop()
         env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8",
                    LC_ALL="C.UTF-8")
-        vorn = desktop.start([VORN, database], env=env, cwd=root)
-        desktop.wait_window("")
-        time.sleep(0.3)
-        desktop.keys("Return")
-        main_window = desktop.wait_window("Vorn 1.0")
+        vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
         desktop.activate(main_window)
         desktop.keys("alt+r", "e")
         recipes = desktop.wait_window("RECIPES")
@@ -65,9 +61,7 @@ def main():
         desktop.activate(recipes)
         desktop.keys("alt+c")
         desktop.wait_gone("RECIPES")
-        desktop.activate(main_window)
-        desktop.keys("alt+f", "e")
-        assert vorn.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
+        desktop.exit_vorn(vorn, main_window)
         print("recipe_cost: Ctrl+K shows the recipe's cost, read back through the clipboard")
     finally:
         if desktop:

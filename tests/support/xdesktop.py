@@ -68,6 +68,21 @@ class Desktop:
         self.processes.append(process)
         return process
 
+    def start_vorn(self, command, **options):
+        """Starts vorn, hands the start-up screen over with Enter; returns the process and the
+        main window."""
+        process = self.start(command, **options)
+        self.wait_window("")  # the start-up screen has no title
+        time.sleep(0.3)
+        self.keys("Return")
+        return process, self.wait_window("Vorn 1.0")
+
+    def exit_vorn(self, process, main_window):
+        """File > Exit from the main window; vorn must end with status 0."""
+        self.activate(main_window)
+        self.keys("alt+f", "e")
+        assert process.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
+
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
 
