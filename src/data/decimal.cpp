@@ -127,12 +127,31 @@ struct DecimalBuilder
     bool negative = false;
     int dropped = 0;     // the most significant digit removed so far
     bool sticky = false; // a non-zero digit was removed below it
+    int cutDigits = 0;   // fraction digits read past the limit
 
     void dropDigit()
     {
         sticky = sticky || dropped != 0;
         dropped = static_cast<int>(divide(mantissa, 10));
         --scale;
+    }
+
+    // Appends one digit read from a number's text; false when the integer part no longer fits.
+    // Fraction digits past the limit are kept aside for rounding: the first of them and whether
+    // any other is not zero.
+    bool appendDigit(int digit, bool inFraction)
+    {
+        if (inFraction && scale == Decimal::maxScale) {
+            if (cutDigits++ == 0)
+                dropped = digit;
+            else
+                sticky = sticky || digit != 0;
+            return true;
+        }
+        multiplyAdd(mantissa, 10, static_cast<quint32>(digit));
+        if (inFraction)
+            ++scale;
+        return inFraction || fits96(mantissa);
     }
 
     Wide rounded() const
@@ -257,26 +276,13 @@ std::optional<Decimal> Decimal::parse(const QString& text, const QLocale& locale
         return std::nullopt;
     bool inFraction = false;
     bool anyDigit = false;
-    int cutDigits = 0;
     for (const QChar character : *plain) {
         if (character == u'.') {
             inFraction = true;
             continue;
         }
         anyDigit = true;
-        const int digit = character.unicode() - u'0';
-        if (inFraction && number.scale == maxScale) {
-            // Kept aside for rounding: the first digit past the limit and whether any other follows.
-            if (cutDigits++ == 0)
-                number.dropped = digit;
-            else
-                number.sticky = number.sticky || digit != 0;
-            continue;
-        }
-        multiplyAdd(number.mantissa, 10, static_cast<quint32>(digit));
-        if (inFraction)
-            ++number.scale;
-        else if (!fits96(number.mantissa))
+        if (!number.appendDigit(character.unicode() - u'0', inFraction))
             return std::nullopt;
     }
     if (!anyDigit)
@@ -306,7 +312,6 @@ std::optional<Decimal> Decimal::parseStored(std::string_view rest)
     }
     bool inFraction = false;
     bool anyDigit = false;
-    int cutDigits = 0;
     for (const char c : rest) {
         if (c == '.' && !inFraction) {
             inFraction = true;
@@ -315,18 +320,7 @@ std::optional<Decimal> Decimal::parseStored(std::string_view rest)
         if (c < '0' || c > '9')
             return std::nullopt;
         anyDigit = true;
-        const int digit = c - '0';
-        if (inFraction && number.scale == maxScale) {
-            if (cutDigits++ == 0)
-                number.dropped = digit;
-            else
-                number.sticky = number.sticky || digit != 0;
-            continue;
-        }
-        multiplyAdd(number.mantissa, 10, static_cast<quint32>(digit));
-        if (inFraction)
-            ++number.scale;
-        else if (!fits96(number.mantissa))
+        if (!number.appendDigit(c - '0', inFraction))
             return std::nullopt;
     }
     if (!anyDigit)
