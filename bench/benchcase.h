@@ -26,6 +26,14 @@ struct BenchCase
     // The case times a part of its work itself (a drag through an open window): that time is
     // reported, and the result line says more.
     bool selfTimed = false;
+    // Where what the sides print says too little (a file written, rows imported): compares what
+    // they left, given the file each worked on, instead of their printed results.
+    struct Outcome
+    {
+        bool same = false;
+        QString detail; // what was compared, or what differs
+    };
+    std::function<Outcome(const QString& ours, const QString& theirs)> compareOutcome = {};
 };
 
 QList<BenchCase> benchCases();

@@ -8,11 +8,12 @@ QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
 QList<BenchCase> costingCases();
 QList<BenchCase> viewCases();
+QList<BenchCase> exchangeCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases() << costingCases() << viewCases();
+    cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases();
     return cases;
 }
 

@@ -245,10 +245,16 @@ int main(int argc, char** argv)
         // A reference that writes a file of its own writes it beside the reference file.
         const QString referenceSql =
             QString(benchCase.reference).replace(QStringLiteral("{dir}"), QFileInfo(theirs).absolutePath());
-        const Timing reference = timeProcess({QStringLiteral("sqlite3"), theirs, referenceSql}, output);
+        // One argument per line, so that dot commands (.mode, .once, .import) each stand alone.
+        QStringList referenceCommand{QStringLiteral("sqlite3"), theirs};
+        referenceCommand << referenceSql.split(u'\n');
+        const Timing reference = timeProcess(referenceCommand, output);
         QString same;
         if (!vorn.exited || !reference.exited) {
             same = QStringLiteral("NO: a side failed");
+        } else if (benchCase.compareOutcome) {
+            const BenchCase::Outcome outcome = benchCase.compareOutcome(ours, theirs);
+            same = (outcome.same ? QStringLiteral("yes (%1)") : QStringLiteral("NO: %1")).arg(outcome.detail);
         } else if (benchCase.compareBalances) {
             const qint64 differing = differingBalances(ours, theirs);
             same = differing == 0 ? QStringLiteral("yes, every balance (%1)").arg(result)

@@ -4,6 +4,7 @@
 #include "data/databasefile.h"
 #include "exchange/accessfile.h"
 #include "exchange/accessopening.h"
+#include "exchange/frmexport.h"
 #include "platform/application.h"
 #include "platform/qttranslations.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char* argv[])
     if (!commandLine.file.isEmpty())
         databaseFile::choose(QFileInfo(commandLine.file).absoluteFilePath());
     platform::installQtTranslations();
+    // The lists' Export shown rows opens the export window.
+    exchange::installShownRowsExport();
     // An Access database (the INVENTORY.MDB of Vorn 1.0) is offered to be brought into a Vorn file.
     if (exchange::isAccessFile(databaseFile::name())) {
         const QString converted = exchange::offerAccessImport(databaseFile::name());

@@ -71,6 +71,7 @@ frmbalance::frmbalance(QWidget* parent)
     for (const QString& field : balanceFields)
         findable << FindField{field, field};
     addFindBar(findable, 0, 0, 8220);
+    addShownRowsExport(QStringLiteral("balance"));
 
     datPrimaryRS->open();
     setColumnWidths();

@@ -4,10 +4,14 @@
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "binding/shownexport.h"
+#include "data/database.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
 #include "platform/sendkeys.h"
 #include "platform/twips.h"
+
+#include <QAction>
 
 BoundWindow::BoundWindow(const QString& positionPrefix, PositionCaption caption, QWidget* parent)
     : Form(parent), datPrimaryRS(new DataControl(this)), positionPrefix(positionPrefix),
@@ -180,4 +184,39 @@ FindBar::Outcome BoundWindow::find(const FindBar::Request& request)
         }
     }
     return result.found->wrapped ? FindBar::Outcome::FoundAfterWrapping : FindBar::Outcome::Found;
+}
+
+void BoundWindow::addShownRowsExport(const QString& table)
+{
+    if (!grdDataGrid || !shownexport::available())
+        return;
+    exportedTable = table;
+    auto* action = new QAction(tr("E&xport shown rows..."), this);
+    action->setObjectName(QStringLiteral("mnuExportShown"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(tr("Writes the rows the list shows, filtered and sorted as shown, to a CSV file"));
+    connect(action, &QAction::triggered, this, &BoundWindow::mnuExportShown_Click);
+    addAction(action);
+    QTableView* view = grdDataGrid->tableView();
+    view->addAction(action);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void BoundWindow::mnuExportShown_Click()
+{
+    HandlerScope running;
+    if (!datPrimaryRS->isOpen())
+        return;
+    // What was typed into the grid is stored first, so that the file holds what the grid shows.
+    datPrimaryRS->model()->commitEditor();
+    if (datPrimaryRS->hasChangedValues() && !attemptSave([&] { datPrimaryRS->storeChangedValues(); }))
+        return;
+    ShownRows rows;
+    if (!attempt([&] {
+            rows = ShownRows{datPrimaryRS->connection().filePath(), exportedTable, datPrimaryRS->view(),
+                             datPrimaryRS->recordset().recordCount()};
+        }))
+        return;
+    shownexport::exportRows(rows, this);
 }

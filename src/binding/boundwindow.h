@@ -56,6 +56,12 @@ protected:
     void addFindBar(const QList<FindField>& fields, int leftTwips, int topTwips, int widthTwips);
     FindBar* findBar = nullptr;
 
+    // Export shown rows (the grid's context menu, Ctrl+Shift+E): the rows of the table that the
+    // grid shows, filtered and sorted as shown, through the export window. Offered only where the
+    // program has set an exporter (see shownexport.h).
+    void addShownRowsExport(const QString& table);
+    void mnuExportShown_Click();
+
     DataControl* datPrimaryRS;
     DataGrid* grdDataGrid = nullptr; // grid windows only
     QWidget* picButtons = nullptr;
@@ -64,6 +70,7 @@ private:
     FindBar::Outcome find(const FindBar::Request& request);
 
     QList<FindField> findFields;
+    QString exportedTable;
     QString positionPrefix;
     PositionCaption positionCaption;
 };

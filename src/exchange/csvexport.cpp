@@ -17,13 +17,15 @@ char proposedDelimiter(const QLocale& locale)
 
 namespace {
 
-QString selectText(const TableFields& table)
+// The rows as a list shows them: its filter, its order (equal values in stored order).
+QString selectText(const TableFields& table, const QueryDescription& rows)
 {
     QStringList columns;
     for (const QString& field : table.fields)
         columns.append(quotedIdentifier(field));
-    return QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-        .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name));
+    return QStringLiteral("SELECT %1 FROM %2")
+               .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name)) +
+           rows.whereClause() + rows.orderByClause();
 }
 
 // The stored text with the locale's decimal separator and minus sign, every digit kept ("12.50"
@@ -54,7 +56,9 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
         qint64 total = 0;
         if (progress) {
             Statement count(database.handle(),
-                            QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table.name)));
+                            QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table.name)) +
+                                options.rows.whereClause());
+            options.rows.bind(count);
             if (count.step())
                 total = count.integer(0);
         }
@@ -73,7 +77,8 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
         for (int i = 0; i < table.fields.size(); ++i)
             decimal.push_back(options.regionalAmounts && table.isDecimal(i));
 
-        Statement rows(database.handle(), selectText(table));
+        Statement rows(database.handle(), selectText(table, options.rows));
+        options.rows.bind(rows);
         const int columns = static_cast<int>(table.fields.size());
         while (rows.step()) {
             for (int i = 0; i < columns; ++i) {

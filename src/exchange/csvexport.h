@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/querydescription.h"
 #include "exchange/tablefields.h"
 
 #include <QLocale>
@@ -15,6 +16,8 @@ struct ExportOptions
     char delimiter = ',';
     bool regionalAmounts = false; // amounts with the locale's decimal separator instead of the stored form
     QLocale locale;
+    // Which rows, in which order: what a list shows. The default is every row in stored order.
+    QueryDescription rows;
 };
 
 // The delimiter to propose: semicolon where the locale's decimal separator is a comma.
@@ -31,10 +34,10 @@ struct ExportResult
 // Called now and then with the rows written and the rows in all; returning false cancels.
 using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Writes the table to a CSV file: a header row of the field names, then every row in the table's
-// order, in UTF-8 with CRLF line ends. The file is written under a temporary name and renamed
-// only when complete, so a failed or cancelled export leaves no half file (and an older file of
-// that name as it was).
+// Writes the table to a CSV file: a header row of the field names, then the rows the options'
+// view selects in its order (every row in the table's order by default), in UTF-8 with CRLF line ends. The
+// file is written under a temporary name and renamed only when complete, so a failed or cancelled export
+// leaves no half file (and an older file of that name as it was).
 ExportResult exportTable(const Database& database, const TableFields& table, const QString& path,
                          const ExportOptions& options, const ExportProgress& progress = {});
 

@@ -49,6 +49,33 @@ frmexport::frmexport(const QString& databasePath, const QString& table, QWidget*
         cboTable->setCurrentText(found->name);
 }
 
+frmexport::frmexport(const ShownRows& shown, QWidget* parent)
+    : frmexport(shown.databasePath, shown.table, parent)
+{
+    shownRows = shown;
+    cboTable->setEnabled(false);
+    const QLocale locale;
+    QString which = shown.view.isDefault()
+                        ? tr("All %1 rows, as the list shows them").arg(locale.toString(shown.count))
+                        : tr("The %1 rows the list shows").arg(locale.toString(shown.count));
+    if (!shown.view.filter.isEmpty() && shown.view.order)
+        which += tr(", filtered and sorted");
+    else if (!shown.view.filter.isEmpty())
+        which += tr(", filtered");
+    else if (shown.view.order)
+        which += tr(", sorted");
+    lblShown->setText(which);
+    lblShown->show();
+}
+
+void exchange::installShownRowsExport()
+{
+    shownexport::setExporter([](const ShownRows& rows, QWidget* parent) {
+        frmexport window(rows, parent);
+        window.showModal();
+    });
+}
+
 void frmexport::buildControls()
 {
     auto* lblTable = new QLabel(QStringLiteral("&Table:"), this);
@@ -59,6 +86,12 @@ void frmexport::buildControls()
         cboTable->addItem(table.name);
     placeTwips(cboTable, 1200, 120, 2400, 345);
     lblTable->setBuddy(cboTable);
+    lblShown = new QLabel(this);
+    lblShown->setObjectName(QStringLiteral("lblShown"));
+    lblShown->setTextFormat(Qt::PlainText);
+    lblShown->setWordWrap(true);
+    placeTwips(lblShown, 3720, 60, 3360, 465);
+    lblShown->hide();
 
     auto* lblFile = new QLabel(QStringLiteral("&File:"), this);
     placeTwips(lblFile, 120, 600, 1080, 315);
@@ -103,7 +136,10 @@ void frmexport::cmdBrowse_Click()
 {
     const QString proposed =
         txtFile->text().isEmpty()
-            ? QFileInfo(databasePath).dir().filePath(cboTable->currentText() + QStringLiteral(".csv"))
+            ? QFileInfo(databasePath)
+                  .dir()
+                  .filePath(cboTable->currentText() +
+                            (shownRows ? QStringLiteral("-shown.csv") : QStringLiteral(".csv")))
             : txtFile->text();
     const QString path = fileChooser()(this, proposed);
     if (!path.isEmpty())
@@ -121,6 +157,8 @@ void frmexport::cmdExport_Click()
     ExportOptions options;
     options.delimiter = cboDelimiter->currentIndex() == 1 ? ';' : ',';
     options.regionalAmounts = chkRegional->isChecked();
+    if (shownRows)
+        options.rows = shownRows->view;
     try {
         const Database database(databasePath);
         QProgressDialog progress(QStringLiteral("Exporting %1...").arg(table.name), QStringLiteral("Cancel"),

@@ -142,6 +142,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
 
     grdDataGrid->enableSorting(sortKindOf);
     buildFinding();
+    addShownRowsExport(QStringLiteral("product"));
     // The filter line from left to right and top to bottom, then the grid.
     setTabOrder(filterLine->filterText, filterLine->showAll);
     setTabOrder(filterLine->showAll, filterFrom);

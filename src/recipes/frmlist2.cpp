@@ -51,6 +51,7 @@ frmlist2::frmlist2(QWidget* parent)
     buildGrid();
     buildButtonBar();
     buildFinding();
+    addShownRowsExport(QStringLiteral("recipes"));
     setTabOrder(filterLine->showAll, grdDataGrid->tableView());
     grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
     centerOnScreen();

@@ -1,5 +1,7 @@
 // CSV export and import of every table, the detection of delimiter and encoding, the all-or-nothing
 // import, and Access files read through libmdb.
+#include "balance/frmbalance.h"
+#include "binding/datagrid.h"
 #include "data/database.h"
 #include "data/decimal.h"
 #include "exchange/accessfile.h"
@@ -11,11 +13,15 @@
 #include "exchange/tableimport.h"
 #include "exchange/vornimport.h"
 #include "fixture.h"
+#include "purchases/frmlist.h"
+#include "recipes/frmlist2.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +67,31 @@ const TableFields& table(const char* name)
     return *findTable(QString::fromLatin1(name));
 }
 
+// The values of one column of a CSV file whose fields hold no delimiter, quote or line break.
+QStringList csvColumn(const QByteArray& csv, const QString& field)
+{
+    QList<QByteArray> lines = csv.split('\n');
+    if (lines.isEmpty())
+        return {};
+    const int column =
+        static_cast<int>(QString::fromUtf8(lines.takeFirst()).trimmed().split(',').indexOf(field));
+    QStringList values;
+    for (const QByteArray& line : lines) {
+        if (!line.trimmed().isEmpty())
+            values << QString::fromUtf8(line).trimmed().split(',').value(column);
+    }
+    return values;
+}
+
+std::unique_ptr<QWidget> openList(const QString& name)
+{
+    if (name == QLatin1String("frmlist"))
+        return std::make_unique<frmlist>();
+    if (name == QLatin1String("frmlist2"))
+        return std::make_unique<frmlist2>();
+    return std::make_unique<frmbalance>();
+}
+
 } // namespace
 
 class TestExchange : public QObject
@@ -87,6 +118,8 @@ private slots:
     void damagedAccessFile();
     void dialogImportsCsv();
     void dialogExports();
+    void listsExportShownRows_data();
+    void listsExportShownRows();
 };
 
 void TestExchange::roundTrip_data()
@@ -583,6 +616,82 @@ void TestExchange::dialogExports()
              qPrintable(messages.texts[0]));
     QCOMPARE(readAll(path),
              QByteArray("Recipe Name,Date,Time,Ingredients,Instructions\r\nSoupe,,,\"a\r\nb\",\r\n"));
+}
+
+void TestExchange::listsExportShownRows_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("rows");   // INSERT ... VALUES of the list's table
+    QTest::addColumn<QString>("filter"); // typed into the filter line; empty: none
+    QTest::addColumn<int>("column");     // the column whose title is clicked
+    QTest::addColumn<int>("clicks");     // 1: ascending, 2: descending
+    QTest::addColumn<QString>("field");  // the field of the file compared
+    QTest::addColumn<QStringList>("expected");
+
+    // Stored: Pear tart, Plum, Apple, Pecan pie, Peach; "pe" leaves the three P-e names, and the
+    // totals as numbers (7 < 12.5 < 20) order them unlike their stored order or its reverse.
+    QTest::newRow("product list, filtered, sorted by total")
+        << "frmlist"
+        << "INSERT INTO product (\"Product Name\", \"Product category\", \"Total Price of product\") VALUES "
+           "('Pear tart', 'bakery', '12.5'), ('Plum', 'fruit', '3'), ('Apple', 'fruit', '0.75'), "
+           "('Pecan pie', 'bakery', '7'), ('Peach', 'fruit', '20')"
+        << "pe" << 7 << 1 << "Product Name" << QStringList{"Pecan pie", "Pear tart", "Peach"};
+    QTest::newRow("recipe list, filtered, sorted by name descending")
+        << "frmlist2"
+        << "INSERT INTO recipes (\"Recipe Name\", Ingredients) VALUES ('Onion soup', 'onions'), "
+           "('Bread', 'flour'), ('Tomato soup', 'tomatoes'), ('Carrot soup', 'carrots'), "
+           "('Soup of the day', 'what is left')"
+        << "soup" << 0 << 2 << "Recipe Name"
+        << QStringList{"Tomato soup", "Soup of the day", "Onion soup", "Carrot soup"};
+    QTest::newRow("balance grid, sorted by debit descending")
+        << "frmbalance"
+        << "INSERT INTO balance (Date, Descriptions, Debit) VALUES ('2026-12-01', 'rent', '500'), "
+           "('2026-12-02', 'bread', '2.5'), ('2026-12-03', 'coffee', '30'), ('2026-12-04', 'tea', '4')"
+        << "" << 3 << 2 << "Descriptions" << QStringList{"rent", "coffee", "tea", "bread"};
+}
+
+// Ctrl+Shift+E in a list writes what the list shows, through the export window.
+void TestExchange::listsExportShownRows()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, rows);
+    QFETCH(QString, filter);
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QString, field);
+    QFETCH(QStringList, expected);
+    WorkFolder work;
+    MessageLog messages;
+    work.sql(rows);
+    installShownRowsExport();
+    const std::unique_ptr<QWidget> window = openList(list);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    if (!filter.isEmpty()) {
+        auto* line = control<QLineEdit>(window.get(), "filterText");
+        QTest::keyClicks(line, filter);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QHeaderView* header = control<DataGrid>(window.get(), "grdDataGrid")->tableView()->horizontalHeader();
+    for (int click = 0; click < clicks; ++click)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+
+    const QString path = work.path() + QStringLiteral("/shown.csv");
+    QString shownNote;
+    whenShown<frmexport>([&](frmexport* exporting) {
+        shownNote = control<QLabel>(exporting, "lblShown")->text();
+        control<QLineEdit>(exporting, "txtFile")->setText(path);
+        QTest::mouseClick(control<QPushButton>(exporting, "cmdExport"), Qt::LeftButton);
+    });
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    VORN_TRY_VERIFY(!messages.texts.isEmpty());
+    QVERIFY2(
+        messages.texts.constLast().startsWith(QString::number(expected.size()) + QStringLiteral(" rows")),
+        qPrintable(messages.texts.constLast()));
+    QVERIFY2(shownNote.contains(QString::number(expected.size())), qPrintable(shownNote));
+    QCOMPARE(csvColumn(readAll(path), field), expected);
+    window->close();
 }
 
 QTEST_MAIN(TestExchange)
