@@ -106,4 +106,28 @@ xdotool key alt+f b
 wait_window --name "^Vorn\$" && xdotool key Return
 sleep 0.5
 open_window backups "Backups" alt+f u
+# The import window on a spreadsheet's file: semicolons, Latin-1, its header naming the fields.
+printf '%b\r\n' \
+    'Product Name;Price -kg or by unit-;Quantity -kg or by unit-;Total Price of product;Product category' \
+    'Gr\xfcnkohl;3.20;1.5;4.80;vegetables' \
+    '"Walnuts; shelled";12.90;0.25;3.225;baking' \
+    'Cr\xe8me fra\xeeche;1.49;2;2.98;dairy' > "$work/market.csv"
+xdotool key alt+f i
+if wait_window --name "^Import\$"; then
+    sleep 0.5
+    xdotool key alt+b
+    if wait_window --name "^Import from\$"; then
+        sleep 0.5
+        xdotool type --delay 20 "$work/market.csv"
+        xdotool key Return
+        sleep 0.5
+        shot import
+    else
+        missing=1
+    fi
+    xdotool key Escape
+    sleep 0.5
+else
+    missing=1
+fi
 exit "$missing"

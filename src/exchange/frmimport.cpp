@@ -363,6 +363,12 @@ void frmimport::fillPreview()
         }
     }
     grdPreview->setVerticalHeaderLabels(places);
+    // Each column as wide as its field's name or its values, so that the names read whole; a long
+    // text takes at most half of the preview.
+    grdPreview->resizeColumnsToContents();
+    const int widest = grdPreview->viewport()->width() / 2;
+    for (int c = 0; c < grdPreview->columnCount(); ++c)
+        grdPreview->setColumnWidth(c, std::min(grdPreview->columnWidth(c), widest));
     if (!source->error().isEmpty())
         lblDetected->setText(source->error());
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""A CSV file imported through the real program's File > Import... under a German locale: Browse...
+picks it in the file dialog, the format is found (semicolons, Windows-1252) and the header maps it to
+product; Import stores its rows, amounts in the regional form read as the Purchase window reads
+them, and the file is then read with sqlite3. Runs on a virtual X display (Xvfb, openbox) driven
+with xdotool. Usage: import_dialog.py VORN NEWDB"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
+VORN, NEWDB = sys.argv[1], sys.argv[2]
+
+# A spreadsheet's export: semicolons, Windows-1252 (the euro sign is 0x80 there), decimal commas
+# and a grouped thousand, a quoted name holding the delimiter and a line break.
+CSV = ('Product Name;Product category;Price -kg or by unit-;Quantity -kg or by unit-;'
+       'Total Price of product\r\n'
+       'Räucherlachs;Fisch;24,90;0,25;6,225\r\n'
+       '"Brot; dunkel\r\nvom Markt";Bäcker;3,10;2;6,20\r\n'
+       'Espressomaschine (€);Küche;1.234,50;1;1.234,50\r\n').encode("cp1252")
+EXPECTED = [("Räucherlachs", "Fisch", "24.90", "0.25", "6.225"),
+            ("Brot; dunkel\r\nvom Markt", "Bäcker", "3.10", "2", "6.20"),
+            ("Espressomaschine (€)", "Küche", "1234.50", "1", "1234.50")]
+
+
+def products(path):
+    with sqlite3.connect(path) as db:
+        return db.execute('SELECT "Product Name", "Product category", "Price -kg or by unit-", '
+                          '"Quantity -kg or by unit-", "Total Price of product" FROM product '
+                          'ORDER BY rowid').fetchall()
+
+
+def main():
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if not shutil.which(tool):
+            print(f"import_dialog: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
+    work = tempfile.mkdtemp(prefix="vorn-import-")
+    desktop = None
+    try:
+        database = os.path.join(work, "INVENTORY.MDB")
+        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        before = len(products(database))
+        csv = os.path.join(work, "Einkauf Dezember.csv")
+        with open(csv, "wb") as file:
+            file.write(CSV)
+
+        desktop = Desktop()
+        # Qt takes the regional forms from LANG with its own locale data.
+        env = dict(desktop.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
+        vorn, main_window = desktop.start_vorn([VORN], cwd=work, env=env)
+        desktop.activate(main_window)
+        desktop.keys("alt+f", "i")
+        importing = desktop.wait_window("Import")
+        desktop.activate(importing)
+        desktop.keys("alt+b")
+        chooser = desktop.wait_window("Import from")
+        desktop.activate(chooser)
+        desktop.xdotool("type", "--delay", "20", csv)
+        desktop.keys("Return")
+        desktop.wait_gone("Import from")
+        desktop.activate(importing)
+        if os.environ.get("IMPORT_DIALOG_SHOT"):
+            time.sleep(0.5)
+            subprocess.run(["import", "-window", "root", os.environ["IMPORT_DIALOG_SHOT"]], env=desktop.env)
+        desktop.keys("alt+i")
+        told = desktop.wait_window("Vorn")
+        desktop.activate(told)
+        desktop.keys("Return")
+        desktop.wait_gone("Import")
+        stored = products(database)
+        assert len(stored) == before + len(EXPECTED), stored
+        assert stored[before:] == EXPECTED, stored[before:]
+        desktop.exit_vorn(vorn, main_window)
+        print(f"import_dialog: {len(EXPECTED)} rows came in through File > Import..., as sqlite3 reads them")
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
