@@ -1,6 +1,7 @@
 #include "backup/restore.h"
 
 #include "data/database.h"
+#include "data/dataerror.h"
 #include "data/schemaversion.h"
 #include "platform/clocktext.h"
 
@@ -114,6 +115,12 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
         return result;
     }
 
+    try {
+        database.requireSameFile();
+    } catch (const DataError& error) {
+        result.message = error.text;
+        return result;
+    }
     // The restore itself can be undone: the file as it is now is kept first, or nothing happens.
     const SnapshotResult before = takeSnapshot(database.filePath(), SnapshotKind::BeforeRestore);
     if (!before.taken()) {

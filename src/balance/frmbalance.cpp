@@ -270,6 +270,7 @@ BalanceRun frmbalance::runGeneration()
     try {
         // On the data control's own connection, whose record set is refreshed afterwards.
         const Database& connection = datPrimaryRS->connection();
+        connection.requireSameFile(); // before the snapshot, which would copy the file now at the path
         // The run may rewrite every Balance: a snapshot first, so that it can be undone. One that
         // cannot be made is told once, and the run goes on.
         const SnapshotResult snapshot = takeSnapshot(connection, SnapshotKind::BeforeBalanceRun);

@@ -2,10 +2,12 @@
 
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/openedfile.h"
 #include "data/schemaversion.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -86,6 +88,8 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
         if (!tables.step() || tables.integer(0) == 0)
             throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
     }
+    // The file as it is now: from here on every write first checks that it is still at the path.
+    openedFile = std::make_unique<OpenedFile>(handle(), QFile::encodeName(path));
     checkVersion();
 }
 
@@ -103,7 +107,14 @@ void Database::checkVersion()
         schemaversion::keepNotice(schemaversion::notice(path, upgrade));
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    // A file gone from its path leaves no log there for another file to take as its own.
+    const QList<QByteArray> leftovers = openedFile ? openedFile->prepareClose() : QList<QByteArray>{};
+    openedFile.reset();
+    connection.reset();
+    OpenedFile::removeLeftovers(leftovers);
+}
 
 qint64 Database::lastInsertedKey() const
 {
@@ -115,26 +126,55 @@ qint64 Database::changedRows() const
     return sqlite3_changes64(handle());
 }
 
-WriteTransaction::WriteTransaction(const Database& database) : connection(database.handle())
+void Database::requireSameFile() const
 {
-    Statement(connection, QStringLiteral("BEGIN IMMEDIATE")).run();
+    if (openedFile && openedFile->state() != OpenedFile::State::Same) {
+        const QFileInfo file(path);
+        throw dataError(ErrFileMoved, {file.fileName(), file.absolutePath()});
+    }
+}
+
+void Database::rememberFile() const
+{
+    if (openedFile)
+        openedFile->remember();
+}
+
+WriteTransaction::WriteTransaction(const Database& database) : database(database)
+{
+    Statement(database.handle(), QStringLiteral("BEGIN IMMEDIATE")).run();
     open = true;
+    // With the write lock held, so that no other connection's commit runs during the check.
+    try {
+        database.requireSameFile();
+    } catch (const DataError&) {
+        rollBack(); // a constructor that throws is not followed by its destructor
+        throw;
+    }
 }
 
 WriteTransaction::~WriteTransaction()
 {
     if (!open)
         return;
+    rollBack();
+    database.rememberFile();
+}
+
+void WriteTransaction::rollBack() noexcept
+{
     try {
-        Statement(connection, QStringLiteral("ROLLBACK")).run();
+        Statement(database.handle(), QStringLiteral("ROLLBACK")).run();
     } catch (const DataError&) {
         // SQLite has already rolled back on its own (a full disk, an I/O error): nothing is left
         // to undo.
     }
+    open = false;
 }
 
 void WriteTransaction::commit()
 {
-    Statement(connection, QStringLiteral("COMMIT")).run();
+    Statement(database.handle(), QStringLiteral("COMMIT")).run();
     open = false;
+    database.rememberFile();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class OpenedFile;
 struct sqlite3;
 
 // One open connection to the database file, shared and read-write; the object owns the SQLite
@@ -33,6 +34,13 @@ public:
     // The rows the last INSERT, UPDATE or DELETE on this connection changed.
     qint64 changedRows() const;
 
+    // Throws ErrFileMoved when the file at the path is no longer the one this connection has
+    // open (deleted, renamed, or replaced by another file): nothing may be written then. Every
+    // write transaction asks first.
+    void requireSameFile() const;
+    // The file as this connection's own transaction left it (its checkpoints change the file).
+    void rememberFile() const;
+
 private:
     void checkVersion();
 
@@ -43,10 +51,12 @@ private:
 
     QString path;
     std::unique_ptr<sqlite3, Close> connection;
+    std::unique_ptr<OpenedFile> openedFile; // null until the file was read
 };
 
 // One write transaction: BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy
-// timeout for another process); the destructor rolls back unless commit() ran.
+// timeout for another process), then the file is checked to be still the one at its path (else
+// ErrFileMoved, nothing written); the destructor rolls back unless commit() ran.
 class WriteTransaction
 {
 public:
@@ -57,6 +67,8 @@ public:
     void commit();
 
 private:
-    sqlite3* connection;
+    void rollBack() noexcept;
+
+    const Database& database;
     bool open = false;
 };

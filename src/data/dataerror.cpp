@@ -41,6 +41,12 @@ const QHash<int, QString>& errorTexts()
         {ErrValueNotText, QStringLiteral("The field '%1' holds a value that is not text (binary data or "
                                          "bytes of another encoding): it is kept as it is and cannot be "
                                          "changed here.")},
+        {ErrFileMoved,
+         QStringLiteral("The database file '%1' in the folder '%2' was moved, renamed or replaced by "
+                        "another program while it was open here: the change was not saved, and nothing "
+                        "was written into that file or into the one now in its place. What you typed is "
+                        "still shown; close the window and open it again to work on the file that is "
+                        "now in that folder.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

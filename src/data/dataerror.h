@@ -46,6 +46,7 @@ enum DataErrorNumber {
     ErrInexactField = 3422,
     ErrChangeIgnored = 3424,
     ErrValueNotText = 3423,
+    ErrFileMoved = 3425,
     ErrEngine = 3000,
 };
 

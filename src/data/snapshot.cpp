@@ -1,6 +1,7 @@
 #include "data/snapshot.h"
 
 #include "data/database.h"
+#include "data/dataerror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -346,6 +347,13 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind)
 
 SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind)
 {
+    // A copy by the path would be of the file now there, under the name of the one open here;
+    // and its connection could take the open file's log at the path for its own.
+    try {
+        database.requireSameFile();
+    } catch (const DataError& error) {
+        return failure(SnapshotResult::Outcome::Failed, error.text);
+    }
     return takeSnapshot(database.filePath(), kind);
 }
 
