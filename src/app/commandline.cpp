@@ -74,6 +74,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             result.storedAmounts = true;
         } else if (!optionsEnded && argument == QLatin1String("--replace")) {
             result.replace = true;
+        } else if (!optionsEnded && argument == QLatin1String("--desktop")) {
+            result.desktop = true;
         } else if (!optionsEnded && argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (!optionsEnded &&
@@ -99,6 +101,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const bool exchanging = result.action == CommandLine::Action::Export ||
                             result.action == CommandLine::Action::Import ||
                             result.action == CommandLine::Action::ImportAccess;
+    if (result.desktop && (exchanging || !result.file.isEmpty()))
+        return refused(QStringLiteral("--desktop chooses the file itself: it takes no file and no action"));
     if (!exchanging && (result.delimiter || result.regionalAmounts || result.storedAmounts || result.replace))
         return refused(QStringLiteral("--delimiter, --amounts and --replace go with --export or --import"));
     if (result.action == CommandLine::Action::Export && (result.storedAmounts || result.replace))
@@ -121,6 +125,8 @@ QString helpText()
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "  -v, --version  show the version and exit\n"
+                          "  --desktop      open INVENTORY.MDB in your data folder, made the first time\n"
+                          "                 (~/Vorn, or VORN_DATA_DIR); what the desktop entry runs\n"
                           "\n"
                           "Without a window, on FILE or INVENTORY.MDB:\n"
                           "  --export TABLE OUT.csv   write the table (product, infoinventaire, recipes,\n"

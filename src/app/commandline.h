@@ -11,8 +11,9 @@ struct CommandLine
 {
     enum class Action { Run, ShowVersion, ShowHelp, Refuse, Export, Import, ImportAccess };
     Action action = Action::Run;
-    QString file;   // the database file named on the command line; empty for the default one
-    QString reason; // why a refused command line was refused
+    QString file;         // the database file named on the command line; empty for the default one
+    bool desktop = false; // --desktop: the file in the user's data folder, made the first time
+    QString reason;       // why a refused command line was refused
     // --export TABLE CSV, --import TABLE CSV, --import-access ACCESSFILE
     QString table;
     QString exchangeFile;

@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/desktopstart.h"
 #include "app/frmsplash.h"
 #include "backup/openingcheck.h"
 #include "data/databasefile.h"
@@ -6,10 +7,12 @@
 #include "exchange/accessopening.h"
 #include "exchange/frmexport.h"
 #include "platform/application.h"
+#include "platform/messagebox.h"
 #include "platform/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -38,13 +41,24 @@ int main(int argc, char* argv[])
     const int refused = app::answerCommandLine(commandLine);
     if (refused >= 0)
         return refused;
+    platform::installQtTranslations();
     // The file named is the one every window opens and every message names, wherever the
     // working folder is later.
     if (!commandLine.file.isEmpty())
         databaseFile::choose(QFileInfo(commandLine.file).absoluteFilePath());
-    platform::installQtTranslations();
     // The lists' Export shown rows opens the export window.
     exchange::installShownRowsExport();
+    // Started from the desktop there is no terminal: a failure is shown in a window (and told on
+    // standard error for the session's log).
+    if (commandLine.desktop) {
+        const app::DesktopDatabase prepared = app::prepareDesktopDatabase();
+        if (!prepared.failure.isEmpty()) {
+            std::fputs(QStringLiteral("vorn: %1\n").arg(prepared.failure).toLocal8Bit().constData(), stderr);
+            platform::showMessage(prepared.failure);
+            return 1;
+        }
+        databaseFile::choose(prepared.file);
+    }
     // An Access database (the INVENTORY.MDB of Vorn 1.0) is offered to be brought into a Vorn file.
     if (exchange::isAccessFile(databaseFile::name())) {
         const QString converted = exchange::offerAccessImport(databaseFile::name());

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using app::CommandLine;
 
@@ -24,6 +25,8 @@ private slots:
     void refusalGoesToStandardError();
     void databaseTool_data();
     void databaseTool();
+    void databaseToolFiles_data();
+    void databaseToolFiles();
     void exchangeOptions_data();
     void exchangeOptions();
     void exchangeActions_data();
@@ -61,6 +64,10 @@ void TestCommandLine::parse_data()
         << QStringList{"--export", "a", "b", "--replace"} << Action::Refuse << "";
     QTest::newRow("bad delimiter") << QStringList{"--export", "a", "b", "--delimiter=x"} << Action::Refuse
                                    << "";
+    QTest::newRow("--desktop") << QStringList{"--desktop"} << Action::Run << "";
+    QTest::newRow("--desktop with a file") << QStringList{"--desktop", "k.mdb"} << Action::Refuse << "";
+    QTest::newRow("--desktop with an export")
+        << QStringList{"--desktop", "--export", "a", "b"} << Action::Refuse << "";
 }
 
 void TestCommandLine::parse()
@@ -128,7 +135,7 @@ void TestCommandLine::databaseTool_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("firstLine");
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "vorn-newdb 1.0";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: vorn-newdb [OPTION] [FILE]";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: vorn-newdb [OPTION] [--] [FILE]";
     QTest::newRow("unknown option") << QStringList{"--force"} << 2 << "";
     QTest::newRow("two files") << QStringList{"a.mdb", "b.mdb"} << 2 << "";
 }
@@ -150,6 +157,59 @@ void TestCommandLine::databaseTool()
     const QString usage = QString::fromLocal8Bit(newdb.readAllStandardError());
     QCOMPARE(usage.startsWith(QStringLiteral("Usage: vorn-newdb")), exitCode == 2);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestCommandLine::databaseToolFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("umask 022") << QStringList{"a.mdb"} << 0022 << 0 << "a.mdb"
+                               << "";
+    QTest::newRow("umask 000") << QStringList{"a.mdb"} << 0000 << 0 << "a.mdb"
+                               << "";
+    QTest::newRow("umask without the owner's write") << QStringList{} << 0277 << 0 << "INVENTORY.MDB"
+                                                     << "";
+    QTest::newRow("a file named --") << QStringList{"--", "--"} << 0022 << 0 << "--"
+                                     << "";
+    QTest::newRow("a file named -x") << QStringList{"--", "-x"} << 0022 << 0 << "-x"
+                                     << "";
+    QTest::newRow("a dangling link")
+        << QStringList{"link.mdb"} << 0022 << 1 << ""
+        << "link.mdb is a symbolic link to elsewhere/taken.mdb, which does not exist";
+}
+
+// The file is made for its owner alone whatever the umask, a name that looks like an option is a
+// name after --, and a link that leads nowhere is refused rather than followed.
+void TestCommandLine::databaseToolFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, umask);
+    QFETCH(int, exitCode);
+    QFETCH(QString, made);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const QDir here(folder.path());
+    QVERIFY(here.mkdir(QStringLiteral("elsewhere")));
+    QVERIFY(QFile::link(QStringLiteral("elsewhere/taken.mdb"), here.filePath(QStringLiteral("link.mdb"))));
+    QProcess newdb;
+    newdb.setWorkingDirectory(folder.path());
+    newdb.setChildProcessModifier([umask] { ::umask(static_cast<mode_t>(umask)); });
+    newdb.start(qEnvironmentVariable("VORN_NEWDB"), arguments);
+    QVERIFY(newdb.waitForFinished(10000));
+    QCOMPARE(newdb.exitCode(), exitCode);
+    QVERIFY2(QString::fromLocal8Bit(newdb.readAllStandardError()).contains(said), qPrintable(said));
+    QStringList expected = {QStringLiteral("link.mdb")};
+    if (!made.isEmpty()) {
+        expected.append(made);
+        QCOMPARE(QFileInfo(here.filePath(made)).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+    expected.sort();
+    QCOMPARE(here.entryList(QDir::Files | QDir::System), expected);
+    QCOMPARE(QDir(here.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files), QStringList());
 }
 
 void TestCommandLine::exchangeOptions_data()

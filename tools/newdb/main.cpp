@@ -4,34 +4,42 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char usage[] = "Usage: vorn-newdb [OPTION] [FILE]\n"
+const char usage[] = "Usage: vorn-newdb [OPTION] [--] [FILE]\n"
                      "Creates a fresh, empty Vorn database file: FILE, or INVENTORY.MDB in the current\n"
-                     "folder. A file that exists is never overwritten.\n"
+                     "folder, readable and writable by you alone. A file that exists is never\n"
+                     "overwritten, and a symbolic link is never followed.\n"
                      "\n"
                      "  -h, --help     show this help and exit\n"
-                     "  -v, --version  show the version and exit\n";
+                     "  -v, --version  show the version and exit\n"
+                     "  --             take the next argument as the file, even if it begins with -\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && (first == "-h" || first == "--help")) {
+    // After "--" the next argument is the file, whatever it looks like ("--", "-x").
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool optionsEnded = !arguments.empty() && arguments[0] == "--";
+    if (optionsEnded)
+        arguments.erase(arguments.begin());
+    const std::string first = arguments.empty() ? "" : arguments[0];
+    if (!optionsEnded && arguments.size() == 1 && (first == "-h" || first == "--help")) {
         std::fputs(usage, stdout);
         return 0;
     }
-    if (argc == 2 && (first == "-v" || first == "--version")) {
+    if (!optionsEnded && arguments.size() == 1 && (first == "-v" || first == "--version")) {
         std::puts("vorn-newdb " VORN_VERSION);
         return 0;
     }
-    if (argc > 2 || (argc == 2 && first.size() > 1 && first[0] == '-')) {
+    if (arguments.size() > 1 || (!optionsEnded && first.size() > 1 && first[0] == '-')) {
         std::fputs(usage, stderr);
         return 2;
     }
-    const std::string path = argc == 2 ? first : "INVENTORY.MDB";
+    const std::string path = arguments.empty() ? "INVENTORY.MDB" : first;
     const std::string failure = schema::createDatabase(path);
     if (!failure.empty()) {
         std::fprintf(stderr, "vorn-newdb: %s\n", failure.c_str());
