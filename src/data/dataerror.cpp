@@ -43,10 +43,9 @@ const QHash<int, QString>& errorTexts()
                                          "changed here.")},
         {ErrFileMoved,
          QStringLiteral("The database file '%1' in the folder '%2' was moved, renamed or replaced by "
-                        "another program while it was open here: the change was not saved, and nothing "
-                        "was written into that file or into the one now in its place. What you typed is "
-                        "still shown; close the window and open it again to work on the file that is "
-                        "now in that folder.")},
+                        "another program while it was open here: nothing was written, neither into it "
+                        "nor into the file now in its place. Close the window and open it again to work "
+                        "on the file that is there now.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

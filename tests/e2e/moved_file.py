@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The database file replaced while the Recipe window has it open: another program moves a file of
+its own over INVENTORY.MDB. The real program says so at Add and at Update, keeps what was typed,
+lets the window be closed when the user chooses to lose the change, and ends with the other file
+as it was and no -wal or -shm of the file it had open left at the path. Runs on a virtual X
+display (Xvfb, openbox) driven with xdotool."""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
+VORN = os.environ["VORN_BINARY"]
+NEWDB = os.environ["VORN_NEWDB"]
+
+
+def make_database(path, recipe):
+    subprocess.run([NEWDB, path], check=True, capture_output=True)
+    db = sqlite3.connect(path)
+    db.execute('INSERT INTO recipes ("Recipe Name") VALUES (?)', (recipe,))
+    db.commit()
+    db.close()
+
+
+def recipe_names(path):
+    db = sqlite3.connect(path)
+    try:
+        return [row[0] for row in db.execute('SELECT "Recipe Name" FROM recipes ORDER BY rowid')]
+    finally:
+        db.close()
+
+
+def answer_message(desktop, key):
+    box = desktop.wait_window("Vorn", seconds=10)
+    desktop.activate(box)
+    desktop.keys(key)
+    desktop.wait_gone("Vorn")
+
+
+def replaced_file_is_left_alone(root):
+    path = os.path.join(root, "INVENTORY.MDB")
+    other = os.path.join(root, "kept elsewhere.MDB")
+    make_database(path, "Lentil stew")
+    make_database(other, "Borscht")
+
+    desktop = Desktop()
+    try:
+        vorn, main = desktop.start_vorn([VORN], cwd=root, env=dict(desktop.env, LANG="C", LC_ALL="C"))
+        desktop.activate(main)
+        desktop.keys("alt+r", "e")
+        window = desktop.wait_window("RECIPES")
+        desktop.activate(window)
+        os.rename(other, path)  # as `mv` does
+
+        desktop.keys("alt+a")  # Add stores an empty recipe at once
+        answer_message(desktop, "Return")
+        desktop.activate(window)
+        desktop.xdotool("type", "--delay", "40", "Goulash")
+        desktop.keys("alt+u")
+        answer_message(desktop, "Return")
+        desktop.activate(window)
+        desktop.keys("alt+c")  # asks whether to lose the change; Yes closes
+        answer_message(desktop, "alt+y")
+        desktop.wait_gone("RECIPES")
+        desktop.exit_vorn(vorn, main)
+    finally:
+        desktop.close()
+    leftovers = [name for name in os.listdir(root) if name.endswith(("-wal", "-shm"))]
+    assert leftovers == [], leftovers
+    assert recipe_names(path) == ["Borscht"], recipe_names(path)
+
+
+def main():
+    for tool in ("Xvfb", "openbox", "xdotool"):
+        if not shutil.which(tool):
+            print(f"moved_file: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
+    root = tempfile.mkdtemp(prefix="vorn-moved-")
+    try:
+        replaced_file_is_left_alone(root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print("moved_file: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
