@@ -59,6 +59,8 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         throw dataError(ErrFileNotFound, {file.fileName(), file.absolutePath()});
+    if (OpenedFile::goneFrom(QFile::encodeName(path)))
+        throw dataError(ErrFileMoved, {file.fileName(), file.absolutePath()});
 
     // NOMUTEX: a connection is only ever used by the thread that opened it, so SQLite need not
     // take a lock around every call (a lock per column read costs a fifth of a million-row sum).

@@ -1,5 +1,7 @@
 #include "data/openedfile.h"
 
+#include <QMutex>
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,14 @@ constexpr Span checkpointSpans[] = {{32, 8}, {96, 4}, {128, 4}};
 constexpr int walIndexHeaderSize = 136;
 constexpr int shmRegionSize = 32768;
 
+// Every file open in this process, for goneFrom().
+QMutex openLock;
+QList<const OpenedFile*>& openFiles()
+{
+    static QList<const OpenedFile*> files;
+    return files;
+}
+
 } // namespace
 
 OpenedFile::OpenedFile(sqlite3* connection, const QByteArray& path)
@@ -54,6 +64,23 @@ OpenedFile::OpenedFile(sqlite3* connection, const QByteArray& path)
     wal = identityOf(walPath);
     shm = identityOf(shmPath);
     remember();
+    const QMutexLocker locked(&openLock);
+    openFiles().append(this);
+}
+
+OpenedFile::~OpenedFile()
+{
+    const QMutexLocker locked(&openLock);
+    openFiles().removeOne(this);
+}
+
+bool OpenedFile::goneFrom(const QByteArray& path)
+{
+    const QMutexLocker locked(&openLock);
+    const QList<const OpenedFile*>& files = openFiles();
+    return std::any_of(files.cbegin(), files.cend(), [&](const OpenedFile* file) {
+        return file->path == path && file->state() != State::Same;
+    });
 }
 
 OpenedFile::Identity OpenedFile::identityOf(const QByteArray& path)

@@ -28,6 +28,14 @@ public:
 
     // Remembers the file as the connection, just opened, sees it.
     OpenedFile(sqlite3* connection, const QByteArray& path);
+    ~OpenedFile();
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    // True while a connection of this process still has a file open that is gone from this path.
+    // A new connection must not open the path then: it would take that file's -wal and -shm, which
+    // keep their names, for the new file's own.
+    static bool goneFrom(const QByteArray& path);
 
     State state() const;
     // After each of the connection's own transactions, whose checkpoints change the file.

@@ -121,6 +121,8 @@ private Q_SLOTS:
     void saveWritesNothing();
     void balanceRunWritesNothing_data() { addChanges(); }
     void balanceRunWritesNothing();
+    void secondConnectionIsRefused_data();
+    void secondConnectionIsRefused();
 };
 
 void MovedFileTest::saveWritesNothing()
@@ -199,6 +201,53 @@ void MovedFileTest::balanceRunWritesNothing()
     else
         QCOMPARE(balances(folder.file),
                  (QStringList{QStringLiteral("first=7"), QStringLiteral("second=12")}));
+}
+
+void MovedFileTest::secondConnectionIsRefused_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("error");
+    QTest::newRow("renamed") << QStringList{QStringLiteral("mv"), QStringLiteral("{file}"),
+                                            QStringLiteral("{aside}")}
+                             << static_cast<int>(ErrFileNotFound);
+    QTest::newRow("replaced by mv") << QStringList{QStringLiteral("mv"), QStringLiteral("{other}"),
+                                                   QStringLiteral("{file}")}
+                                    << static_cast<int>(ErrFileMoved);
+    QTest::newRow("overwritten by cp")
+        << QStringList{QStringLiteral("cp"), QStringLiteral("{other}"), QStringLiteral("{file}")}
+        << static_cast<int>(ErrFileMoved);
+}
+
+// A second window opening the path while the first still has the file that was there: its
+// connection would share the first one's log, laid over the new file.
+void MovedFileTest::secondConnectionIsRefused()
+{
+    QFETCH(const QStringList, command);
+    QFETCH(const int, error);
+    Folder folder;
+    QVERIFY(WorkFolder::makeDatabase(folder.other));
+    QCOMPARE(
+        column(folder.other, R"(INSERT INTO recipes ("Recipe Name") VALUES ('Other''s own') RETURNING 1)"),
+        QStringList{QStringLiteral("1")});
+    {
+        const Database first(folder.file);
+        RecordSet recipes(first, QStringLiteral("recipes"));
+        recipes.addNew();
+        recipes.update({{recipes.fieldIndex(QStringLiteral("Recipe Name")), QStringLiteral("Saved before")}});
+        QVERIFY(folder.run(command));
+        try {
+            const Database second(folder.file);
+            QFAIL("the second connection opened");
+        } catch (const DataError& refusal) {
+            QCOMPARE(refusal.number, error);
+        }
+    }
+    // Once the first is closed, the path opens on the file that is there, as it was.
+    QCOMPARE(folder.leftovers(), QStringList());
+    if (error == ErrFileMoved) {
+        const Database reopened(folder.file);
+        QCOMPARE(RecordSet(reopened, QStringLiteral("recipes")).recordCount(), 1);
+    }
 }
 
 int main(int argc, char** argv)
