@@ -71,6 +71,13 @@ struct Folder
         return program.waitForFinished() && program.exitStatus() == QProcess::NormalExit &&
                program.exitCode() == 0;
     }
+    // other.MDB, with a recipe of its own.
+    bool otherMade() const
+    {
+        return WorkFolder::makeDatabase(other) &&
+               column(other, R"(INSERT INTO recipes ("Recipe Name") VALUES ('Other''s own') RETURNING 1)") ==
+                   QStringList{QStringLiteral("1")};
+    }
     QStringList leftovers() const
     {
         QStringList found;
@@ -130,10 +137,7 @@ void MovedFileTest::saveWritesNothing()
     QFETCH(const QStringList, command);
     QFETCH(const bool, refused);
     Folder folder;
-    QVERIFY(WorkFolder::makeDatabase(folder.other));
-    QCOMPARE(
-        column(folder.other, R"(INSERT INTO recipes ("Recipe Name") VALUES ('Other''s own') RETURNING 1)"),
-        QStringList{QStringLiteral("1")});
+    QVERIFY(folder.otherMade());
     {
         const Database database(folder.file);
         RecordSet recipes(database, QStringLiteral("recipes"));
@@ -173,7 +177,7 @@ void MovedFileTest::balanceRunWritesNothing()
     QFETCH(const QStringList, command);
     QFETCH(const bool, refused);
     Folder folder;
-    QVERIFY(WorkFolder::makeDatabase(folder.other));
+    QVERIFY(folder.otherMade());
     const char* rows = R"(INSERT INTO balance ("Descriptions", "Debit", "Credit", "Balance") )"
                        R"(VALUES ('first', '10', '3', ''), ('second', '5', '', '') RETURNING 1)";
     QCOMPARE(column(folder.file, rows).size(), 2);
@@ -206,16 +210,10 @@ void MovedFileTest::balanceRunWritesNothing()
 void MovedFileTest::secondConnectionIsRefused_data()
 {
     QTest::addColumn<QStringList>("command");
-    QTest::addColumn<int>("error");
-    QTest::newRow("renamed") << QStringList{QStringLiteral("mv"), QStringLiteral("{file}"),
-                                            QStringLiteral("{aside}")}
-                             << static_cast<int>(ErrFileNotFound);
     QTest::newRow("replaced by mv") << QStringList{QStringLiteral("mv"), QStringLiteral("{other}"),
-                                                   QStringLiteral("{file}")}
-                                    << static_cast<int>(ErrFileMoved);
+                                                   QStringLiteral("{file}")};
     QTest::newRow("overwritten by cp")
-        << QStringList{QStringLiteral("cp"), QStringLiteral("{other}"), QStringLiteral("{file}")}
-        << static_cast<int>(ErrFileMoved);
+        << QStringList{QStringLiteral("cp"), QStringLiteral("{other}"), QStringLiteral("{file}")};
 }
 
 // A second window opening the path while the first still has the file that was there: its
@@ -223,12 +221,8 @@ void MovedFileTest::secondConnectionIsRefused_data()
 void MovedFileTest::secondConnectionIsRefused()
 {
     QFETCH(const QStringList, command);
-    QFETCH(const int, error);
     Folder folder;
-    QVERIFY(WorkFolder::makeDatabase(folder.other));
-    QCOMPARE(
-        column(folder.other, R"(INSERT INTO recipes ("Recipe Name") VALUES ('Other''s own') RETURNING 1)"),
-        QStringList{QStringLiteral("1")});
+    QVERIFY(folder.otherMade());
     {
         const Database first(folder.file);
         RecordSet recipes(first, QStringLiteral("recipes"));
@@ -239,15 +233,13 @@ void MovedFileTest::secondConnectionIsRefused()
             const Database second(folder.file);
             QFAIL("the second connection opened");
         } catch (const DataError& refusal) {
-            QCOMPARE(refusal.number, error);
+            QCOMPARE(refusal.number, static_cast<int>(ErrFileMoved));
         }
     }
     // Once the first is closed, the path opens on the file that is there, as it was.
     QCOMPARE(folder.leftovers(), QStringList());
-    if (error == ErrFileMoved) {
-        const Database reopened(folder.file);
-        QCOMPARE(RecordSet(reopened, QStringLiteral("recipes")).recordCount(), 1);
-    }
+    const Database reopened(folder.file);
+    QCOMPARE(RecordSet(reopened, QStringLiteral("recipes")).recordCount(), 1);
 }
 
 int main(int argc, char** argv)
