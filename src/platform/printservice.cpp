@@ -3,13 +3,17 @@
 #include "platform/messagebox.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPageRanges>
+#include <QPaintEngine>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QSaveFile>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace platform {
 
@@ -27,19 +31,173 @@ void prepare(QPrinter& printer, const QString& documentName)
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
-void reportFailure(const QPrinter& printer)
+// Passes the PDF writer's bytes on and remembers the first write that did not go through (a full
+// disk): the PDF engine itself goes on as if all was written.
+class CheckedOutput : public QIODevice
 {
-    if (printer.printerState() != QPrinter::Error)
+public:
+    explicit CheckedOutput(QIODevice& target) : m_target(target) { open(QIODevice::WriteOnly); }
+
+    bool failed() const { return !m_failure.isEmpty(); }
+    const QString& failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (failed())
+            return -1;
+        // A disk that fills up first takes part of a write; the next one says why it fails.
+        for (qint64 done = 0; done < length;) {
+            errno = 0;
+            const qint64 written = m_target.write(data + done, length - done);
+            if (written <= 0) {
+                const int systemError = errno;
+                m_failure = m_target.errorString();
+                if (m_failure.isEmpty() || m_failure == QLatin1String("Unknown error"))
+                    m_failure = systemError ? QString::fromLocal8Bit(std::strerror(systemError))
+                                            : QStringLiteral("the file could not be written");
+                return -1;
+            }
+            done += written;
+        }
+        return length;
+    }
+
+private:
+    QIODevice& m_target;
+    QString m_failure;
+};
+
+// The print under way: what preparing() and pagePrinted() report to and check.
+struct PrintJob
+{
+    QProgressDialog* progress = nullptr; // a long print's progress, with Cancel
+    QPrinter* printer = nullptr;         // a printer's job, aborted on Cancel
+    const CheckedOutput* output = nullptr;
+    bool cancelled = false;
+    enum class Phase { Starting, Preparing, Printing } phase = Phase::Starting;
+};
+
+PrintJob* activeJob = nullptr;
+
+// Installs a job for the time of one print.
+class ActiveJob
+{
+public:
+    explicit ActiveJob(PrintJob& job) : m_previous(activeJob) { activeJob = &job; }
+    ~ActiveJob() { activeJob = m_previous; }
+    ActiveJob(const ActiveJob&) = delete;
+    ActiveJob& operator=(const ActiveJob&) = delete;
+
+private:
+    PrintJob* m_previous;
+};
+
+bool keepPrinting()
+{
+    PrintJob* job = activeJob;
+    if (!job)
+        return true;
+    if (job->progress && job->progress->wasCanceled() && !job->cancelled) {
+        job->cancelled = true;
+        if (job->printer)
+            job->printer->abort(); // nothing of a cancelled job reaches the printer
+    }
+    return !job->cancelled && !(job->output && job->output->failed());
+}
+
+void showProgress(PrintJob::Phase phase, const QString& label, qint64 done, qint64 total)
+{
+    QProgressDialog* progress = activeJob ? activeJob->progress : nullptr;
+    if (!progress)
         return;
-    const QString target = printer.outputFormat() == QPrinter::PdfFormat
-                               ? QDir::toNativeSeparators(printer.outputFileName())
-                               : printer.printerName();
-    showMessage(QStringLiteral("The document could not be printed to %1.").arg(target));
+    const int maximum = static_cast<int>(std::clamp<qint64>(total, 1, INT_MAX));
+    if (activeJob->phase != phase) {
+        activeJob->phase = phase;
+        progress->setLabelText(label);
+        progress->setRange(0, maximum);
+    }
+    progress->setValue(static_cast<int>(std::clamp<qint64>(done, 0, maximum)));
+}
+
+enum class Outcome { Done, Cancelled, Failed };
+
+struct PrintResult
+{
+    Outcome outcome = Outcome::Done;
+    QString reason; // why it failed, when known
+};
+
+bool printsToFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// A PDF file appears only when it was written whole: it is written beside its place and moved
+// there at the end, so that a cut-off file never takes the place of the document (or of the file
+// it replaces).
+PrintResult printToFile(const PrintableReport& report, const QPrinter& printer, PrintJob& job)
+{
+    QSaveFile file(printer.outputFileName());
+    if (!file.open(QIODevice::WriteOnly))
+        return {Outcome::Failed, file.errorString()};
+    const ActiveJob active(job);
+    const QString failure = writePdf(report, printer, file);
+    if (job.cancelled) {
+        file.cancelWriting();
+        return {Outcome::Cancelled, {}};
+    }
+    if (!failure.isEmpty()) {
+        file.cancelWriting();
+        return {Outcome::Failed, failure};
+    }
+    if (!file.commit())
+        return {Outcome::Failed, file.errorString()};
+    return {};
+}
+
+PrintResult printOn(const PrintableReport& report, QPrinter& printer, PrintJob& job)
+{
+    if (printsToFile(printer))
+        return printToFile(report, printer, job);
+    job.printer = &printer;
+    const ActiveJob active(job);
+    report.paint(printer);
+    if (job.cancelled)
+        return {Outcome::Cancelled, {}};
+    if (printer.printerState() == QPrinter::Error)
+        return {Outcome::Failed, {}};
+    return {};
+}
+
+void reportOutcome(const PrintResult& result, const QPrinter& printer)
+{
+    if (result.outcome == Outcome::Cancelled) {
+        showMessage(QStringLiteral("The print was cancelled: nothing was printed."));
+        return;
+    }
+    if (result.outcome != Outcome::Failed)
+        return;
+    const QString target =
+        printsToFile(printer) ? QDir::toNativeSeparators(printer.outputFileName()) : printer.printerName();
+    QString text = QStringLiteral("The document could not be printed to %1").arg(target);
+    if (!result.reason.isEmpty())
+        text += QStringLiteral(": ") + result.reason;
+    showMessage(text + QStringLiteral(". Nothing was printed."));
+}
+
+// The preview paints its pages onto the printer through a recording engine of its own; its print
+// action paints onto the printer's real engine.
+bool isPreviewing(QPrinter& printer)
+{
+    const QPaintEngine* engine = printer.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
 }
 
 } // namespace
 
-qint64 PrintableReport::pageCount(QPrinter&) const
+qint64 PrintableReport::pageCount(QPagedPaintDevice&, qint64) const
 {
     return 0;
 }
@@ -49,23 +207,46 @@ void setPrintToPdfForTests(const QString& pdfPath)
     testPdfPath() = pdfPath;
 }
 
-bool isPageRequested(const QPrinter& printer, qint64 page)
+QString writePdf(const PrintableReport& report, const QPrinter& settings, QIODevice& output)
 {
-    const QPageRanges ranges = printer.pageRanges();
+    CheckedOutput checked(output);
+    {
+        QPdfWriter writer(&checked);
+        writer.setResolution(settings.resolution());
+        writer.setPageLayout(settings.pageLayout());
+        writer.setPageRanges(settings.pageRanges());
+        writer.setTitle(settings.docName());
+        writer.setCreator(settings.creator());
+        writer.setPdfVersion(settings.pdfVersion());
+        PrintJob standalone;
+        PrintJob* job = activeJob ? activeJob : &standalone;
+        const ActiveJob active(*job);
+        job->output = &checked;
+        report.paint(writer);
+        job->output = nullptr;
+    }
+    return checked.failure();
+}
+
+bool isPageRequested(const QPagedPaintDevice& device, qint64 page)
+{
+    const QPageRanges ranges = device.pageRanges();
     return ranges.isEmpty() || (page <= INT_MAX && ranges.contains(int(page)));
 }
 
-namespace {
-QProgressDialog* activeProgress = nullptr; // the progress of the print under way, if shown
-} // namespace
+bool preparing(qint64 done, qint64 total)
+{
+    // Per mille, so that the dialog redraws at most a thousand times however long the report.
+    const qint64 perMille = total > 0 ? qint64(double(done) / double(total) * 1000.0) : 0;
+    showProgress(PrintJob::Phase::Preparing, QStringLiteral("Preparing the pages..."), perMille, 1000);
+    return keepPrinting();
+}
 
 bool pagePrinted(qint64 page, qint64 pageCount)
 {
-    Q_UNUSED(pageCount);
-    if (!activeProgress)
-        return true;
-    activeProgress->setValue(static_cast<int>(std::min<qint64>(page, activeProgress->maximum())));
-    return !activeProgress->wasCanceled();
+    showProgress(PrintJob::Phase::Printing,
+                 QStringLiteral("Printing page %1 of %2...").arg(page).arg(pageCount), page, pageCount);
+    return keepPrinting();
 }
 
 void printReport(const PrintableReport& report, const QString& documentName, QWidget* parent)
@@ -76,8 +257,8 @@ void printReport(const PrintableReport& report, const QString& documentName, QWi
     if (!testPdfPath().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(testPdfPath());
-        report.paint(printer);
-        reportFailure(printer);
+        PrintJob job;
+        reportOutcome(printOn(report, printer, job), printer);
         return;
     }
 
@@ -86,24 +267,23 @@ void printReport(const PrintableReport& report, const QString& documentName, QWi
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
         printer.setOutputFileName(QDir::home().filePath(documentName + QStringLiteral(".pdf")));
 
-    if (report.pageCount(printer) > maximumPreviewPages) {
+    if (report.pageCount(printer, maximumPreviewPages) > maximumPreviewPages) {
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Print - %1").arg(documentName));
         if (dialog.exec() == QDialog::Accepted) {
             // A long print takes a while: show how far it is, and let the user stop it.
-            QProgressDialog progress(
-                QStringLiteral("Printing %1...").arg(documentName), QStringLiteral("&Cancel"), 0,
-                static_cast<int>(std::min<qint64>(report.pageCount(printer), INT_MAX)), parent);
+            QProgressDialog progress(QStringLiteral("Printing %1...").arg(documentName),
+                                     QStringLiteral("&Cancel"), 0, 0, parent);
             progress.setWindowTitle(applicationTitle);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(500);
-            activeProgress = &progress;
-            report.paint(printer);
-            activeProgress = nullptr;
-            if (!progress.wasCanceled())
-                reportFailure(printer);
-            else if (printer.outputFormat() == QPrinter::PdfFormat)
-                QFile::remove(printer.outputFileName()); // a file cut short is no document
+            progress.setAutoReset(false);
+            progress.setAutoClose(false);
+            PrintJob job;
+            job.progress = &progress;
+            const PrintResult result = printOn(report, printer, job);
+            progress.close();
+            reportOutcome(result, printer);
         }
         return;
     }
@@ -113,8 +293,12 @@ void printReport(const PrintableReport& report, const QString& documentName, QWi
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("Print Preview - %1").arg(documentName));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
-        report.paint(*target);
-        reportFailure(*target);
+        if (isPreviewing(*target)) {
+            report.paint(*target);
+            return;
+        }
+        PrintJob job;
+        reportOutcome(printOn(report, *target, job), *target);
     });
     preview.exec();
 }

@@ -1,10 +1,11 @@
 #include "platform/tablereport.h"
 
 #include "platform/fonts.h"
+#include "platform/textlines.h"
 
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +15,9 @@ namespace {
 
 // Heights that fill a space exactly must not be pushed off by rounding.
 constexpr double tolerance = 1e-6;
+
+// Rows laid out between two reports of how far the layout is.
+constexpr qint64 rowsPerProgressStep = 256;
 
 qint64 itemsThatFit(double space, double itemHeight)
 {
@@ -28,7 +32,7 @@ qint64 divideRoundingUp(qint64 count, qint64 perPage)
     return (count + perPage - 1) / perPage;
 }
 
-// A cell shows one line: line breaks and tabs become blanks.
+// A cell of a column that does not wrap shows one line: line breaks and tabs become blanks.
 QString singleLine(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -38,13 +42,13 @@ QString singleLine(QString text)
     return text;
 }
 
-// Fonts, spacing and column positions of one print job, in the printer's device pixels.
+// Fonts, spacing and column positions of one print job, in the device's pixels.
 class TableStyle
 {
 public:
-    TableStyle(const TableContent& content, const QPrinter& printer)
-        : m_device(&printer), m_pointsToPixels(printer.resolution() / 72.0), m_pageWidth(printer.width()),
-          m_pageHeight(printer.height())
+    TableStyle(const TableContent& content, const QPagedPaintDevice& device)
+        : m_device(&device), m_pointsToPixels(device.logicalDpiY() / 72.0), m_pageWidth(device.width()),
+          m_pageHeight(device.height())
     {
         placeColumns(content);
     }
@@ -54,6 +58,7 @@ public:
     double pageHeight() const { return m_pageHeight; }
     double cellPadding() const { return pt(3); }
     double thinLine() const { return pt(0.5); }
+    const QPaintDevice* device() const { return m_device; }
 
     const QFont titleFont = sansFont(14, true);
     const QFont dateFont = sansFont(9);
@@ -74,7 +79,8 @@ public:
         geometry.runningHeaderHeight = s.lineHeight(s.runningHeaderFont) + s.pt(10);
         // Three lines, so that long captions of narrow columns wrap instead of being cut.
         geometry.columnHeaderHeight = 3 * s.lineHeight(s.headerFont) + s.pt(6);
-        geometry.rowHeight = s.lineHeight(s.cellFont) + s.pt(4);
+        geometry.lineHeight = s.lineHeight(s.cellFont);
+        geometry.rowHeight = geometry.lineHeight + s.pt(4);
         geometry.footerGap = s.pt(8);
         geometry.footerLineHeight = s.lineHeight(s.cellFont) + s.pt(3);
         geometry.pageNumberHeight = s.lineHeight(s.pageNumberFont) + s.pt(10);
@@ -86,8 +92,14 @@ public:
         double left = 0;
         double width = 0;
         Qt::Alignment alignment = Qt::AlignLeft;
+        bool wraps = false;
     };
     const QList<Column>& columns() const { return m_columns; }
+    bool anyColumnWraps() const
+    {
+        return std::any_of(m_columns.begin(), m_columns.end(), [](const Column& c) { return c.wraps; });
+    }
+    double textWidth(const Column& column) const { return std::max(0.0, column.width - 2 * cellPadding()); }
 
 private:
     void placeColumns(const TableContent& content)
@@ -107,7 +119,8 @@ private:
         for (qsizetype i = 0; i < count; ++i) {
             const double width = m_pageWidth * weights[i] / total;
             const bool right = content.rightAlignedColumns.contains(int(i));
-            m_columns.append({left, width, right ? Qt::AlignRight : Qt::AlignLeft});
+            m_columns.append({left, width, right ? Qt::AlignRight : Qt::AlignLeft,
+                              content.wrappedColumns.contains(int(i))});
             left += width;
         }
     }
@@ -119,16 +132,62 @@ private:
     QList<Column> m_columns;
 };
 
+// One row's cells, the wrapped ones broken into the lines they print as.
+struct RowLayout
+{
+    QStringList cells;
+    QList<QList<TextLine>> lines; // per column; empty for a column that does not wrap
+    qint64 lineCount = 1;
+};
+
+// Lays out rows one at a time, keeping the last: a row taller than a page is read and wrapped
+// once for all the pages it covers.
+class RowLayouts
+{
+public:
+    RowLayouts(const TableContent& content, const TableStyle& style)
+        : m_content(content), m_style(style), m_wrapper(style.cellFont, style.device())
+    {
+    }
+
+    const RowLayout& row(qint64 index)
+    {
+        if (index == m_index)
+            return m_row;
+        m_index = index;
+        m_row = RowLayout();
+        m_row.cells = m_content.row ? m_content.row(index) : QStringList();
+        const QList<TableStyle::Column>& columns = m_style.columns();
+        const qsizetype count = std::min(m_row.cells.size(), columns.size());
+        m_row.lines.resize(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!columns[i].wraps)
+                continue;
+            const QString& text = m_row.cells[i];
+            const double width = m_style.textWidth(columns[i]);
+            for (const Paragraph& paragraph : paragraphsOf(text))
+                m_wrapper.wrap(text, paragraph, width, m_row.lines[i]);
+            m_row.lineCount = std::max<qint64>(m_row.lineCount, m_row.lines[i].size());
+        }
+        return m_row;
+    }
+
+private:
+    const TableContent& m_content;
+    const TableStyle& m_style;
+    LineWrapper m_wrapper;
+    qint64 m_index = -1;
+    RowLayout m_row;
+};
+
 // Paints the pages of one print job.
 class TablePainter
 {
 public:
-    TablePainter(const TableContent& content, QPrinter& printer, QPainter& painter)
-        : m_content(content), m_style(content, printer), m_painter(painter)
+    TablePainter(const TableContent& content, const TableStyle& style, RowLayouts& rows, QPainter& painter)
+        : m_content(content), m_style(style), m_rows(rows), m_painter(painter)
     {
     }
-
-    TablePageGeometry geometry() const { return m_style.geometry(); }
 
     void paintPage(const TablePage& page, const TablePageGeometry& geometry, qint64 pageIndex,
                    qint64 pageCount)
@@ -145,9 +204,16 @@ public:
             paintColumnHeader(y, geometry.columnHeaderHeight);
             y += geometry.columnHeaderHeight;
         }
-        for (qint64 row = page.firstRow; row < page.firstRow + page.rowCount; ++row) {
-            paintRow(row, y, geometry.rowHeight);
-            y += geometry.rowHeight;
+        const qint64 lastRow = page.to.line > 0 ? page.to.row : page.to.row - 1;
+        for (qint64 row = page.from.row; row <= lastRow; ++row) {
+            const RowLayout& layout = m_rows.row(row);
+            const qint64 first = row == page.from.row ? page.from.line : 0;
+            const qint64 end = row == page.to.row ? page.to.line : layout.lineCount;
+            const double height = geometry.rowHeight + double(end - first - 1) * geometry.lineHeight;
+            paintRowLines(layout, first, end, y, geometry);
+            y += height;
+            if (end == layout.lineCount && m_style.anyColumnWraps())
+                paintRule(y, QColor(190, 190, 190)); // rows of several lines need telling apart
         }
         if (page.footerLineCount > 0) {
             if (page.hasColumnHeader) {
@@ -196,12 +262,28 @@ private:
         paintRule(top + height - s.pt(1.5));
     }
 
-    void paintRow(qint64 row, double top, double height)
+    // Lines first .. end - 1 of a row, from top down. A cell that does not wrap is on the first.
+    void paintRowLines(const RowLayout& layout, qint64 first, qint64 end, double top,
+                       const TablePageGeometry& geometry)
     {
-        const QStringList cells = m_content.row ? m_content.row(row) : QStringList();
-        const qsizetype count = std::min(cells.size(), m_style.columns().size());
-        for (qsizetype i = 0; i < count; ++i)
-            drawCell(m_style.cellFont, m_style.columns()[i], top, height, singleLine(cells[i]));
+        const QList<TableStyle::Column>& columns = m_style.columns();
+        const double padding = (geometry.rowHeight - geometry.lineHeight) / 2;
+        for (qsizetype i = 0; i < layout.lines.size(); ++i) {
+            const TableStyle::Column& column = columns[i];
+            const QString& text = layout.cells[i];
+            if (!column.wraps) {
+                if (first == 0)
+                    drawCell(column, top, geometry.rowHeight, singleLine(text));
+                continue;
+            }
+            const QList<TextLine>& lines = layout.lines[i];
+            const qint64 cellEnd = std::min<qint64>(end, lines.size());
+            for (qint64 line = first; line < cellEnd; ++line) {
+                const double y = top + padding + double(line - first) * geometry.lineHeight;
+                drawText(m_style.cellFont, cellRect(column, y, geometry.lineHeight),
+                         column.alignment | Qt::AlignVCenter, LineWrapper::shown(text, lines[line]));
+            }
+        }
     }
 
     void paintFooterLines(const TablePage& page, double top, double lineHeight)
@@ -229,29 +311,32 @@ private:
         return QRectF(padding, top, m_style.pageWidth() - 2 * padding, height);
     }
 
-    void paintRule(double y)
+    QRectF cellRect(const TableStyle::Column& column, double top, double height) const
+    {
+        return QRectF(column.left + m_style.cellPadding(), top, m_style.textWidth(column), height);
+    }
+
+    void paintRule(double y, const QColor& colour = Qt::black)
     {
         m_painter.save();
-        m_painter.setPen(QPen(Qt::black, m_style.thinLine()));
+        m_painter.setPen(QPen(colour, m_style.thinLine()));
         m_painter.drawLine(QPointF(0, y), QPointF(m_style.pageWidth(), y));
         m_painter.restore();
     }
 
-    void drawCell(const QFont& font, const TableStyle::Column& column, double top, double height,
-                  const QString& text)
+    void drawCell(const TableStyle::Column& column, double top, double height, const QString& text)
     {
-        const double padding = m_style.cellPadding();
-        const QRectF rect(column.left + padding, top, std::max(0.0, column.width - 2 * padding), height);
-        const QString shown = m_style.metrics(font).elidedText(text, Qt::ElideRight, rect.width());
-        drawText(font, rect, column.alignment | Qt::AlignVCenter, shown);
+        const QRectF rect = cellRect(column, top, height);
+        const QString shown =
+            m_style.metrics(m_style.cellFont).elidedText(text, Qt::ElideRight, rect.width());
+        drawText(m_style.cellFont, rect, column.alignment | Qt::AlignVCenter, shown);
     }
 
     // A caption wraps onto the header's three lines at blanks, or anywhere when a word is too long.
     void drawHeaderCell(const TableStyle::Column& column, double top, double height, const QString& text)
     {
         const QFont& font = m_style.headerFont;
-        const double padding = m_style.cellPadding();
-        const QRectF rect(column.left + padding, top, std::max(0.0, column.width - 2 * padding), height);
+        const QRectF rect = cellRect(column, top, height);
         const QFontMetricsF metrics = m_style.metrics(font);
         int wrap = Qt::TextWordWrap;
         if (metrics.boundingRect(rect, wrap | int(column.alignment), text).height() > rect.height() + 0.5)
@@ -270,34 +355,47 @@ private:
     }
 
     const TableContent& m_content;
-    TableStyle m_style;
+    const TableStyle& m_style;
+    RowLayouts& m_rows;
     QPainter& m_painter;
 };
+
+TablePagination paginate(const TableContent& content, const TableStyle& style, RowLayouts& rows,
+                         qint64 atMostPages)
+{
+    RowLines rowLines;
+    if (style.anyColumnWraps())
+        rowLines = [&rows](qint64 row) { return rows.row(row).lineCount; };
+    return paginateTable(style.geometry(), content.rowCount, rowLines, content.footerLines.size(),
+                         atMostPages);
+}
 
 } // namespace
 
 TablePage TablePagination::page(qint64 index) const
 {
     TablePage page;
+    const qint64 rowPageCount = rowPageStarts.size();
     if (index < 0 || index >= pageCount)
         return page;
+    const TablePosition end{rowCount, 0};
     if (index < rowPageCount) {
         page.hasColumnHeader = true;
-        const qint64 first = index == 0 ? 0 : rowsOnFirstPage + (index - 1) * rowsPerPage;
-        const qint64 end = index == 0 ? rowsOnFirstPage : first + rowsPerPage;
-        page.firstRow = std::min(first, rowCount);
-        page.rowCount = std::min(end, rowCount) - page.firstRow;
+        page.from = rowPageStarts[index];
+        page.to = index + 1 < rowPageCount ? rowPageStarts[index + 1] : end;
         if (index == rowPageCount - 1 && !footerOnNewPage)
             page.footerLineCount = footerLineCount;
         return page;
     }
-    page.firstRow = rowCount;
+    page.from = end;
+    page.to = end;
     page.firstFooterLine = (index - rowPageCount) * footerLinesPerPage;
     page.footerLineCount = std::min(footerLinesPerPage, footerLineCount - page.firstFooterLine);
     return page;
 }
 
-TablePagination paginateTable(const TablePageGeometry& geometry, qint64 rowCount, qint64 footerLineCount)
+TablePagination paginateTable(const TablePageGeometry& geometry, qint64 rowCount, const RowLines& rowLines,
+                              qint64 footerLineCount, qint64 atMostPages)
 {
     const TablePageGeometry& g = geometry;
     TablePagination result;
@@ -305,25 +403,64 @@ TablePagination paginateTable(const TablePageGeometry& geometry, qint64 rowCount
     result.footerLineCount = std::max<qint64>(0, footerLineCount);
 
     const double belowHeaders = g.pageHeight - g.pageNumberHeight - g.columnHeaderHeight;
-    const double firstBody = belowHeaders - g.titleHeight;
     const double laterBody = belowHeaders - g.runningHeaderHeight;
-    result.rowsOnFirstPage = itemsThatFit(firstBody, g.rowHeight);
-    result.rowsPerPage = itemsThatFit(laterBody, g.rowHeight);
-    if (result.rowCount > result.rowsOnFirstPage)
-        result.rowPageCount =
-            1 + divideRoundingUp(result.rowCount - result.rowsOnFirstPage, result.rowsPerPage);
+    const auto pieceHeight = [&g](qint64 lines) { return g.rowHeight + double(lines - 1) * g.lineHeight; };
+    const auto linesThatFit = [&g](double space) -> qint64 {
+        if (space + tolerance < g.rowHeight)
+            return 0;
+        if (g.lineHeight <= 0)
+            return std::numeric_limits<qint64>::max();
+        return 1 + static_cast<qint64>(std::floor((space - g.rowHeight + tolerance) / g.lineHeight));
+    };
 
-    const bool onePage = result.rowPageCount == 1;
-    const qint64 rowsOnLastPage =
-        onePage ? result.rowCount
-                : result.rowCount - result.rowsOnFirstPage - (result.rowPageCount - 2) * result.rowsPerPage;
-    const double spaceLeft = (onePage ? firstBody : laterBody) - double(rowsOnLastPage) * g.rowHeight;
+    // Rows are placed one after the other; a row that does not fit in what is left of a page goes
+    // to the next, unless it is taller than a page: then it begins here and goes on over the next.
+    result.rowPageStarts = {TablePosition{}};
+    double space = belowHeaders - g.titleHeight;
+    bool pageEmpty = true;
+    TablePosition at;
+    while (at.row < result.rowCount) {
+        if (rowLines && at.line == 0 && at.row % rowsPerProgressStep == 0 &&
+            !preparing(at.row, result.rowCount)) {
+            result.complete = false;
+            break;
+        }
+        const qint64 lines = rowLines ? std::max<qint64>(1, rowLines(at.row)) : 1;
+        const double height = pieceHeight(lines - at.line);
+        if (height <= space + tolerance) {
+            space -= height;
+            at = {at.row + 1, 0};
+            pageEmpty = false;
+            continue;
+        }
+        qint64 fit = !pageEmpty && height <= laterBody + tolerance ? 0 : linesThatFit(space);
+        if (pageEmpty)
+            fit = std::max<qint64>(fit, 1); // a page too small for a line still takes one
+        at.line += fit;
+        if (at.line >= lines)
+            at = {at.row + 1, 0};
+        result.rowPageStarts.append(at);
+        if (result.rowPageStarts.size() > atMostPages) {
+            result.complete = false;
+            break;
+        }
+        space = laterBody;
+        pageEmpty = true;
+    }
+    // A row that ended a page exactly leaves no page of its own behind.
+    if (result.complete && result.rowPageStarts.size() > 1 &&
+        result.rowPageStarts.last() == TablePosition{result.rowCount, 0}) {
+        result.rowPageStarts.removeLast();
+        space = 0;
+    }
+
+    result.pageCount = result.rowPageStarts.size();
+    if (!result.complete)
+        return result;
     const double footerHeight = g.footerGap + double(result.footerLineCount) * g.footerLineHeight;
-    result.footerOnNewPage = result.footerLineCount > 0 && footerHeight > spaceLeft + tolerance;
+    result.footerOnNewPage = result.footerLineCount > 0 && footerHeight > space + tolerance;
     result.footerLinesPerPage =
         itemsThatFit(g.pageHeight - g.pageNumberHeight - g.runningHeaderHeight, g.footerLineHeight);
-
-    result.pageCount = result.rowPageCount;
     if (result.footerOnNewPage)
         result.pageCount += divideRoundingUp(result.footerLineCount, result.footerLinesPerPage);
     return result;
@@ -333,36 +470,37 @@ TableReport::TableReport(TableContent content) : m_content(std::move(content))
 {
 }
 
-void TableReport::paint(QPrinter& printer) const
+void TableReport::paint(QPagedPaintDevice& device) const
 {
+    const TableStyle style(m_content, device);
+    RowLayouts rows(m_content, style);
+    const TablePagination pagination = paginate(m_content, style, rows, std::numeric_limits<qint64>::max());
+    if (!pagination.complete)
+        return; // stopped while laying out: nothing is painted
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return;
-    TablePainter pages(m_content, printer, painter);
-    const TablePageGeometry geometry = pages.geometry();
-    const TablePagination pagination =
-        paginateTable(geometry, m_content.rowCount, m_content.footerLines.size());
-
+    TablePainter pages(m_content, style, rows, painter);
+    const TablePageGeometry geometry = style.geometry();
     bool firstPrinted = true;
     for (qint64 index = 0; index < pagination.pageCount; ++index) {
-        if (!isPageRequested(printer, index + 1))
+        if (!isPageRequested(device, index + 1))
             continue;
-        if (!firstPrinted && !printer.newPage())
+        if (!firstPrinted && !device.newPage())
             break;
         firstPrinted = false;
         pages.paintPage(pagination.page(index), geometry, index, pagination.pageCount);
-        if (!pagePrinted(index + 1, pagination.pageCount)) {
-            printer.abort(); // the user cancelled: nothing half-printed is kept
+        if (!pagePrinted(index + 1, pagination.pageCount))
             break;
-        }
     }
     painter.end();
 }
 
-qint64 TableReport::pageCount(QPrinter& printer) const
+qint64 TableReport::pageCount(QPagedPaintDevice& device, qint64 atMost) const
 {
-    const TablePageGeometry geometry = TableStyle(m_content, printer).geometry();
-    return paginateTable(geometry, m_content.rowCount, m_content.footerLines.size()).pageCount;
+    const TableStyle style(m_content, device);
+    RowLayouts rows(m_content, style);
+    return paginate(m_content, style, rows, atMost).pageCount;
 }
 
 } // namespace platform

@@ -1,113 +1,159 @@
 #include "platform/textreport.h"
 
 #include "platform/fonts.h"
+#include "platform/textlines.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-QTextCharFormat characters(const QFont& font)
-{
-    QTextCharFormat format;
-    format.setFont(font);
-    format.setForeground(Qt::black);
-    return format;
-}
+// Characters laid out between two reports of how far the layout is.
+constexpr qsizetype charactersPerProgressStep = 65536;
 
-QTextBlockFormat spacing(double top = 0, double bottom = 0)
-{
-    QTextBlockFormat format;
-    format.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
-    format.setTopMargin(top);
-    format.setBottomMargin(bottom);
-    return format;
-}
+enum Style { Title, Label, Body, styleCount };
 
-// Inserted line by line as plain text: each line is a paragraph of its own and nothing in the
-// text is read as markup.
-void appendLines(QTextCursor& cursor, const QString& text, const QTextBlockFormat& firstBlock,
-                 const QTextCharFormat& format)
+// A line as it is placed on its page.
+struct PlacedLine
 {
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(u'\r', u'\n');
-    bool first = true;
-    for (const QString& line : normalized.split(u'\n')) {
-        cursor.insertBlock(first ? firstBlock : spacing(), format);
-        cursor.insertText(line, format);
-        first = false;
-    }
-}
+    Style style = Body;
+    const QString* text = nullptr; // the title, a label or a section's text
+    TextLine line;
+    double top = 0; // from the top of its page
+};
 
-// The record laid out in pages of the printer's body area, above the band of the page number.
+// The record laid out in pages of the device's body area, above the band of the page number.
 class TextPages
 {
 public:
-    TextPages(const TextReport& report, QPrinter& printer)
+    TextPages(const TextReport& report, const QPagedPaintDevice& device, qint64 atMostPages)
+        : m_device(&device), m_atMostPages(atMostPages)
     {
-        const double pointsToPixels = printer.resolution() / 72.0;
-        const double band = QFontMetricsF(pageNumberFont, &printer).height() + 16 * pointsToPixels;
-        body = QSizeF(printer.width(), printer.height() - band);
-        pageNumberArea = QRectF(0, body.height(), body.width(), band);
+        const double pointsToPixels = device.logicalDpiY() / 72.0;
+        m_pixels = device.logicalDpiY() / 96.0; // the spacing is given in pixels of a 96 dpi screen
+        const double band = QFontMetricsF(m_pageNumberFont, &device).height() + 16 * pointsToPixels;
+        m_body = QSizeF(device.width(), device.height() - band);
+        m_pageNumberArea = QRectF(0, m_body.height(), m_body.width(), band);
+        for (int style = 0; style < styleCount; ++style)
+            m_lineHeight[style] = 1.15 * QFontMetricsF(m_fonts[style], &device).height();
 
-        document.documentLayout()->setPaintDevice(&printer);
-        document.setDocumentMargin(0);
-        document.setDefaultFont(sansFont(10));
-        QTextOption wrapping;
-        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        document.setDefaultTextOption(wrapping);
-
-        // Block margins are in 96 dpi pixels; the layout scales them to the printer.
-        QTextCursor cursor(&document);
-        const QTextCharFormat title = characters(sansFont(14, true));
-        cursor.setBlockFormat(spacing(0, 6));
-        cursor.setBlockCharFormat(title);
-        cursor.insertText(report.title(), title);
-        for (const TextReport::Section& section : report.sections()) {
-            if (!section.first.isEmpty())
-                appendLines(cursor, section.first, spacing(14, 3), characters(sansFont(10, true)));
-            if (!section.second.isEmpty())
-                appendLines(cursor, section.second, spacing(section.first.isEmpty() ? 14 : 0, 0),
-                            characters(sansFont(10)));
-        }
-        document.setPageSize(body);
+        m_total = report.title().size();
+        for (const TextReport::Section& section : report.sections())
+            m_total += section.first.size() + section.second.size();
+        m_pageStarts.append(0);
+        layOut(report);
     }
 
-    qint64 count() const { return document.pageCount(); }
+    // False when laying out stopped early: more pages than asked for, or the print is to stop.
+    bool complete() const { return m_complete; }
+    qint64 count() const { return m_pageStarts.size(); }
 
     void paint(QPainter& painter, qint64 index) const
     {
-        const QRectF pageArea(QPointF(0, double(index) * body.height()), body);
-        painter.save();
-        painter.setClipRect(QRectF(QPointF(0, 0), body));
-        painter.translate(0, -pageArea.top());
-        QAbstractTextDocumentLayout::PaintContext context;
-        // Lines that touch the page's edges belong to the neighbouring page: a clip exactly on the
-        // edge would draw them here too, hidden on paper but still in the file's text.
-        context.clip = pageArea.adjusted(0, 1, 0, -1);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-
-        painter.setFont(pageNumberFont);
-        painter.drawText(pageNumberArea, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
+        const qsizetype first = m_pageStarts[index];
+        const qsizetype end = index + 1 < count() ? m_pageStarts[index + 1] : m_lines.size();
+        painter.setPen(Qt::black);
+        for (qsizetype at = first; at < end; ++at) {
+            const PlacedLine& placed = m_lines[at];
+            painter.setFont(m_fonts[placed.style]);
+            painter.drawText(QRectF(0, placed.top, m_body.width(), m_lineHeight[placed.style]),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             LineWrapper::shown(*placed.text, placed.line));
+        }
+        painter.setFont(m_pageNumberFont);
+        painter.drawText(m_pageNumberArea, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine,
                          QStringLiteral("Page %1 of %2").arg(index + 1).arg(count()));
     }
 
 private:
-    const QFont pageNumberFont = sansFont(8);
-    QSizeF body;
-    QRectF pageNumberArea;
-    QTextDocument document;
+    void layOut(const TextReport& report)
+    {
+        placeText(report.title(), Title, 0, 6);
+        for (const TextReport::Section& section : report.sections()) {
+            if (!m_complete)
+                return;
+            const bool hasText = !section.second.isEmpty();
+            if (!section.first.isEmpty()) {
+                // A label at the foot of a page goes over with the first line of its text.
+                placeText(section.first, Label, 14, 3, hasText ? m_lineHeight[Body] : 0);
+            }
+            if (hasText)
+                placeText(section.second, Body, section.first.isEmpty() ? 14 : 0, 0);
+        }
+    }
+
+    // Places the lines of one text, gapBefore above its first line and gapAfter below its last
+    // (both in 96 dpi pixels); keepWithNext is room wanted below its last line.
+    void placeText(const QString& text, Style style, double gapBefore, double gapAfter,
+                   double keepWithNext = 0)
+    {
+        const LineWrapper wrapper(m_fonts[style], m_device);
+        double gap = m_pendingGap + gapBefore * m_pixels;
+        QList<TextLine> lines;
+        for (const Paragraph& paragraph : paragraphsOf(text)) {
+            lines.clear();
+            wrapper.wrap(text, paragraph, m_body.width(), lines);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const bool lastOfText = i + 1 == lines.size() && paragraph.end == text.size();
+                if (!placeLine({style, &text, lines[i], 0}, gap, lastOfText ? keepWithNext : 0))
+                    return;
+                gap = 0;
+            }
+            m_laidOut += paragraph.end - paragraph.start + 1;
+            if (m_laidOut - m_reported >= charactersPerProgressStep) {
+                m_reported = m_laidOut;
+                if (!preparing(m_laidOut, m_total)) {
+                    m_complete = false;
+                    return;
+                }
+            }
+        }
+        m_pendingGap = gapAfter * m_pixels;
+    }
+
+    bool placeLine(PlacedLine line, double gap, double keepWithNext)
+    {
+        const double height = m_lineHeight[line.style];
+        const bool pageEmpty = m_lines.size() == m_pageStarts.last();
+        if (pageEmpty)
+            gap = 0; // spacing above a text is not carried to the top of a page
+        if (!pageEmpty && m_y + gap + height + keepWithNext > m_body.height()) {
+            m_pageStarts.append(m_lines.size());
+            if (m_pageStarts.size() > m_atMostPages) {
+                m_complete = false;
+                return false;
+            }
+            m_y = 0;
+            gap = 0;
+        }
+        m_y += gap;
+        line.top = m_y;
+        m_lines.append(line);
+        m_y += height;
+        return true;
+    }
+
+    const QPaintDevice* m_device;
+    qint64 m_atMostPages;
+    const QFont m_pageNumberFont = sansFont(8);
+    const QFont m_fonts[styleCount] = {sansFont(14, true), sansFont(10, true), sansFont(10)};
+    double m_lineHeight[styleCount] = {};
+    double m_pixels = 1;
+    QSizeF m_body;
+    QRectF m_pageNumberArea;
+
+    QList<PlacedLine> m_lines;
+    QList<qsizetype> m_pageStarts; // the first line of each page
+    double m_y = 0;                // where the next line goes on the last page
+    double m_pendingGap = 0;       // spacing below the text placed last
+    bool m_complete = true;
+    qint64 m_total = 0;
+    qint64 m_laidOut = 0;
+    qint64 m_reported = 0;
 };
 
 } // namespace
@@ -117,25 +163,29 @@ TextReport::TextReport(QString title, QList<Section> sections)
 {
 }
 
-qint64 TextReport::pageCount(QPrinter& printer) const
+qint64 TextReport::pageCount(QPagedPaintDevice& device, qint64 atMost) const
 {
-    return TextPages(*this, printer).count();
+    return TextPages(*this, device, atMost).count();
 }
 
-void TextReport::paint(QPrinter& printer) const
+void TextReport::paint(QPagedPaintDevice& device) const
 {
+    const TextPages pages(*this, device, std::numeric_limits<qint64>::max());
+    if (!pages.complete())
+        return; // stopped while laying out: nothing is painted
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return;
-    const TextPages pages(*this, printer);
     bool firstPrinted = true;
     for (qint64 index = 0; index < pages.count(); ++index) {
-        if (!isPageRequested(printer, index + 1))
+        if (!isPageRequested(device, index + 1))
             continue;
-        if (!firstPrinted && !printer.newPage())
+        if (!firstPrinted && !device.newPage())
             break;
         firstPrinted = false;
         pages.paint(painter, index);
+        if (!pagePrinted(index + 1, pages.count()))
+            break;
     }
     painter.end();
 }

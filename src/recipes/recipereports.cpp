@@ -28,6 +28,7 @@ platform::TableReport recipeListReport(const RecordSet& recipes, ReadFailure fai
             .arg(platform::shortDateText(printedAt.date()), platform::longTimeText(printedAt.time()));
     content.headers = recipeFields;
     content.columnWidths = {3, 1.9, 1.6, 4, 4};
+    content.wrappedColumns = {0, 1, 2, 3, 4}; // nothing of a recipe is cut on paper
     content.rowCount = recipes.recordCount();
     content.row = [&recipes, fields, failed = std::move(failed)](qint64 row) {
         return readRow(recipes, row, fields, failed);

@@ -12,9 +12,11 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,34 +75,49 @@ private slots:
     void printDialogs();
     void longPrintShowsProgressAndCanBeCancelled();
     void unwritableFileIsReported();
+    void writeErrorIsNoticed_data();
+    void writeErrorIsNoticed();
+    void fullDisk();
+    void fullDiskInside();
 
 private:
     QTemporaryDir dir;
     QString pdfPath;
 };
 
-// Page 100 high: first page 60 for rows (6 rows), later pages 70 (7 rows), footer-only pages 8
-// lines; the two footer lines with their gap need 25.
+// Page 100 high: first page 60 for rows (6 rows of one line), later pages 70 (7 rows), footer-only
+// pages 8 lines; the two footer lines with their gap need 25. Each further line of a row adds 5.
+// Row r takes lines[r % lines.size()] lines.
 void PrintingTest::pagination_data()
 {
     QTest::addColumn<qint64>("rows");
+    QTest::addColumn<QList<qint64>>("lines");
     QTest::addColumn<qint64>("footerLines");
     QTest::addColumn<qint64>("pageCount");
     QTest::addColumn<bool>("footerOnNewPage");
 
-    QTest::newRow("empty table") << qint64(0) << qint64(2) << qint64(1) << false;
-    QTest::newRow("footer fits under rows") << qint64(3) << qint64(2) << qint64(1) << false;
-    QTest::newRow("footer just too tall") << qint64(4) << qint64(2) << qint64(2) << true;
-    QTest::newRow("rows fill first page") << qint64(6) << qint64(0) << qint64(1) << false;
-    QTest::newRow("one row over") << qint64(7) << qint64(0) << qint64(2) << false;
-    QTest::newRow("two full pages") << qint64(13) << qint64(0) << qint64(2) << false;
-    QTest::newRow("long footer flows") << qint64(6) << qint64(15) << qint64(3) << true;
-    QTest::newRow("a million rows") << qint64(1000000) << qint64(2) << qint64(142858) << false;
+    const QList<qint64> one = {1};
+    QTest::newRow("empty table") << qint64(0) << one << qint64(2) << qint64(1) << false;
+    QTest::newRow("footer fits under rows") << qint64(3) << one << qint64(2) << qint64(1) << false;
+    QTest::newRow("footer just too tall") << qint64(4) << one << qint64(2) << qint64(2) << true;
+    QTest::newRow("rows fill first page") << qint64(6) << one << qint64(0) << qint64(1) << false;
+    QTest::newRow("one row over") << qint64(7) << one << qint64(0) << qint64(2) << false;
+    QTest::newRow("two full pages") << qint64(13) << one << qint64(0) << qint64(2) << false;
+    QTest::newRow("long footer flows") << qint64(6) << one << qint64(15) << qint64(3) << true;
+    QTest::newRow("a million rows") << qint64(1000000) << one << qint64(2) << qint64(142858) << false;
+    QTest::newRow("rows of three lines") << qint64(7) << QList<qint64>{3} << qint64(2) << qint64(3) << false;
+    QTest::newRow("tall rows start a page")
+        << qint64(4) << QList<qint64>{1, 12} << qint64(0) << qint64(4) << false;
+    QTest::newRow("a row taller than two pages")
+        << qint64(1) << QList<qint64>{30} << qint64(2) << qint64(3) << false;
+    QTest::newRow("tall rows among short ones")
+        << qint64(6) << QList<qint64>{2, 1, 40} << qint64(1) << qint64(8) << false;
 }
 
 void PrintingTest::pagination()
 {
     QFETCH(qint64, rows);
+    QFETCH(QList<qint64>, lines);
     QFETCH(qint64, footerLines);
     QFETCH(qint64, pageCount);
     QFETCH(bool, footerOnNewPage);
@@ -111,36 +128,55 @@ void PrintingTest::pagination()
     geometry.runningHeaderHeight = 10;
     geometry.columnHeaderHeight = 10;
     geometry.rowHeight = 10;
+    geometry.lineHeight = 5;
     geometry.footerGap = 5;
     geometry.footerLineHeight = 10;
     geometry.pageNumberHeight = 10;
+    const auto linesOf = [&lines](qint64 row) { return lines[row % lines.size()]; };
+    const auto height = [&geometry](qint64 lineCount) {
+        return geometry.rowHeight + double(lineCount - 1) * geometry.lineHeight;
+    };
+    const double fullPage = 70;
 
-    const TablePagination pagination = paginateTable(geometry, rows, footerLines);
+    const TablePagination pagination = paginateTable(
+        geometry, rows, lines == QList<qint64>{1} ? RowLines() : RowLines(linesOf), footerLines);
+    QVERIFY(pagination.complete);
     QCOMPARE(pagination.pageCount, pageCount);
     QCOMPARE(pagination.footerOnNewPage, footerOnNewPage);
 
-    // Every row and footer line on exactly one page, in order, none beyond a page's room.
-    qint64 nextRow = 0;
+    // Every line of every row and every footer line on exactly one page, in order, none beyond a
+    // page's room; a row is cut only when it is taller than a page.
+    TablePosition next;
     qint64 nextFooterLine = 0;
     for (qint64 index = 0; index < pagination.pageCount; ++index) {
         const TablePage page = pagination.page(index);
-        QCOMPARE(page.firstRow, nextRow);
+        QCOMPARE(page.from, next);
+        if (page.from.line > 0)
+            QVERIFY(height(linesOf(page.from.row)) > fullPage);
         if (page.footerLineCount) {
             QCOMPARE(page.firstFooterLine, nextFooterLine);
-            QCOMPARE(page.firstRow + page.rowCount, rows); // footer lines only after the last row
+            QCOMPARE(page.to, (TablePosition{rows, 0})); // footer lines only after the last row
         }
         double used = (index == 0 ? geometry.titleHeight : geometry.runningHeaderHeight) +
-                      (page.hasColumnHeader ? geometry.columnHeaderHeight : 0) + geometry.pageNumberHeight +
-                      double(page.rowCount) * geometry.rowHeight;
+                      (page.hasColumnHeader ? geometry.columnHeaderHeight : 0) + geometry.pageNumberHeight;
+        qint64 rowsOnPage = 0;
+        for (TablePosition at = page.from;
+             at.row < page.to.row || (at.row == page.to.row && at.line < page.to.line);
+             at = {at.row + 1, 0}) {
+            const qint64 end = at.row == page.to.row ? page.to.line : linesOf(at.row);
+            QVERIFY(end > at.line);
+            used += height(end - at.line);
+            ++rowsOnPage;
+        }
         if (page.footerLineCount)
             used += (page.hasColumnHeader ? geometry.footerGap : 0) +
                     double(page.footerLineCount) * geometry.footerLineHeight;
         QVERIFY2(used <= geometry.pageHeight, qPrintable(QStringLiteral("page %1 overflows").arg(index)));
-        QVERIFY(page.rowCount > 0 || page.footerLineCount > 0 || rows == 0);
-        nextRow += page.rowCount;
+        QVERIFY(rowsOnPage > 0 || page.footerLineCount > 0 || rows == 0);
+        next = page.to;
         nextFooterLine += page.footerLineCount;
     }
-    QCOMPARE(nextRow, rows);
+    QCOMPARE(next, (TablePosition{rows, 0}));
     QCOMPARE(nextFooterLine, footerLines);
 }
 
@@ -303,12 +339,135 @@ void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
         }
     });
     poll.start(20);
+    QStringList messages;
+    setMessageRecorder([&](const QString& text, MessageButtons) {
+        messages << text;
+        return MessageAnswer::Ok;
+    });
     printReport(TableReport(productList(60 * (maximumPreviewPages + 40))), QStringLiteral("Product list"),
                 nullptr);
     poll.stop();
 
     QVERIFY(progressShown);
     QVERIFY(!QFile::exists(pdfPath)); // nothing half-printed is left
+    QCOMPARE(messages, QStringList{QStringLiteral("The print was cancelled: nothing was printed.")});
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("print.pdf*")}, QDir::Files), QStringList());
+}
+
+// A device with room for so many bytes: it takes what fits of the write that overflows, then
+// fails as a full disk does.
+class FullDevice : public QIODevice
+{
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 taken = std::min(length, m_room - qint64(written.size()));
+        written.append(data, taken);
+        if (taken < length)
+            setErrorString(QStringLiteral("No space left on device"));
+        return taken > 0 || length == 0 ? taken : -1;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TextReport severalPages()
+{
+    QStringList lines;
+    for (int line = 1; line <= 2000; ++line)
+        lines << QStringLiteral("Line %1 of a long method, stirred and tasted.").arg(line);
+    return TextReport(QStringLiteral("Stew"), {{QStringLiteral("Instructions:"), lines.join(u'\n')}});
+}
+
+// Room for a part of the whole document: none, its first bytes, half of it, all but its end.
+void PrintingTest::writeErrorIsNoticed_data()
+{
+    QTest::addColumn<double>("room");
+    QTest::newRow("no room at all") << 0.0;
+    QTest::newRow("the header only") << 0.01;
+    QTest::newRow("half of it") << 0.5;
+    QTest::newRow("all but the end") << 0.999;
+    QTest::newRow("room enough") << 1.0;
+}
+
+void PrintingTest::writeErrorIsNoticed()
+{
+    QFETCH(double, room);
+    QPrinter settings(QPrinter::HighResolution);
+    const TextReport report = severalPages();
+    FullDevice whole(qint64(1) << 40);
+    QCOMPARE(writePdf(report, settings, whole), QString());
+    QVERIFY(whole.written.startsWith("%PDF-") && whole.written.trimmed().endsWith("%%EOF"));
+
+    FullDevice device(qint64(room * double(whole.written.size())));
+    const QString failure = writePdf(report, settings, device);
+    QCOMPARE(failure, room < 1 ? QStringLiteral("No space left on device") : QString());
+    QCOMPARE(device.written.size() == whole.written.size(), room == 1.0);
+}
+
+// A disk with 16 KB free: a small tmpfs mounted in a mount namespace of its own, where this program
+// runs again.
+void PrintingTest::fullDisk()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("unshare is not installed");
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess inside;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORN_FULL_DISK"), folder);
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start(
+        QStringLiteral("unshare"),
+        {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 77; exec \"$2\" fullDiskInside"),
+         QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+    QVERIFY(inside.waitForFinished(120000));
+    if (inside.exitCode() == 77)
+        QSKIP("this machine allows no tmpfs mount");
+    QVERIFY2(inside.exitCode() == 0, inside.readAll().constData());
+}
+
+// Inside the mount namespace: a short print and a long one through the print dialog, each said
+// to have failed for want of room, and no file of either is left on the disk.
+void PrintingTest::fullDiskInside()
+{
+    const QString folder = qEnvironmentVariable("VORN_FULL_DISK");
+    if (folder.isEmpty())
+        QSKIP("runs inside fullDisk only");
+    QStringList messages;
+    setMessageRecorder([&](const QString& text, MessageButtons) {
+        messages << text;
+        return MessageAnswer::Ok;
+    });
+    const QString shortPdf = QDir(folder).filePath(QStringLiteral("recipe.pdf"));
+    setPrintToPdfForTests(shortPdf);
+    printReport(severalPages(), QStringLiteral("Recipe"), nullptr);
+
+    const QString longPdf = QDir(folder).filePath(QStringLiteral("list.pdf"));
+    setPrintToPdfForTests(QString());
+    QTimer::singleShot(0, this, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            fillPrintDialog(dialog, longPdf, true);
+    });
+    printReport(TableReport(productList(60 * (maximumPreviewPages + 1))), QStringLiteral("Product list"),
+                nullptr);
+
+    QVERIFY2(messages.size() == 2, qPrintable(messages.join(u'\n')));
+    for (const QString& pdf : {shortPdf, longPdf}) {
+        const QString& message = messages[pdf == shortPdf ? 0 : 1];
+        QCOMPARE(message, QStringLiteral("The document could not be printed to %1: No space left on device. "
+                                         "Nothing was printed.")
+                              .arg(pdf));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void PrintingTest::unwritableFileIsReported()

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void listCountsBeyondSixteenBits();
     void printedListHoldsEveryRecipe();
     void printedListReadsBackFromPdf();
+    void printedListWrapsLongFields_data();
+    void printedListWrapsLongFields();
 };
 
 void TestRecipeList::listShowsEveryRecipeAndTheCount()
@@ -231,6 +233,64 @@ void TestRecipeList::printedListReadsBackFromPdf()
     QVERIFY(all.contains(QStringLiteral("Number of recipes: 120")));
     for (qsizetype page = 0; page < pages.size(); ++page)
         QVERIFY(pages[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages.size())));
+}
+
+void TestRecipeList::printedListWrapsLongFields_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("a few lines in the row") << 40 << 1;
+    QTest::newRow("a row taller than a page") << 600 << 3;
+}
+
+// Every word of a long name, ingredient list and method is on paper, in order, between the
+// recipes before and after it; the row grows (over the next pages when it is taller than one).
+void TestRecipeList::printedListWrapsLongFields()
+{
+    QFETCH(int, words);
+    QFETCH(int, pages);
+    const auto text = [words](const QString& word, const QString& separator) {
+        QStringList list;
+        for (int i = 1; i <= words; ++i)
+            list << QStringLiteral("%1%2").arg(word).arg(i, 4, 10, QChar(u'0'));
+        return list.join(separator);
+    };
+    WorkFolder work;
+    addRecipe(work, {QStringLiteral("First dish"), QString(), QString(), QStringLiteral("salt"), QString()});
+    addRecipe(work,
+              {QStringLiteral("Long named ") + text(QStringLiteral("name"), QStringLiteral(" ")).left(120),
+               QStringLiteral("12/03/2024"), QStringLiteral("10:30:00"),
+               text(QStringLiteral("ingredient"), QStringLiteral("\r\n")),
+               text(QStringLiteral("step"), QStringLiteral(" "))});
+    addRecipe(work, {QStringLiteral("Last dish"), QString(), QString(), QStringLiteral("pepper"), QString()});
+    const QString pdf = QDir(work.path()).filePath(QStringLiteral("list.pdf"));
+    platform::setPrintToPdfForTests(pdf);
+    frmlist2 list;
+    platform::printReport(list.printedList(), QStringLiteral("List of all recipes"), nullptr);
+
+    const QStringList printed = pdfPages(pdf);
+    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
+    const QString all = printed.join(u'\n');
+    QVERIFY(!all.contains(QStringLiteral("…")));
+    const qsizetype first = all.indexOf(QStringLiteral("First dish"));
+    const qsizetype last = all.indexOf(QStringLiteral("Last dish"));
+    QVERIFY(first >= 0 && last > first);
+    for (const QString& word : {QStringLiteral("ingredient"), QStringLiteral("step")}) {
+        qsizetype from = first;
+        for (int i = 1; i <= words; ++i) {
+            const QString token = QStringLiteral("%1%2").arg(word).arg(i, 4, 10, QChar(u'0'));
+            QCOMPARE(all.count(token), 1);
+            const qsizetype at = all.indexOf(token);
+            QVERIFY2(at > from && at < last, qPrintable(token));
+            if (word == QLatin1String("ingredient"))
+                from = at; // one per line, so in order down the column
+        }
+    }
+    QVERIFY(all.contains(QStringLiteral("name0001")));
+    for (qsizetype page = 0; page < printed.size(); ++page) {
+        QVERIFY(printed[page].contains(QStringLiteral("Recipe Name")));
+        QVERIFY(printed[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(printed.size())));
+    }
 }
 
 QObject* newRecipeListTest()
