@@ -8,12 +8,13 @@ QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
 QList<BenchCase> costingCases();
 QList<BenchCase> viewCases();
+QList<BenchCase> printCases();
 QList<BenchCase> exchangeCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases();
+    cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases() << printCases();
     return cases;
 }
 
