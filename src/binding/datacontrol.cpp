@@ -262,7 +262,7 @@ void DataControl::open()
         openFailure.reset();
         try {
             database = std::make_unique<Database>(databaseName);
-            recordSet = std::make_unique<RecordSet>(*database, recordSource);
+            recordSet = std::make_unique<RecordSet>(*database, recordSource, openingScan);
             QStringList boundFields = gridModel->chosenFields();
             for (const TextBinding& binding : bindings)
                 boundFields << binding.field;

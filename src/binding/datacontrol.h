@@ -47,6 +47,8 @@ public:
     int heightTwips() const;
 
     void bind(TextBinding binding);
+    // A field the record set reads from every row while it counts them on opening (see RowScan).
+    void setOpeningScan(RowScan scan) { openingScan = std::move(scan); }
     // The model over the record set, for a grid; it exists once the control is open.
     RecordSetModel* model() const { return gridModel.get(); }
 
@@ -129,6 +131,7 @@ private:
 
     QString databaseName;
     QString recordSource;
+    RowScan openingScan;
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordSet> recordSet;
     std::unique_ptr<RecordSetModel> gridModel;

@@ -25,15 +25,26 @@ QString fromClauseOf(const QString& source, bool query)
     return QStringLiteral("(SELECT rowid AS %1, %2)").arg(keyColumn, source.trimmed().mid(6).trimmed());
 }
 
+QStringList fieldsOf(const Database& database, const QString& select)
+{
+    Statement columns(database.handle(), select + QStringLiteral(" LIMIT 0"));
+    QStringList names;
+    for (int column = 1; column < columns.columnCount(); ++column)
+        names << columns.columnName(column);
+    return names;
+}
+
 } // namespace
 
-RecordSet::RecordSet(const Database& database, const QString& source)
-    : database(database), source(source), query(isQueryText(source)),
-      keys(database.handle(), fromClauseOf(source, query), query ? keyColumn : QStringLiteral("rowid"))
+RecordSet::RecordSet(const Database& database, const QString& source) : RecordSet(database, source, RowScan{})
 {
-    Statement columns(database.handle(), selectSql() + QStringLiteral(" LIMIT 0"));
-    for (int column = 1; column < columns.columnCount(); ++column)
-        fields << columns.columnName(column);
+}
+
+RecordSet::RecordSet(const Database& database, const QString& source, const RowScan& scan)
+    : database(database), source(source), query(isQueryText(source)), fields(fieldsOf(database, selectSql())),
+      keys(database.handle(), fromClauseOf(source, query), query ? keyColumn : QStringLiteral("rowid"),
+           scan.visit && fields.contains(scan.field) ? &scan : nullptr)
+{
     position = keys.count() == 0 ? -1 : 0;
     if (!query)
         readDeclaredTypes();

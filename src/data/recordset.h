@@ -35,6 +35,9 @@ public:
     using Values = QHash<int, QString>;
 
     RecordSet(const Database& database, const QString& source);
+    // The same, reading the scan's field of every row in the pass that counts the rows (a field
+    // the source lacks is not scanned: the set then counts its rows as usual).
+    RecordSet(const Database& database, const QString& source, const RowScan& scan);
 
     const QStringList& fieldNames() const { return fields; }
     int fieldIndex(const QString& name) const; // -1 when the set has no such field

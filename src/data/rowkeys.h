@@ -2,11 +2,23 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
+
+// A field read from every row in the pass that counts the rows when a set first opens, so that a
+// window needing something of each row (a list's total) does not read the table a second time.
+struct RowScan
+{
+    QString field;
+    // Called once a row, in key order, with the field's stored text as UTF-8 bytes valid during the
+    // call (NULL reads as empty).
+    std::function<void(std::string_view text)> visit;
+};
 
 // The row keys (rowids) of a record set, in order, so that opening a million rows costs one count
 // and not one step per row, and a far jump costs what a near one does:
@@ -26,8 +38,9 @@ public:
     // The key of a place whose row another program deleted: no row has it.
     static constexpr qint64 missingKey = std::numeric_limits<qint64>::min();
 
-    // fromClause: a table name or a subquery; keyExpression: its rowid column.
-    RowKeys(sqlite3* connection, QString fromClause, QString keyExpression);
+    // fromClause: a table name or a subquery; keyExpression: its rowid column. With a scan the
+    // first loading reads every row once, its key and the scan's field, instead of counting.
+    RowKeys(sqlite3* connection, QString fromClause, QString keyExpression, const RowScan* scan = nullptr);
 
     void reload();
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
@@ -40,6 +53,7 @@ public:
 
 private:
     using Chunk = std::vector<qint64>;
+    void load(const RowScan* scan);
     bool dense() const { return denseFirst.has_value(); }
     const Chunk& chunk(qint64 index) const;
     Chunk fetchChunk(qint64 index) const;

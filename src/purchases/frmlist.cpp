@@ -152,7 +152,19 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
 
     centerOnScreen();
+    // The pass that counts the products on opening sums their totals too, so that the first
+    // Activate does not read the table again. Its figures are used when it counted exactly the
+    // rows the record set holds (the scan is left out when the table lacks the field).
+    ProductSummer summer;
+    datPrimaryRS->setOpeningScan(
+        {QStringLiteral("Total Price of product"), [&summer](std::string_view total) { summer.add(total); }});
     datPrimaryRS->open();
+    datPrimaryRS->setOpeningScan({});
+    if (datPrimaryRS->isOpen()) {
+        openingSummary = summer.result();
+        if (openingSummary->count != datPrimaryRS->recordset().recordCount())
+            openingSummary.reset();
+    }
 }
 
 void frmlist::buildFilterLine()
@@ -296,12 +308,17 @@ void frmlist::Form_Activate()
     const SqlCondition filter = filterCondition();
     placeFigures(!filter.isEmpty());
     ProductSummary summary;
-    // All products: the table as it is now; a filter: the products it shows.
-    if (!attempt([&] {
-            summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
-                                       : summarizeShownProducts(datPrimaryRS->recordset());
-        }))
+    // All products: the table as it is now (on opening, as the record set's pass found it); a
+    // filter: the products it shows.
+    if (filter.isEmpty() && openingSummary) {
+        summary = *openingSummary;
+    } else if (!attempt([&] {
+                   summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
+                                              : summarizeShownProducts(datPrimaryRS->recordset());
+               })) {
         return;
+    }
+    openingSummary.reset();
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;
     Text2->setText(QString::number(summary.count));

@@ -2,6 +2,9 @@
 
 #include "binding/boundwindow.h"
 #include "platform/tablereport.h"
+#include "purchases/producttotals.h"
+
+#include <optional>
 
 class FilterLine;
 class QComboBox;
@@ -53,4 +56,7 @@ private:
     void applyFilter();
     void fillCategories();
     void placeFigures(bool filtered);
+
+    // The count and total summed by the pass that opened the record set, for the first Activate.
+    std::optional<ProductSummary> openingSummary;
 };

@@ -127,20 +127,33 @@ private:
 
 } // namespace
 
-namespace {
-
-// One product's total into the summary: counted, added while the sum is in range, and the first
-// unreadable one remembered.
-void addTotal(ProductSummary& summary, ExactSum& sum, bool& inRange, std::string_view text)
+struct ProductSummer::State
 {
+    const QLocale locale = QLocale::c(); // stored totals read alike under every regional setting
+    ExactSum sum{locale};
+    bool inRange = true;
+    ProductSummary summary;
+};
+
+ProductSummer::ProductSummer() : state(std::make_unique<State>())
+{
+}
+
+ProductSummer::~ProductSummer() = default;
+
+// One product's total: counted, added while the sum is in range, and the first unreadable one
+// remembered.
+void ProductSummer::add(std::string_view text)
+{
+    ProductSummary& summary = state->summary;
     ++summary.count;
-    if (!inRange)
+    if (!state->inRange)
         return;
-    switch (sum.add(text)) {
+    switch (state->sum.add(text)) {
     case ExactSum::Taken:
         break;
     case ExactSum::OutOfRange:
-        inRange = false;
+        state->inRange = false;
         break;
     case ExactSum::Unreadable:
         if (summary.unreadable++ == 0) {
@@ -152,7 +165,13 @@ void addTotal(ProductSummary& summary, ExactSum& sum, bool& inRange, std::string
     }
 }
 
-} // namespace
+ProductSummary ProductSummer::result() const
+{
+    ProductSummary summary = state->summary;
+    if (state->inRange)
+        summary.total = state->sum.total();
+    return summary;
+}
 
 ProductSummary summarizeProducts(const Database& database)
 {
@@ -161,33 +180,22 @@ ProductSummary summarizeProducts(const Database& database)
 
 ProductSummary summarizeProducts(const Database& database, const SqlCondition& filter)
 {
-    // Stored totals read alike under every regional setting.
-    const QLocale locale = QLocale::c();
     Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product") +
                                             QueryDescription{filter, {}}.whereClause());
     QueryDescription{filter, {}}.bind(totals);
     // The texts are read as bytes, without a QString each.
-    ProductSummary summary;
-    ExactSum sum(locale);
-    bool inRange = true;
+    ProductSummer summer;
     while (totals.step())
-        addTotal(summary, sum, inRange, totals.utf8(0));
-    if (inRange)
-        summary.total = sum.total();
-    return summary;
+        summer.add(totals.utf8(0));
+    return summer.result();
 }
 
 ProductSummary summarizeShownProducts(const RecordSet& products)
 {
-    const QLocale locale = QLocale::c(); // stored totals read alike under every regional setting
-    ExactSum sum(locale);
-    ProductSummary summary;
-    bool inRange = true;
+    ProductSummer summer;
     products.forEachFilteredValue(products.fieldIndex(QStringLiteral("Total Price of product")),
-                                  [&](std::string_view total) { addTotal(summary, sum, inRange, total); });
-    if (inRange)
-        summary.total = sum.total();
-    return summary;
+                                  [&](std::string_view total) { summer.add(total); });
+    return summer.result();
 }
 
 TotalFigures projectTotal(const std::optional<Decimal>& total)

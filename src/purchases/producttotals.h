@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <optional>
+#include <string_view>
 
 class Database;
 class RecordSet;
@@ -21,6 +23,24 @@ struct ProductSummary
     qint64 unreadable = 0;
     qint64 firstUnreadableRow = 0;
     QString firstUnreadableText;
+};
+
+// Sums product totals as they come, one stored text at a time (the pass that opens the product
+// list hands them over); result() is what summarizeProducts gives over the same texts in that order.
+class ProductSummer
+{
+public:
+    ProductSummer();
+    ~ProductSummer();
+    ProductSummer(const ProductSummer&) = delete;
+    ProductSummer& operator=(const ProductSummer&) = delete;
+
+    void add(std::string_view storedTotal);
+    ProductSummary result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
 };
 
 // The words beside a total that leaves totals out; empty when none was left out.

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void queryTextIsReadOnlyWithItsFields();
     void countsBeyondSixteenBits();
     void keysAreRightAcrossChunks();
+    void openingScanReadsEveryRowOnce_data();
+    void openingScanReadsEveryRowOnce();
     void otherProgramsChangesDoNotConfuseTheSet();
     void textsRoundTripExactly_data();
     void textsRoundTripExactly();
@@ -427,6 +429,58 @@ void TestRecordSet::keysAreRightAcrossChunks()
         other.update({{0, QStringLiteral("new")}});
         QCOMPARE(other.absolutePosition(), expected.size() - 1);
         QCOMPARE(other.value(6000, 0), expected[6001]);
+    }
+}
+
+void TestRecordSet::openingScanReadsEveryRowOnce_data()
+{
+    QTest::addColumn<QString>("deleted"); // the rows removed before opening, as a condition
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("keys without gaps") << "0"
+                                       << "Product Name" << true;
+    QTest::newRow("keys with gaps") << "rowid % 3 = 0 OR rowid = 1"
+                                    << "Product Name" << true;
+    QTest::newRow("every row deleted") << "1"
+                                       << "Product Name" << true;
+    QTest::newRow("a field the table lacks") << "rowid % 3 = 0"
+                                             << "Colour" << false;
+}
+
+// The pass that counts the rows when a set opens hands over the field of each row, in stored
+// order; the keys it leaves are the ones the set reads otherwise.
+void TestRecordSet::openingScanReadsEveryRowOnce()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QString, field);
+    QFETCH(bool, scanned);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                            "INSERT INTO product (\"Product Name\") SELECT CASE i % 7 WHEN 0 THEN NULL "
+                            "WHEN 1 THEN '' ELSE 'p' || i END FROM n"));
+    work.sql(QStringLiteral("DELETE FROM product WHERE ") + deleted);
+    QStringList expected = work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
+    expected.replaceInStrings(QStringLiteral("<null>"), QString());
+    Database database;
+    QStringList visited;
+    const RowScan scan{field, [&](std::string_view text) {
+                           visited << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+                       }};
+    RecordSet records(database, QStringLiteral("product"), scan);
+    QCOMPARE(visited, scanned ? expected : QStringList());
+    const RecordSet counted(database, QStringLiteral("product"));
+    QCOMPARE(records.recordCount(), counted.recordCount());
+    for (const qint64 row : {qint64(0), records.recordCount() / 2, records.recordCount() - 1}) {
+        if (row < 0 || row >= records.recordCount())
+            continue;
+        QCOMPARE(records.value(row, 0), counted.value(row, 0));
+        records.moveTo(row);
+        QCOMPARE(records.bookmark(),
+                 work.sql(QStringLiteral("SELECT rowid FROM product ORDER BY rowid LIMIT 1 "
+                                         "OFFSET ?"),
+                          {QString::number(row)})
+                     .value(0)
+                     .toLongLong());
     }
 }
 

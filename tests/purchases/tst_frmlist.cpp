@@ -62,6 +62,7 @@ private Q_SLOTS:
     void anEmptyTableShowsZeros();
     void countsBeyondSixteenBits();
     void figuresComeFromTheWindowsOwnFile();
+    void firstFiguresAreThoseOfTheRowsShown();
     void theWalkEndsOnTheLastTotal();
     void resizingFollowsTheWindow();
     void thePointerAfterDataActions();
@@ -215,6 +216,31 @@ void TestProductList::figuresComeFromTheWindowsOwnFile()
     window.show();
     VORN_TRY_VERIFY(window.Text2->text() == QStringLiteral("2"));
     QCOMPARE(window.Text1->text(), QStringLiteral("6"));
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+}
+
+// Opening reads the table once: the first count and total are those of the rows the grid holds,
+// even when another program adds a product before the window first becomes active. The next
+// activation reads the table as it is then.
+void TestProductList::firstFiguresAreThoseOfTheRowsShown()
+{
+    WorkFolder work;
+    addTotals(work, {QStringLiteral(" 2"), QStringLiteral("x"), QStringLiteral(" 4")});
+    frmlist window;
+    addTotals(work, {QStringLiteral(" 100")});
+    MessageLog messages;
+    window.show();
+    VORN_TRY_VERIFY(window.Text2->text() == QStringLiteral("3"));
+    QCOMPARE(window.Text1->text(), QStringLiteral("6"));
+    QCOMPARE(window.lblLeftOut->text(),
+             QStringLiteral("Leaves out 1 total that is not a number (row 2: \"x\")."));
+    QCOMPARE(window.findChild<QTableView*>()->model()->rowCount(), 3);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    VORN_TRY_VERIFY(window.Text2->text() == QStringLiteral("4"));
+    QCOMPARE(window.Text1->text(), QStringLiteral("106"));
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
 }
 
