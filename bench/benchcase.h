@@ -23,6 +23,12 @@ struct BenchCase
     } files = Files::Shared;
     // The result is the table balance: the two copies are compared row by row.
     bool compareBalances = false;
+    // The reference is the balance run's per-row floor on the SQLite C API (vorn_bench_floor, a
+    // program of its own without Qt) instead of the sqlite3 command; reference only names it.
+    bool floorReference = false;
+    // The case's file has the balance table of layout version 1, whose amount rule is the GLOB
+    // patterns alone (the file says it is of the newest version, so that Vorn works on it as it is).
+    bool versionOneBalance = false;
     // The case times a part of its work itself (a drag through an open window): that time is
     // reported, and the result line says more.
     bool selfTimed = false;

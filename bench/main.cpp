@@ -1,8 +1,11 @@
 // vorn_bench: builds a database of N rows and times each case as whole processes, side by side with
 // the sqlite3 command doing the same work on the same file, and checks that both found the same.
-//   vorn_bench [--rows N] [--folder DIR]      all cases (N from 1,000 to 1,000,000; default 1,000,000)
+//   vorn_bench [--rows N] [--folder DIR] [--only REGEX]
+//                                             all cases, or those whose name matches (N from 1,000
+//                                             to 1,000,000; default 1,000,000)
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
+#include "data/schemasql.h"
 #include "schema.h"
 
 #include <QApplication>
@@ -48,6 +51,21 @@ void fillTable(const QString& path, const QString& table, qint64 rows)
         std::fprintf(stderr, "fill %s: %s\n", qPrintable(table), sqlite3_errmsg(db));
     sqlite3_finalize(fill);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// A fresh file whose balance table has the layout of version 1.
+void makeVersionOneBalance(const QString& path)
+{
+    if (const std::string failure = schema::createDatabase(path.toStdString()); !failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const std::string sql = std::string("DROP TABLE balance; ") + schemasql::balanceTableV1;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "version 1 balance table: %s\n", sqlite3_errmsg(db));
     sqlite3_close(db);
 }
 
@@ -189,6 +207,8 @@ int main(int argc, char** argv)
     options.addOption({QStringLiteral("case"), QStringLiteral("run one case"), QStringLiteral("NAME")});
     options.addOption(
         {QStringLiteral("file"), QStringLiteral("database file of the case"), QStringLiteral("PATH")});
+    options.addOption({QStringLiteral("only"), QStringLiteral("run only the cases whose name matches"),
+                       QStringLiteral("REGEX")});
     options.addHelpOption();
     options.process(app);
     if (options.isSet(QStringLiteral("case")))
@@ -206,15 +226,21 @@ int main(int argc, char** argv)
     for (const QString& table :
          {QStringLiteral("product"), QStringLiteral("recipes"), QStringLiteral("balance")})
         fillTable(file, table, table == QLatin1String("recipes") ? std::min<qint64>(rows, 100000) : rows);
+    const QString versionOneFile = scratch.filePath(QStringLiteral("INVENTORY-v1.MDB"));
+    makeVersionOneBalance(versionOneFile);
+    fillTable(versionOneFile, QStringLiteral("balance"), rows);
 
-    std::printf("%-28s %10s %10s %10s %10s %7s  %s\n", "case", "vorn ms", "vorn KiB", "ref ms", "ref KiB",
+    std::printf("%-44s %10s %10s %10s %10s %7s  %s\n", "case", "vorn ms", "vorn KiB", "ref ms", "ref KiB",
                 "ratio", "same result");
     const QString self = QCoreApplication::applicationFilePath();
     const QString caseFile = scratch.filePath(QStringLiteral("case/INVENTORY.MDB"));
     const QString referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
     const QString output = scratch.filePath(QStringLiteral("output.txt"));
     QDir().mkpath(scratch.filePath(QStringLiteral("case")));
+    const QRegularExpression chosen(options.value(QStringLiteral("only")));
     for (const BenchCase& benchCase : benchCases()) {
+        if (!chosen.match(benchCase.name).hasMatch())
+            continue;
         QString ours = file;
         QString theirs = file;
         if (benchCase.files != BenchCase::Files::Shared) {
@@ -225,8 +251,10 @@ int main(int argc, char** argv)
             for (const QString& copy : {caseFile, referenceFile}) {
                 for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
                     QFile::remove(copy + suffix);
-                QFile::copy(file, copy);
+                QFile::copy(benchCase.versionOneBalance ? versionOneFile : file, copy);
             }
+        } else if (benchCase.versionOneBalance && benchCase.files == BenchCase::Files::Shared) {
+            ours = theirs = versionOneFile;
         }
         // Warm the page cache alike for both sides.
         timeProcess(
@@ -238,7 +266,7 @@ int main(int argc, char** argv)
         const double vornMs =
             benchCase.selfTimed ? outputLine(vorn.output, QStringLiteral("time")).toDouble() : vorn.ms;
         if (benchCase.reference.isEmpty()) {
-            std::printf("%-28s %10.1f %10ld %10s %10s %7s  (no reference) %s\n", qPrintable(benchCase.name),
+            std::printf("%-44s %10.1f %10ld %10s %10s %7s  (no reference) %s\n", qPrintable(benchCase.name),
                         vornMs, vorn.peakKiB, "-", "-", "-", qPrintable(result));
             continue;
         }
@@ -248,6 +276,9 @@ int main(int argc, char** argv)
         // One argument per line, so that dot commands (.mode, .once, .import) each stand alone.
         QStringList referenceCommand{QStringLiteral("sqlite3"), theirs};
         referenceCommand << referenceSql.split(u'\n');
+        if (benchCase.floorReference)
+            referenceCommand = {QCoreApplication::applicationDirPath() + QStringLiteral("/vorn_bench_floor"),
+                                theirs};
         const Timing reference = timeProcess(referenceCommand, output);
         QString same;
         if (!vorn.exited || !reference.exited) {
@@ -257,14 +288,20 @@ int main(int argc, char** argv)
             same = (outcome.same ? QStringLiteral("yes (%1)") : QStringLiteral("NO: %1")).arg(outcome.detail);
         } else if (benchCase.compareBalances) {
             const qint64 differing = differingBalances(ours, theirs);
-            same = differing == 0 ? QStringLiteral("yes, every balance (%1)").arg(result)
-                                  : QStringLiteral("NO: %1 balances differ (%2)").arg(differing).arg(result);
+            // The floor says what it did as Vorn does.
+            const QString floor = outputLine(reference.output, QStringLiteral("result"));
+            if (differing != 0)
+                same = QStringLiteral("NO: %1 balances differ (%2)").arg(differing).arg(result);
+            else if (benchCase.floorReference && floor != result)
+                same = QStringLiteral("NO: %1 against %2").arg(result, floor);
+            else
+                same = QStringLiteral("yes, every balance (%1)").arg(result);
         } else {
             const QString expected = normalized(reference.output);
             same = normalized(result) == expected ? QStringLiteral("yes (%1)").arg(expected)
                                                   : QStringLiteral("NO: %1 against %2").arg(result, expected);
         }
-        std::printf("%-28s %10.1f %10ld %10.1f %10ld %7.2f  %s\n", qPrintable(benchCase.name), vornMs,
+        std::printf("%-44s %10.1f %10ld %10.1f %10ld %7.2f  %s\n", qPrintable(benchCase.name), vornMs,
                     vorn.peakKiB, reference.ms, reference.peakKiB, vornMs / reference.ms, qPrintable(same));
     }
     return 0;

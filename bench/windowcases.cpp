@@ -84,7 +84,24 @@ QList<BenchCase> windowCases()
                         balanceCase,
                         BenchCase::Files::SameCopies,
                         true};
+    // The same two runs against the per-row floor on the SQLite C API, on this layout and on
+    // version 1's.
+    const auto againstFloor = [](const BenchCase& against, const char* name, bool versionOne) {
+        BenchCase floor = against;
+        floor.name = QString::fromLatin1(name);
+        floor.reference = QStringLiteral("vorn_bench_floor");
+        floor.floorReference = true;
+        floor.versionOneBalance = versionOne;
+        return floor;
+    };
     BenchCase drag{QStringLiteral("scroll-drag-200-steps"), QStringLiteral("balance"), QString(), dragCase};
     drag.selfTimed = true;
-    return {recipes, balance, unchanged, drag};
+    return {recipes,
+            balance,
+            unchanged,
+            againstFloor(balance, "balance-generation, C floor", false),
+            againstFloor(unchanged, "balance-generation-again, C floor", false),
+            againstFloor(balance, "balance-generation v1 table, C floor", true),
+            againstFloor(unchanged, "balance-generation-again v1 table, C floor", true),
+            drag};
 }
