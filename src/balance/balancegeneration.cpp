@@ -77,9 +77,9 @@ bool storedAs(sqlite3_value* stored, const std::string& text)
 }
 
 // vorn_running_balance(rowid, Debit, Credit, Balance): the balance of this row, given the rows before it in
-// rowid order. It keeps its sum between calls, so it must run exactly once a row and in order: a
-// key that does not grow (the query planner evaluating it twice, or out of order) stops the run
-// rather than giving wrong balances.
+// rowid order, or NULL when the stored Balance is that already. It keeps its sum between calls, so it must
+// run exactly once a row and in order: a key that does not grow (the query planner evaluating it twice, or
+// out of order) stops the run rather than giving wrong balances.
 void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     auto& run = *static_cast<Running*>(sqlite3_user_data(context));
@@ -105,9 +105,13 @@ void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
     run.lastKey = key;
     ++run.rows;
     balance->canonicalBytes(run.text);
-    if (!storedAs(arguments[3], run.text))
+    // A row that keeps its balance gives NULL: nothing to keep for it, nothing to write.
+    if (storedAs(arguments[3], run.text)) {
+        sqlite3_result_null(context);
+    } else {
         ++run.differing;
-    sqlite3_result_text(context, run.text.data(), static_cast<int>(run.text.size()), SQLITE_TRANSIENT);
+        sqlite3_result_text(context, run.text.data(), static_cast<int>(run.text.size()), SQLITE_TRANSIENT);
+    }
     if (*run.progress && run.rows % progressStep == 0 && !(*run.progress)(run.rows, run.total)) {
         run.cancelled = true;
         sqlite3_result_error(context, "balance run cancelled", -1);
@@ -140,15 +144,15 @@ private:
 };
 
 // One statement: the balances are computed in rowid order into a materialized table (never
-// flattened into the UPDATE, which would call the function again per row), with the stored Balance
-// beside each; only the rows whose Balance differs are then looked up and written (the write lock
+// flattened into the UPDATE, which would call the function again per row), NULL where the stored
+// Balance is the one computed; only the other rows are then looked up and written (the write lock
 // is held throughout, so the stored one cannot change in between).
 const QString balanceUpdate = QStringLiteral(
-    R"(WITH "running"("id", "new", "old") AS MATERIALIZED ()"
-    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance"), "Balance" FROM "balance" )"
+    R"(WITH "running"("id", "new") AS MATERIALIZED ()"
+    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance") FROM "balance" )"
     R"(ORDER BY rowid) )"
     R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
-    R"(WHERE "running"."old" IS NOT "running"."new" AND "balance".rowid = "running"."id")");
+    R"(WHERE "running"."new" IS NOT NULL AND "balance".rowid = "running"."id")");
 
 QString dateOf(const Database& database, qint64 key)
 {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -116,6 +117,21 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+__extension__ typedef unsigned __int128 Wide128;
+
+// 10^0 .. 10^19, all that a 64-bit mantissa can be scaled by without leaving 128 bits.
+constexpr std::array<quint64, 20> powersOfTen = [] {
+    std::array<quint64, 20> powers{};
+    quint64 power = 1;
+    for (quint64& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+constexpr Wide128 limit96 = Wide128{1} << 96;
+
 } // namespace
 
 // An exact intermediate result and the digits already cut from it, turned into a Decimal by removing
@@ -176,6 +192,42 @@ struct DecimalBuilder
         std::copy_n(result.begin(), value.m_mantissa.size(), value.m_mantissa.begin());
         value.m_scale = static_cast<quint8>(scale);
         value.m_negative = negative && !value.isZero();
+        return value;
+    }
+
+    // The common case of amounts that fit 64 bits, in 128-bit arithmetic with no rounding;
+    // nullopt when the general path must decide.
+    static std::optional<Decimal> smallSum(const Decimal& a, const Decimal& b)
+    {
+        if (a.m_mantissa[2] != 0 || b.m_mantissa[2] != 0 || std::abs(a.m_scale - b.m_scale) >= 20)
+            return std::nullopt;
+        const int scale = std::max(a.m_scale, b.m_scale);
+        const Wide128 x = Wide128{a.mantissa64()} * powersOfTen[static_cast<size_t>(scale - a.m_scale)];
+        const Wide128 y = Wide128{b.mantissa64()} * powersOfTen[static_cast<size_t>(scale - b.m_scale)];
+        Wide128 magnitude = 0;
+        bool negative = a.m_negative;
+        if (a.m_negative == b.m_negative) {
+            magnitude = x + y;
+            if (magnitude < x)
+                return std::nullopt; // beyond 128 bits
+        } else if (x >= y) {
+            magnitude = x - y;
+        } else {
+            magnitude = y - x;
+            negative = b.m_negative;
+        }
+        if (magnitude >= limit96)
+            return std::nullopt;
+        return of128(magnitude, scale, negative);
+    }
+
+    static Decimal of128(Wide128 magnitude, int scale, bool negative)
+    {
+        Decimal value;
+        value.m_mantissa = {static_cast<quint32>(magnitude), static_cast<quint32>(magnitude >> 32),
+                            static_cast<quint32>(magnitude >> 64)};
+        value.m_scale = static_cast<quint8>(scale);
+        value.m_negative = negative && magnitude != 0;
         return value;
     }
 
@@ -310,6 +362,29 @@ std::optional<Decimal> Decimal::parseStored(std::string_view rest)
         number.negative = rest.front() == '-';
         rest.remove_prefix(1);
     }
+    // Up to 19 digits (the usual stored amount): one 64-bit mantissa, nothing to round.
+    if (rest.size() <= 20) {
+        quint64 mantissa = 0;
+        int digits = 0;
+        int scale = -1; // until the point
+        bool plain = true;
+        for (const char c : rest) {
+            if (c == '.' && scale < 0) {
+                scale = 0;
+            } else if (c >= '0' && c <= '9' && digits < 19) {
+                mantissa = mantissa * 10 + static_cast<quint64>(c - '0');
+                ++digits;
+                scale += scale >= 0 ? 1 : 0;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits > 0)
+            return DecimalBuilder::of128(mantissa, std::max(scale, 0), number.negative);
+        if (plain)
+            return std::nullopt; // no digit at all
+    }
     bool inFraction = false;
     bool anyDigit = false;
     for (const char c : rest) {
@@ -339,6 +414,8 @@ std::optional<Decimal> Decimal::multiplied(const Decimal& other) const
 
 std::optional<Decimal> Decimal::added(const Decimal& other) const
 {
+    if (const std::optional<Decimal> sum = DecimalBuilder::smallSum(*this, other))
+        return sum;
     const int scale = std::max(m_scale, other.m_scale);
     DecimalBuilder sum = DecimalBuilder::of(*this, scale);
     const DecimalBuilder addend = DecimalBuilder::of(other, scale);
@@ -401,23 +478,30 @@ void Decimal::canonicalBytes(std::string& out) const
     // Digits from the lowest up, then turned around: at most 29 digits, a point and a sign.
     char digits[40];
     int count = 0;
-    for (Wide rest = widen(m_mantissa); !allZero(rest);)
-        digits[count++] = static_cast<char>('0' + divide(rest, 10));
+    if (m_mantissa[2] == 0) {
+        for (quint64 rest = mantissa64(); rest != 0; rest /= 10)
+            digits[count++] = static_cast<char>('0' + rest % 10);
+    } else {
+        for (Wide rest = widen(m_mantissa); !allZero(rest);)
+            digits[count++] = static_cast<char>('0' + divide(rest, 10));
+    }
     while (count <= m_scale)
         digits[count++] = '0';
     int fractionEnd = 0; // the lowest fraction digit kept: trailing zeros go
     while (fractionEnd < m_scale && digits[fractionEnd] == '0')
         ++fractionEnd;
-    out.clear();
+    char text[48];
+    int length = 0;
     if (m_negative)
-        out += '-';
+        text[length++] = '-';
     for (int i = count - 1; i >= m_scale; --i)
-        out += digits[i];
+        text[length++] = digits[i];
     if (fractionEnd < m_scale) {
-        out += '.';
+        text[length++] = '.';
         for (int i = m_scale - 1; i >= fractionEnd; --i)
-            out += digits[i];
+            text[length++] = digits[i];
     }
+    out.assign(text, static_cast<size_t>(length));
 }
 
 QString Decimal::toTotalText() const

@@ -56,6 +56,7 @@ public:
 
 private:
     friend struct DecimalBuilder;
+    quint64 mantissa64() const { return quint64{m_mantissa[1]} << 32 | m_mantissa[0]; }
     QString text(const QString& point, const QString& minus) const;
 
     std::array<quint32, 3> m_mantissa{}; // little-endian 32-bit limbs

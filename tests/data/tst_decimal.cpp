@@ -458,13 +458,21 @@ void TestDecimal::matchesReference()
             const QString text = randomNumberText(random, 60, 35);
             cases << QStringLiteral("parse ") + text;
             results << canonicalOr(Decimal::parse(text, QLocale::c()), overflow);
+            // The byte reader of stored amounts, with its 64-bit shortcut, reads alike.
+            QCOMPARE(canonicalOr(Decimal::parseStored(text.toStdString()), overflow), results.last());
             continue;
         }
         const QString op = ops[random.bounded(3)];
         const QString a = randomOperand(random);
         const QString b = randomOperand(random);
         cases << op + u' ' + a + u' ' + b;
-        results << canonicalOr(apply(op, number(a), number(b)), overflow);
+        const std::optional<Decimal> result = apply(op, number(a), number(b));
+        results << canonicalOr(result, overflow);
+        if (result) {
+            std::string bytes;
+            result->canonicalBytes(bytes);
+            QCOMPARE(QString::fromStdString(bytes), results.last());
+        }
     }
 
     QProcess reference;
