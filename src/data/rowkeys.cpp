@@ -25,31 +25,28 @@ void RowKeys::reload()
 
 void RowKeys::load(const RowScan* scan)
 {
-    qint64 smallest = 0;
+    // Alone, count(*) walks the table's pages without reading a row, and min() and max() of the
+    // key read one row each; together in one statement they would step through every row. A scan
+    // reads every row anyway: it counts them as it goes.
+    const auto single = [this](const QString& sql) {
+        Statement statement(connection, sql);
+        statement.step();
+        return statement.integer(0);
+    };
     if (scan) {
-        // One pass in key order: the count, both ends and the field of every row.
-        Statement rows(connection, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                                       .arg(key, quotedIdentifier(scan->field), from));
+        Statement rows(
+            connection,
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(quotedIdentifier(scan->field), from, key));
         baseCount = 0;
-        baseLargest = 0;
         while (rows.step()) {
-            baseLargest = rows.integer(0);
-            if (baseCount++ == 0)
-                smallest = baseLargest;
-            scan->visit(rows.utf8(1));
+            scan->visit(rows.utf8(0));
+            ++baseCount;
         }
     } else {
-        // Three statements: alone, count(*) walks the table's pages without reading a row, and
-        // min() and max() of the key read one row each; together they would step through every row.
-        const auto single = [this](const QString& sql) {
-            Statement statement(connection, sql);
-            statement.step();
-            return statement.integer(0);
-        };
         baseCount = single(QStringLiteral("SELECT count(*) FROM %1").arg(from));
-        smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
-        baseLargest = single(QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
     }
+    const qint64 smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
+    baseLargest = single(QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
     // count = max - min + 1 leaves no room for a gap (keys are distinct integers).
     denseFirst.reset();
     if (baseCount > 0 && baseLargest - smallest == baseCount - 1)
