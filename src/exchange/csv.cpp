@@ -1,6 +1,5 @@
 #include "exchange/csv.h"
 
-#include <QStringDecoder>
 #include <array>
 
 namespace exchange {
@@ -123,9 +122,8 @@ bool hasUtf8ByteOrderMark(const QByteArray& bytes)
 
 Encoding detectEncoding(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString ignored = decoder.decode(bytes);
-    if (!decoder.hasError())
+    // Checked in place: decoding a large file only to see whether it decodes costs twice its size.
+    if (bytes.isValidUtf8())
         return Encoding::Utf8;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -152,9 +150,9 @@ QByteArray toUtf8(const QByteArray& bytes, Encoding encoding)
         // Valid UTF-8 passes unchanged (the bytes are bound to the statements as they are); what
         // is not valid is replaced, so that nothing malformed reaches the file.
         const QByteArray body = hasUtf8ByteOrderMark(bytes) ? bytes.mid(3) : bytes;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(body);
-        return decoder.hasError() ? text.toUtf8() : body;
+        if (body.isValidUtf8())
+            return body;
+        return QString::fromUtf8(body).toUtf8();
     }
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
