@@ -2,6 +2,7 @@
 // import, and Access files read through libmdb.
 #include "balance/frmbalance.h"
 #include "binding/datagrid.h"
+#include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/decimal.h"
 #include "exchange/accessfile.h"
@@ -691,6 +692,17 @@ void TestExchange::listsExportShownRows()
         qPrintable(messages.texts.constLast()));
     QVERIFY2(shownNote.contains(QString::number(expected.size())), qPrintable(shownNote));
     QCOMPARE(csvColumn(readAll(path), field), expected);
+    // That is what the grid shows, row for row (its new-record row is no row of the table).
+    const RecordSetModel* model = control<DataGrid>(window.get(), "grdDataGrid")->model();
+    int shownColumn = 0;
+    while (model->headerData(shownColumn, Qt::Horizontal).toString() != field)
+        ++shownColumn;
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!model->isNewRecordRow(row))
+            shown << model->index(row, shownColumn).data().toString();
+    }
+    QCOMPARE(shown, expected);
     window->close();
 }
 
