@@ -73,7 +73,9 @@ private slots:
     void textReportKeepsLinesAndLiteralMarkup();
     void printDialogs_data();
     void printDialogs();
+    void longPrintShowsProgressAndCanBeCancelled_data();
     void longPrintShowsProgressAndCanBeCancelled();
+    void textReportKeepsAVeryLongLine();
     void unwritableFileIsReported();
     void writeErrorIsNoticed_data();
     void writeErrorIsNoticed();
@@ -321,8 +323,29 @@ void PrintingTest::printDialogs()
         QVERIFY(pages.first().contains(QStringLiteral("Number of products: %1").arg(rows)));
 }
 
+// A recipe of some 700 pages, too long for the preview.
+TextReport longRecipe()
+{
+    QStringList lines;
+    for (int line = 1; line <= 40000; ++line)
+        lines << QStringLiteral("Step %1: stir gently.").arg(line, 5, 10, QChar(u'0'));
+    return TextReport(QStringLiteral("Stew"),
+                      {{QStringLiteral("Method:"), lines.join(QStringLiteral("\r\n"))}});
+}
+
+void PrintingTest::longPrintShowsProgressAndCanBeCancelled_data()
+{
+    QTest::addColumn<bool>("recipe");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("long list, cancelled") << false << true;
+    QTest::newRow("long recipe, cancelled") << true << true;
+    QTest::newRow("long recipe, printed whole") << true << false;
+}
+
 void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
 {
+    QFETCH(bool, recipe);
+    QFETCH(bool, cancel);
     setPrintToPdfForTests(QString());
     bool progressShown = false;
     QTimer::singleShot(0, this, [&] {
@@ -335,7 +358,8 @@ void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
         if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             progress && progress->isVisible() && progress->value() > 0) {
             progressShown = true;
-            progress->cancel();
+            if (cancel)
+                progress->cancel();
         }
     });
     poll.start(20);
@@ -344,14 +368,46 @@ void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
         messages << text;
         return MessageAnswer::Ok;
     });
-    printReport(TableReport(productList(60 * (maximumPreviewPages + 40))), QStringLiteral("Product list"),
-                nullptr);
+    if (recipe)
+        printReport(longRecipe(), QStringLiteral("Recipe"), nullptr);
+    else
+        printReport(TableReport(productList(60 * (maximumPreviewPages + 40))), QStringLiteral("Product list"),
+                    nullptr);
     poll.stop();
 
     QVERIFY(progressShown);
+    if (!cancel) {
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        const QStringList pages = pdfPages(pdfPath);
+        QVERIFY(pages.size() > maximumPreviewPages);
+        QVERIFY(pages.last().contains(QStringLiteral("Step 40000: stir gently.")));
+        return;
+    }
     QVERIFY(!QFile::exists(pdfPath)); // nothing half-printed is left
     QCOMPARE(messages, QStringList{QStringLiteral("The print was cancelled: nothing was printed.")});
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("print.pdf*")}, QDir::Files), QStringList());
+}
+
+// One line of 300,000 characters, laid out a piece at a time: every word on paper once, in order,
+// and a word longer than a piece wrapped whole.
+void PrintingTest::textReportKeepsAVeryLongLine()
+{
+    QStringList words;
+    for (int word = 1; word <= 30000; ++word)
+        words << QStringLiteral("w%1").arg(word, 7, 10, QChar(u'0'));
+    const QString longWord(40000, u'x');
+    printReport(
+        TextReport(QStringLiteral("Soup"), {{QStringLiteral("Method:"), words.join(u' ') + u' ' + longWord}}),
+        QStringLiteral("Recipe"), nullptr);
+
+    const QString all = pdfPages(pdfPath).join(u'\n');
+    qsizetype from = 0;
+    for (const QString& word : words) {
+        const qsizetype at = all.indexOf(word, from);
+        QVERIFY2(at >= from, qPrintable(word));
+        from = at + word.size();
+    }
+    QCOMPARE(all.count(u'x'), longWord.size());
 }
 
 // A device with room for so many bytes: it takes what fits of the write that overflows, then
