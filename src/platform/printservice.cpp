@@ -75,6 +75,7 @@ struct PrintJob
     QProgressDialog* progress = nullptr; // a long print's progress, with Cancel
     QPrinter* printer = nullptr;         // a printer's job, aborted on Cancel
     const CheckedOutput* output = nullptr;
+    QString documentName;
     bool cancelled = false;
     enum class Phase { Starting, Preparing, Printing } phase = Phase::Starting;
 };
@@ -238,14 +239,17 @@ bool preparing(qint64 done, qint64 total)
 {
     // Per mille, so that the dialog redraws at most a thousand times however long the report.
     const qint64 perMille = total > 0 ? qint64(double(done) / double(total) * 1000.0) : 0;
-    showProgress(PrintJob::Phase::Preparing, QStringLiteral("Preparing the pages..."), perMille, 1000);
+    const QString name = activeJob ? activeJob->documentName : QString();
+    showProgress(PrintJob::Phase::Preparing, QStringLiteral("Laying out the pages of %1...").arg(name),
+                 perMille, 1000);
     return keepPrinting();
 }
 
 bool pagePrinted(qint64 page, qint64 pageCount)
 {
+    const QString name = activeJob ? activeJob->documentName : QString();
     showProgress(PrintJob::Phase::Printing,
-                 QStringLiteral("Printing page %1 of %2...").arg(page).arg(pageCount), page, pageCount);
+                 QStringLiteral("Printing %1: %2 pages...").arg(name).arg(pageCount), page, pageCount);
     return keepPrinting();
 }
 
@@ -281,6 +285,7 @@ void printReport(const PrintableReport& report, const QString& documentName, QWi
             progress.setAutoClose(false);
             PrintJob job;
             job.progress = &progress;
+            job.documentName = documentName;
             const PrintResult result = printOn(report, printer, job);
             progress.close();
             reportOutcome(result, printer);
