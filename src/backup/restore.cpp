@@ -150,6 +150,7 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
     }
     const QString fileName = QFileInfo(database.filePath()).fileName();
     if (code == SQLITE_DONE) {
+        database.rememberFile(); // the restore's own checkpoint changed it
         result.restored = true;
         result.message =
             QStringLiteral("The backup of %1 was restored into %2. The file as it was is kept as the "

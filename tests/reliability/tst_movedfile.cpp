@@ -1,10 +1,12 @@
 // The database file deleted, renamed or replaced by another program while Vorn has it open: a save
 // and a balance run write nothing (into the file opened or the one now at its path) and say why,
 // and closing leaves no log at the path for another file to take as its own.
+#include "backup/restore.h"
 #include "balance/balancegeneration.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/recordset.h"
+#include "data/snapshot.h"
 #include "fixture.h"
 #include "testrunner.h"
 
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void saveWritesNothing();
     void balanceRunWritesNothing_data() { addChanges(); }
     void balanceRunWritesNothing();
+    void restoreWritesNothing_data() { addChanges(); }
+    void restoreWritesNothing();
     void secondConnectionIsRefused_data();
     void secondConnectionIsRefused();
 };
@@ -205,6 +209,34 @@ void MovedFileTest::balanceRunWritesNothing()
     else
         QCOMPARE(balances(folder.file),
                  (QStringList{QStringLiteral("first=7"), QStringLiteral("second=12")}));
+}
+
+void MovedFileTest::restoreWritesNothing()
+{
+    QFETCH(const QStringList, command);
+    QFETCH(const bool, refused);
+    Folder folder;
+    QVERIFY(folder.otherMade());
+    QCOMPARE(
+        column(folder.file, R"(INSERT INTO recipes ("Recipe Name") VALUES ('In the backup') RETURNING 1)"),
+        QStringList{QStringLiteral("1")});
+    const SnapshotResult backup = takeSnapshot(folder.file, SnapshotKind::Manual);
+    QVERIFY2(backup.taken(), qPrintable(backup.reason));
+    {
+        const Database database(folder.file);
+        QVERIFY(folder.run(command));
+        const RestoreResult restore = restoreSnapshot(database, backup.path);
+        QCOMPARE(restore.restored, !refused);
+        if (refused)
+            expectMovedMessage(restore.message, folder);
+    }
+    QCOMPARE(folder.leftovers(), QStringList());
+    const QString caseName = QString::fromLatin1(QTest::currentDataTag());
+    if (!refused)
+        QCOMPARE(recipeNames(folder.file), QStringList{QStringLiteral("In the backup")});
+    else if (caseName.startsWith(QLatin1String("replaced")) ||
+             caseName.startsWith(QLatin1String("overwritten")))
+        QCOMPARE(recipeNames(folder.file), QStringList{QStringLiteral("Other's own")});
 }
 
 void MovedFileTest::secondConnectionIsRefused_data()
