@@ -14,7 +14,8 @@ QList<BenchCase> exchangeCases();
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases() << printCases();
+    cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases()
+          << printCases();
     return cases;
 }
 
