@@ -413,7 +413,7 @@ void RecordSet::refresh()
 {
     keys.reload();
     if (viewKeys)
-        viewKeys->reload();
+        viewKeys->reload(ViewKeys::Unfiltered{keys.count(), keys.largest()});
     pages.clear();
     adding = false;
     position = recordCount() == 0 ? -1 : 0;
@@ -425,7 +425,8 @@ void RecordSet::setView(const QueryDescription& view)
     registerSqlFunctions(database.handle()); // the collations of the locale now in force
     std::unique_ptr<ViewKeys> opened;
     if (!view.isDefault())
-        opened = std::make_unique<ViewKeys>(database.handle(), fromClause(), keyName(), view);
+        opened = std::make_unique<ViewKeys>(database.handle(), fromClause(), keyName(), view,
+                                            ViewKeys::Unfiltered{keys.count(), keys.largest()});
     viewKeys = std::move(opened);
     currentView = view;
     pages.clear();

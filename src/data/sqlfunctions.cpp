@@ -1,9 +1,11 @@
 #include "data/sqlfunctions.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
@@ -191,11 +193,118 @@ int compareDates(std::string_view left, std::string_view right, bool dayFirst)
 
 namespace {
 
+// The collation's order of the printable ASCII characters at its first level (letters without
+// their case), found once per locale from the collator itself: rank[c] orders c among them, 0 for
+// a character outside. Used to decide a comparison from the first differing byte when both bytes
+// are such characters of different rank, as they are in most comparisons of names; any other
+// comparison goes to the collator. Empty (no shortcut) when two of these characters do not
+// collate as two characters (a contraction, as "ch" in Czech).
+struct AsciiRanks
+{
+    std::array<quint8, 128> rank{};
+    bool usable = false;
+};
+
+AsciiRanks asciiRanksOf(const QLocale& locale)
+{
+    QCollator exact(locale);
+    QCollator caseless(locale);
+    caseless.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QChar> characters;
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        // A character the collation ignores has no rank: "xx" would equal "x".
+        if (caseless.compare(QString(2, QChar(c)), QString(QChar(c))) > 0)
+            characters.push_back(QChar(c));
+    }
+    AsciiRanks ranks;
+    if (characters.size() < 2)
+        return ranks;
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&](QChar a, QChar b) { return caseless.compare(QString(a), QString(b)) < 0; });
+    const QString lowest(characters.front());
+    const QString highest(characters.back());
+    // Two neighbours differ at the first level when the first is still before the second with
+    // the highest character after it and the lowest after the second.
+    quint8 rank = 1;
+    ranks.rank[characters.front().unicode()] = rank;
+    for (size_t i = 1; i < characters.size(); ++i) {
+        const QString before = QString(characters[i - 1]) + highest;
+        const QString after = QString(characters[i]) + lowest;
+        if (exact.compare(before, after) < 0)
+            ++rank;
+        ranks.rank[characters[i].unicode()] = rank;
+    }
+    // Every pair must collate as its two characters: after x, the second character alone decides.
+    for (const QChar first : characters) {
+        for (size_t i = 1; i < characters.size(); ++i) {
+            const int order =
+                exact.compare(QString(first) + characters[i - 1], QString(first) + characters[i]);
+            const bool sameRank =
+                ranks.rank[characters[i - 1].unicode()] == ranks.rank[characters[i].unicode()];
+            if (sameRank ? order == 0 : order >= 0)
+                return AsciiRanks{};
+            if (!sameRank && exact.compare(QString(first) + characters[i - 1] + highest,
+                                           QString(first) + characters[i] + lowest) >= 0)
+                return AsciiRanks{};
+        }
+    }
+    ranks.usable = true;
+    return ranks;
+}
+
+// Found once per locale: a sort registers the collations anew each time.
+const AsciiRanks& asciiRanks(const QLocale& locale)
+{
+    static QHash<QString, AsciiRanks> known;
+    const QString name = locale.bcp47Name();
+    auto found = known.constFind(name);
+    if (found == known.constEnd())
+        found = known.insert(name, asciiRanksOf(locale));
+    return *found;
+}
+
 struct TextOrder
 {
     QCollator collator;
     bool codePoints;
+    const AsciiRanks* ranks = nullptr;
 };
+
+bool isAscii(unsigned char c)
+{
+    return c < 0x80;
+}
+
+// The order of two UTF-8 texts when their first differing bytes decide it: both printable ASCII
+// characters of different rank, or one text ending where the other goes on with one, each with
+// an ASCII character (or the end) after it, so that no accent combines with it, and an ASCII
+// character before it, so that it starts no contraction with a letter before. 0 when the
+// collator must decide.
+int orderByFirstDifference(const AsciiRanks& ranks, const unsigned char* a, int aLength,
+                           const unsigned char* b, int bLength)
+{
+    const int common = std::min(aLength, bLength);
+    int i = 0;
+    while (i < common && a[i] == b[i])
+        ++i;
+    if (i == common && aLength == bLength)
+        return 0; // equal bytes
+    if (i > 0 && (!isAscii(a[i - 1]) || ranks.rank[a[i - 1]] == 0))
+        return 0;
+    const auto rankAt = [&](const unsigned char* text, int length) -> int {
+        if (i >= length)
+            return -1; // the text ended
+        if (!isAscii(text[i]) || (i + 1 < length && !isAscii(text[i + 1])))
+            return 0;
+        return ranks.rank[text[i]];
+    };
+    const int left = rankAt(a, aLength);
+    const int right = rankAt(b, bLength);
+    if (left == 0 || right == 0 || left == right)
+        return 0;
+    // A text that ends before the other sorts first (-1 < any rank).
+    return left < right ? -1 : 1;
+}
 
 std::string_view viewOf(const void* data, int length)
 {
@@ -209,6 +318,14 @@ int compareText(void* context, int leftLength, const void* left, int rightLength
         // UTF-8 byte order is code point order, as SQLite's BINARY.
         const int common = std::memcmp(left, right, static_cast<size_t>(std::min(leftLength, rightLength)));
         return common != 0 ? common : leftLength - rightLength;
+    }
+    if (leftLength == rightLength && std::memcmp(left, right, static_cast<size_t>(leftLength)) == 0)
+        return 0;
+    if (order->ranks) {
+        if (const int decided =
+                orderByFirstDifference(*order->ranks, static_cast<const unsigned char*>(left), leftLength,
+                                       static_cast<const unsigned char*>(right), rightLength))
+            return decided;
     }
     // Decoded into buffers kept between calls: a sort compares a million times.
     static thread_local std::vector<QChar> leftText;
@@ -282,7 +399,9 @@ template <typename T> void destroy(void* pointer)
 void registerSqlFunctions(sqlite3* connection)
 {
     const QLocale locale;
-    auto* text = new TextOrder{QCollator(locale), locale.language() == QLocale::C};
+    const bool codePoints = locale.language() == QLocale::C;
+    const AsciiRanks* ranks = codePoints ? nullptr : &asciiRanks(locale);
+    auto* text = new TextOrder{QCollator(locale), codePoints, ranks && ranks->usable ? ranks : nullptr};
     sqlite3_create_collation_v2(connection, "vorn_text", SQLITE_UTF8, text, compareText, destroy<TextOrder>);
     sqlite3_create_collation_v2(connection, "vorn_number", SQLITE_UTF8, nullptr, compareNumberTexts, nullptr);
     sqlite3_create_collation_v2(connection, "vorn_date", SQLITE_UTF8, new bool(sqlorder::localeDayFirst()),

@@ -11,21 +11,26 @@ constexpr qint64 firstRows = 256;
 
 } // namespace
 
-ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view)
+ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view,
+                   std::optional<Unfiltered> rows)
     : connection(connection), from(std::move(fromClause)), key(std::move(keyExpression)),
       view(std::move(view))
 {
-    reload();
+    reload(rows);
 }
 
 std::vector<qint64> ViewKeys::read(qint64 limit) const
 {
-    QString sql =
-        QStringLiteral("SELECT %1 FROM %2%3%4").arg(key, from, view.whereClause(), view.orderByClause(key));
+    const QString where = largestKey ? QStringLiteral(" WHERE %1 <= ?").arg(key) : view.whereClause();
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3%4").arg(key, from, where, view.orderByClause(key));
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT ?");
     Statement rows(connection, sql);
-    const int next = view.bind(rows);
+    int next = 1;
+    if (largestKey)
+        rows.bind(next++, *largestKey);
+    else
+        next = view.bind(rows);
     if (limit >= 0)
         rows.bind(next, limit);
     std::vector<qint64> read;
@@ -34,11 +39,19 @@ std::vector<qint64> ViewKeys::read(qint64 limit) const
     return read;
 }
 
-void ViewKeys::reload()
+void ViewKeys::reload(std::optional<Unfiltered> rows)
 {
     added.clear();
     complete = false;
     keys.clear();
+    largestKey.reset();
+    if (rows && view.filter.isEmpty() && view.order) {
+        largestKey = rows->largestKey;
+        baseCount = rows->count;
+        keys = read(std::min(baseCount, firstRows));
+        complete = static_cast<qint64>(keys.size()) >= baseCount;
+        return;
+    }
     if (!view.order) {
         keys = read(-1);
         baseCount = static_cast<qint64>(keys.size());

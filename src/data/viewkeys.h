@@ -21,9 +21,18 @@ class ViewKeys
 public:
     static constexpr qint64 missingKey = std::numeric_limits<qint64>::min();
 
-    ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view);
+    // The rows of the set without a view: a view that sorts them without a filter shows these
+    // rows (those up to the largest key), and need not count them again.
+    struct Unfiltered
+    {
+        qint64 count;
+        qint64 largestKey;
+    };
 
-    void reload();
+    ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view,
+             std::optional<Unfiltered> rows = std::nullopt);
+
+    void reload(std::optional<Unfiltered> rows = std::nullopt);
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
     qint64 at(qint64 row) const;
     std::optional<qint64> rowOf(qint64 key) const;
@@ -39,6 +48,7 @@ private:
     QString from;
     QString key;
     QueryDescription view;
+    std::optional<qint64> largestKey; // the rows up to it, when the set's count is taken over
     qint64 baseCount = 0;
     mutable std::vector<qint64> keys; // the first rows, or all once complete
     mutable bool complete = false;

@@ -4,7 +4,9 @@
 #include "data/sqlfunctions.h"
 #include "fixture.h"
 
+#include <QCollator>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -46,6 +48,9 @@ private Q_SLOTS:
     void sortOrders_data();
     void sortOrders();
     void longSortedSetReadsPastItsFirstRows();
+    void textSortIsTheCollatorsOrder_data();
+    void textSortIsTheCollatorsOrder();
+    void sortShowsTheRowsOfTheSet();
     void viewKeepsTheCurrentRecord();
     void filters_data();
     void filters();
@@ -265,6 +270,80 @@ void TestViews::longSortedSetReadsPastItsFirstRows()
     QVERIFY(!found->wrapped);
     records.moveTo(found->row);
     QCOMPARE(records.bookmark(), 3);
+}
+
+void TestViews::textSortIsTheCollatorsOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("German") << "de_DE";
+    QTest::newRow("Swedish: a with a combining diaeresis is a letter after z") << "sv_SE";
+    QTest::newRow("Czech: ch is one letter after h") << "cs_CZ";
+    QTest::newRow("Danish: aa is a letter") << "da_DK";
+    QTest::newRow("English") << "en_US";
+}
+
+// Names made of pieces that differ in accents (precomposed and combining), case, digits,
+// punctuation and blanks, many with a common beginning, with empty and NULL ones: sorted by the
+// record set, they come in the order a whole sort by QCollator gives (equal ones by their code
+// units), whatever shortcut the collation takes.
+void TestViews::textSortIsTheCollatorsOrder()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const QStringList pieces = {
+        "a",  "A",        "b",       "B",      "z",  "Z",  "\u00e4", "\u00c4", "a\u0308",
+        "e",  "\u00e9",   "e\u0301", "\u00df", "ss", "ch", "c",      "h",      "H",
+        "0",  "1",        "9",       "10",     " ",  "-",  "'",      ".",      "(",
+        "_",  "\u00f8",   "aa",      "\u00e5", "i",  "I",  "\u0131", "\u0142", "~",
+        "Pr", "Product ", "\u00e6",  "y",      "v",  "w",  "\u00fc", "ue",     "\t"};
+    QRandomGenerator random(1414);
+    QStringList names;
+    for (int i = 0; i < 600; ++i) {
+        QString name = random.bounded(3) == 0 ? QStringLiteral("Product ") : QString();
+        const int count = random.bounded(5);
+        for (int j = 0; j < count; ++j)
+            name += pieces[random.bounded(static_cast<int>(pieces.size()))];
+        names << name;
+    }
+    names << QString() << QStringLiteral("Product ") << QStringLiteral("Product ");
+    WorkFolder work;
+    for (const QString& name : names)
+        work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES (?)"), {name});
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES (NULL)"));
+    names << QString();
+
+    const QCollator collator{QLocale(locale)};
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+        const int collated = collator.compare(a, b);
+        return (collated != 0 ? collated : a.compare(b)) < 0;
+    });
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    const QStringList sorted = columnValues(records, 0);
+    QCOMPARE(sorted.size(), expected.size());
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        QVERIFY2(
+            sorted[i] == expected[i],
+            qPrintable(QStringLiteral("row %1: \"%2\", expected \"%3\"").arg(i).arg(sorted[i], expected[i])));
+}
+
+// A sort shows the rows of the set in another order: a product another program adds meanwhile
+// comes with the next refresh, as it does in stored order.
+void TestViews::sortShowsTheRowsOfTheSet()
+{
+    WorkFolder work;
+    addProducts(work, {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    addProducts(work, {{"0", "", ""}});
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    QCOMPARE(columnValues(records, 0), (QStringList{"a", "b", "c"}));
+    records.refresh();
+    QCOMPARE(columnValues(records, 0), (QStringList{"0", "a", "b", "c"}));
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, true}});
+    QCOMPARE(columnValues(records, 0), (QStringList{"c", "b", "a", "0"}));
 }
 
 void TestViews::viewKeepsTheCurrentRecord()
