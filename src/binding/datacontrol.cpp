@@ -287,11 +287,16 @@ void DataControl::open()
 }
 
 // A field declared by another program with a type that turns texts into numbers is named once,
-// when the window opens; the window shows it and never writes into it.
+// when the window opens; the window shows it and never writes into it. So is a source that cannot be
+// changed at all (a view in place of the table).
 void DataControl::reportInexactFields()
 {
     if (!recordSet)
         return;
+    if (const std::optional<DataError> unchangeable = recordSet->whyUnchangeable()) {
+        raiseError(*unchangeable);
+        return;
+    }
     QStringList used = gridModel->chosenFields();
     if (used.isEmpty() && gridModel->columnCount() > 0)
         used = recordSet->fieldNames();

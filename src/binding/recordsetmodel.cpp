@@ -234,9 +234,10 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int field = fieldOf(index.column());
-    // A field that cannot keep text exactly, or a stored value that is not text, is never written.
-    const bool kept =
-        records && (!records->keepsExactText(field) || holdsNotText(index.row(), index.column()));
+    // A field that cannot keep text exactly, a stored value that is not text, or a source another
+    // program made unchangeable (a view in place of the table) is never written.
+    const bool kept = records && (!records->keepsExactText(field) ||
+                                  holdsNotText(index.row(), index.column()) || !records->isUpdatable());
     if (!readOnlyRows && !kept)
         flags |= Qt::ItemIsEditable;
     return flags;

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QStorageInfo>
 #include <QUrl>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -41,6 +43,35 @@ bool firstOpeningInThisRun(const QString& path)
     return true;
 }
 
+// Less room than this on the disk, and an I/O error at opening is taken for a full disk: the log
+// files beside the database need a few pages.
+constexpr qint64 roomForLogFiles = 64 * 1024;
+
+// What a failure of the file's first reading means for the user. SQLite opens the file itself
+// lazily; its first reading also makes the log files beside it (-wal, -shm) and takes the first
+// lock, so that is where a folder that cannot be written, a full disk or a program that holds the
+// file for itself shows. Its own text ("disk I/O error", "unable to open database file") names
+// none of these.
+DataError openingFailure(sqlite3* connection, const QFileInfo& file, const DataError& failure)
+{
+    if (failure.number == ErrNotADatabase)
+        return failure;
+    const QStringList names{file.fileName(), file.absolutePath()};
+    const int code = sqlite3_extended_errcode(connection) & 0xFF;
+    const QFileInfo folder(file.absolutePath());
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return dataError(ErrInUseAtOpening, names);
+    if (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN) {
+        const QStorageInfo disk(folder.absoluteFilePath());
+        if (sqlite3_system_errno(connection) == ENOSPC ||
+            (disk.isValid() && disk.bytesAvailable() < roomForLogFiles && !disk.isReadOnly()))
+            return dataError(ErrDiskFullAtOpening, names);
+    }
+    if ((code == SQLITE_CANTOPEN || code == SQLITE_READONLY) && !folder.isWritable() && file.isWritable())
+        return dataError(ErrFolderNotWritable, names);
+    return failure;
+}
+
 } // namespace
 
 void Database::Close::operator()(sqlite3* connection) const
@@ -59,6 +90,9 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         throw dataError(ErrFileNotFound, {file.fileName(), file.absolutePath()});
+    // A named pipe would hold the reading for ever, a device never end it.
+    if (!file.isFile())
+        throw dataError(ErrNotARegularFile, {file.fileName(), file.absolutePath()});
     if (OpenedFile::goneFrom(QFile::encodeName(path)))
         throw dataError(ErrFileMoved, {file.fileName(), file.absolutePath()});
 
@@ -85,10 +119,12 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
 
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails
     // here. An empty file reads as a database without tables and is refused just the same.
-    {
+    try {
         Statement tables(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
         if (!tables.step() || tables.integer(0) == 0)
             throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
+    } catch (const DataError& error) {
+        throw openingFailure(handle(), file, error);
     }
     // The file as it is now: from here on every write first checks that it is still at the path.
     openedFile = std::make_unique<OpenedFile>(handle(), QFile::encodeName(path));

@@ -23,6 +23,32 @@ const QHash<int, QString>& errorTexts()
         {ErrCannotOpen,
          QStringLiteral("The database file '%1' in the folder '%2' cannot be opened: the file or "
                         "its folder may be read-only.")},
+        {ErrFolderNotWritable,
+         QStringLiteral("The database file '%1' cannot be opened because its folder '%2' is not writable: "
+                        "while the file is open, Vorn keeps the log of its changes in a file beside it "
+                        "('%1-wal'), which cannot be made there. Allow writing in the folder, or move the "
+                        "file to a folder where you may write.")},
+        {ErrInUseAtOpening,
+         QStringLiteral("The database file '%1' in the folder '%2' is held by another program, which keeps "
+                        "it locked for itself: it could not be opened, and nothing in it was changed. Close "
+                        "that program, or wait until it is done, and try again.")},
+        {ErrDiskFullAtOpening,
+         QStringLiteral("The disk that holds the folder '%2' is full: the database file '%1' could not be "
+                        "opened, because Vorn needs a little room beside it for the log of its changes. "
+                        "Nothing in the file was changed. Make room on that disk and try again.")},
+        {ErrNotARegularFile,
+         QStringLiteral("'%1' in the folder '%2' is not a database file but a special file (a named pipe, "
+                        "a device or a socket): it was not opened.")},
+        {ErrWithoutRowid,
+         QStringLiteral("Another program made the table '%1' a table WITHOUT ROWID: its rows have no row "
+                        "numbers, which this window needs to show and change them, so it shows none.")},
+        {ErrViewInPlace,
+         QStringLiteral("In the database file, '%1' is not a table but a view that another program put in "
+                        "its place: this window shows its rows but cannot change them.")},
+        {ErrNoRowKey,
+         QStringLiteral("Another program gave the table '%1' fields named rowid, oid and _rowid_, which hide "
+                        "its row numbers: this window needs them to show and change its rows, so it shows "
+                        "none.")},
         {ErrValueRefused, QStringLiteral("The field '%1' takes numbers only: '%2' was not saved.")},
         {ErrValueTooLarge, QStringLiteral("The field '%1' takes numbers of at most 28 significant digits: "
                                           "'%2' was not saved.")},

@@ -18,11 +18,27 @@ bool isQueryText(const QString& source)
     return source.trimmed().startsWith(QStringLiteral("select "), Qt::CaseInsensitive);
 }
 
-QString fromClauseOf(const QString& source, bool query)
+// SQLite's three names of a table's row number; a field of the table named like one of them hides
+// it behind its own values.
+std::optional<QString> unhiddenRowNumberName(sqlite3* connection, const QString& table)
 {
-    if (!query)
-        return quotedIdentifier(source);
-    return QStringLiteral("(SELECT rowid AS %1, %2)").arg(keyColumn, source.trimmed().mid(6).trimmed());
+    Statement columns(connection, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
+    columns.bind(1, table);
+    QStringList taken;
+    while (columns.step())
+        taken << columns.text(0);
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        if (!taken.contains(QLatin1String(name)))
+            return QString::fromLatin1(name);
+    }
+    return std::nullopt;
+}
+
+// Rows without a row number of their own (a view, a table WITHOUT ROWID) are numbered in the order
+// they come; such a set can be read, not changed.
+QString numberedSelect(const QString& columnsAndFrom)
+{
+    return QStringLiteral("SELECT row_number() OVER () AS %1, %2").arg(keyColumn, columnsAndFrom);
 }
 
 QStringList fieldsOf(const Database& database, const QString& select)
@@ -36,18 +52,70 @@ QStringList fieldsOf(const Database& database, const QString& select)
 
 } // namespace
 
+// How the rows of the source are keyed: by the table's row number under a name that no field
+// hides, or numbered in the order they come.
+RecordSet::Shape RecordSet::shapeOf(sqlite3* connection, const QString& source, bool query)
+{
+    if (query) {
+        const QString columnsAndFrom = source.trimmed().mid(6).trimmed();
+        const QString keyed = QStringLiteral("SELECT rowid AS %1, %2").arg(keyColumn, columnsAndFrom);
+        QString table;
+        try {
+            Statement probe(connection, keyed + QStringLiteral(" LIMIT 0"));
+            table = probe.columnTable(0);
+        } catch (const DataError&) {
+            // No row number at all (a table WITHOUT ROWID): numbered, or the query's own error below.
+        }
+        const std::optional<QString> name =
+            table.isEmpty() ? std::nullopt : unhiddenRowNumberName(connection, table);
+        if (!name)
+            return Shape{numberedSelect(columnsAndFrom), keyColumn, false, {}};
+        return Shape{QStringLiteral("SELECT %1 AS %2, %3").arg(*name, keyColumn, columnsAndFrom),
+                     keyColumn,
+                     false,
+                     {}};
+    }
+    const QString quoted = quotedIdentifier(source);
+    const QString all = QStringLiteral("* FROM %1").arg(quoted);
+    Statement kind(connection, QStringLiteral("SELECT type, wr FROM pragma_table_list(?)"));
+    kind.bind(1, source);
+    if (kind.step()) {
+        if (kind.text(0) == QLatin1String("view"))
+            return Shape{numberedSelect(all), keyColumn, false, ErrViewInPlace};
+        if (kind.integer(1) != 0)
+            return Shape{numberedSelect(all), keyColumn, false, ErrWithoutRowid};
+    }
+    const std::optional<QString> name = unhiddenRowNumberName(connection, source);
+    if (!name)
+        return Shape{numberedSelect(all), keyColumn, false, ErrNoRowKey};
+    return Shape{QStringLiteral("SELECT %1 AS %2, %3").arg(*name, keyColumn, all), *name, true, {}};
+}
+
+QString RecordSet::Shape::from(const QString& source) const
+{
+    return direct ? quotedIdentifier(source) : QLatin1Char('(') + select + QLatin1Char(')');
+}
+
 RecordSet::RecordSet(const Database& database, const QString& source) : RecordSet(database, source, RowScan{})
 {
 }
 
 RecordSet::RecordSet(const Database& database, const QString& source, const RowScan& scan)
-    : database(database), source(source), query(isQueryText(source)), fields(fieldsOf(database, selectSql())),
-      keys(database.handle(), fromClauseOf(source, query), query ? keyColumn : QStringLiteral("rowid"),
+    : database(database), source(source), query(isQueryText(source)),
+      shape(shapeOf(database.handle(), source, query)), fields(fieldsOf(database, selectSql())),
+      keys(database.handle(), shape.from(source), shape.key,
            scan.visit && fields.contains(scan.field) ? &scan : nullptr)
 {
     position = keys.count() == 0 ? -1 : 0;
     if (!query)
         readDeclaredTypes();
+}
+
+std::optional<DataError> RecordSet::whyUnchangeable() const
+{
+    if (!shape.unchangeable)
+        return std::nullopt;
+    return dataError(*shape.unchangeable, {source});
 }
 
 // SQLite's rules for the affinity of a declared type: only TEXT and BLOB (none) keep every text
@@ -88,12 +156,12 @@ QStringList RecordSet::inexactDeclarations(const QStringList& names) const
 
 QString RecordSet::fromClause() const
 {
-    return fromClauseOf(source, query);
+    return shape.from(source);
 }
 
 QString RecordSet::keyName() const
 {
-    return query ? keyColumn : QStringLiteral("rowid");
+    return shape.key;
 }
 
 qint64 RecordSet::keyAt(qint64 row) const
@@ -109,10 +177,7 @@ std::optional<qint64> RecordSet::rowOfKey(qint64 key) const
 // Every row with its key first: the table's rowid, or for a query the rowid of its one table.
 QString RecordSet::selectSql() const
 {
-    if (!query)
-        return QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(keyColumn, quotedIdentifier(source));
-    const QString trimmed = source.trimmed();
-    return QStringLiteral("SELECT rowid AS %1, %2").arg(keyColumn, trimmed.mid(6).trimmed());
+    return shape.select;
 }
 
 int RecordSet::fieldIndex(const QString& name) const
@@ -218,6 +283,8 @@ void RecordSet::requireCurrent() const
 
 void RecordSet::requireUpdatable() const
 {
+    if (const std::optional<DataError> reason = whyUnchangeable())
+        throw *reason;
     if (query)
         throw dataError(ErrNotUpdatable);
 }
@@ -344,9 +411,9 @@ void RecordSet::update(const Values& values)
         } else {
             key = keyAt(position);
             if (!names.isEmpty()) {
-                Statement change(connection,
-                                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                     .arg(quotedIdentifier(source), names.join(QStringLiteral(" = ?, "))));
+                Statement change(connection, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                                 .arg(quotedIdentifier(source),
+                                                      names.join(QStringLiteral(" = ?, ")), keyName()));
                 for (int i = 0; i < order.size(); ++i)
                     change.bind(i + 1, values.value(order[i]));
                 change.bind(static_cast<int>(order.size()) + 1, key);
@@ -379,8 +446,9 @@ void RecordSet::update(const Values& values)
 
 bool RecordSet::rowExists(qint64 key) const
 {
-    Statement row(database.handle(),
-                  QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
+    Statement row(
+        database.handle(),
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(quotedIdentifier(source), keyName()));
     row.bind(1, key);
     return row.step() && row.integer(0) > 0;
 }
@@ -391,7 +459,7 @@ void RecordSet::deleteCurrent()
     requireCurrent();
     WriteTransaction transaction(database);
     Statement remove(database.handle(),
-                     QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedIdentifier(source)));
+                     QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quotedIdentifier(source), keyName()));
     remove.bind(1, keyAt(position));
     remove.run();
     if (database.changedRows() != 1 && rowExists(keyAt(position)))

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Database;
+struct sqlite3;
 
 // Whether a column declared with this type keeps every text exactly as written (TEXT or no type),
 // rather than turning what looks like a number into one (REAL, NUMERIC, INTEGER...).
@@ -41,7 +42,11 @@ public:
 
     const QStringList& fieldNames() const { return fields; }
     int fieldIndex(const QString& name) const; // -1 when the set has no such field
-    bool isUpdatable() const { return !query; }
+    bool isUpdatable() const { return !query && !shape.unchangeable; }
+    // Why a table source cannot be changed through this set, when another program made it so: a
+    // view in its place, a table WITHOUT ROWID, fields that hide the row number. Its rows are then
+    // numbered in the order they come and shown.
+    std::optional<DataError> whyUnchangeable() const;
 
     qint64 recordCount() const { return viewKeys ? viewKeys->count() : keys.count(); }
     qint64 absolutePosition() const { return position; }
@@ -106,6 +111,16 @@ public:
     void forEachFilteredValue(int field, const std::function<void(std::string_view text)>& use) const;
 
 private:
+    struct Shape
+    {
+        QString select; // every row, its key first as vorn_rowid
+        QString key;    // the key's name in from()
+        bool direct;    // from() is the table itself, keyed by its row number
+        std::optional<DataErrorNumber> unchangeable;
+        QString from(const QString& source) const;
+    };
+    static Shape shapeOf(sqlite3* connection, const QString& source, bool query);
+
     struct Page
     {
         qint64 firstRow;
@@ -132,6 +147,7 @@ private:
     const Database& database;
     QString source;
     bool query = false;
+    Shape shape; // before the fields, which are read through it
     QStringList fields;
     QHash<int, QString> inexactTypes; // field index -> declared type
     RowKeys keys;

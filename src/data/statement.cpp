@@ -73,6 +73,11 @@ QString Statement::columnName(int column) const
     return QString::fromUtf8(sqlite3_column_name(statement, column));
 }
 
+QString Statement::columnTable(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(statement, column));
+}
+
 QString Statement::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));

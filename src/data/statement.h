@@ -26,7 +26,8 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
-    QString text(int column) const; // NULL reads as the empty text
+    QString columnTable(int column) const; // the table a column is read from; empty for an expression
+    QString text(int column) const;        // NULL reads as the empty text
     qint64 integer(int column) const;
     // The column's text as SQLite holds it, UTF-8, without a QString; valid until the next step.
     // NULL reads as no bytes.

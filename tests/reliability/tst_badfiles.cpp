@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,6 +31,8 @@ template <typename W> WindowFactory factory()
 
 QByteArray fileDigest(const QString& path)
 {
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        return QByteArrayLiteral("<not a regular file>"); // reading a named pipe would wait for ever
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArrayLiteral("<no file>");
@@ -59,6 +62,10 @@ void makeBadFile(const WorkFolder& work, const QString& kind)
     }
     if (kind == QLatin1String("Jet file"))
         return writeFile(path, QByteArray(4, '\0') + "Standard Jet DB" + QByteArray(4075, '\x01'));
+    if (kind == QLatin1String("named pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return;
+    }
     QVERIFY(WorkFolder::makeDatabase(path));
     work.sql(QStringLiteral(
         "INSERT INTO product (\"Product Name\", \"Total Price of product\") VALUES ('x', ' 1')"));
@@ -92,6 +99,7 @@ private Q_SLOTS:
     void readOnlyFile_data();
     void readOnlyFile();
     void readOnlyInside();
+    void heldByAnotherProgram();
 };
 
 void TestBadFiles::windowReportsTheBadFile_data()
@@ -104,6 +112,7 @@ void TestBadFiles::windowReportsTheBadFile_data()
         {QStringLiteral("empty file"), QStringLiteral("is not a database of this program")},
         {QStringLiteral("random bytes"), QStringLiteral("is not a database of this program")},
         {QStringLiteral("Jet file"), QStringLiteral("is not a database of this program")},
+        {QStringLiteral("named pipe"), QStringLiteral("is not a database file but a special file")},
         {QStringLiteral("tables missing"), QStringLiteral("has no table")},
         {QStringLiteral("fields missing"), QStringLiteral("no field")},
     };
@@ -178,38 +187,50 @@ void TestBadFiles::windowNamesTheFileChosen()
 
 void TestBadFiles::readOnlyFile_data()
 {
-    QTest::addColumn<QString>("mounted");
-    QTest::newRow("read-only file") << QStringLiteral("INVENTORY.MDB");
-    QTest::newRow("read-only folder") << QStringLiteral(".");
+    // The shell commands that make the case, with the work folder as $1.
+    QTest::addColumn<QString>("mounts");
+    const QString readOnly =
+        QStringLiteral("mount --bind \"$1/%1\" \"$1/%1\" && mount -o remount,bind,ro \"$1/%1\"");
+    QTest::newRow("read-only file") << readOnly.arg(QStringLiteral("INVENTORY.MDB"));
+    QTest::newRow("read-only folder") << readOnly.arg(QStringLiteral("."));
+    // The file stays writable on a mount of its own under the read-only folder.
+    QTest::newRow("read-only folder, writable file") << QStringLiteral(
+        "mount --bind \"$1/INVENTORY.MDB\" \"$1/INVENTORY.MDB\" && mount --rbind \"$1\" \"$1\" && "
+        "mount -o remount,bind,ro \"$1\"");
+    // A small disk of its own, filled to the last block around a copy of the file.
+    QTest::newRow("full disk") << QStringLiteral(
+        "kept=$(mktemp) && cp \"$1/INVENTORY.MDB\" \"$kept\" && mount -t tmpfs -o size=256k vorn-full \"$1\" "
+        "&& "
+        "cp \"$kept\" \"$1/INVENTORY.MDB\" && rm \"$kept\" && "
+        "{ dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null; true; }");
 }
 
 // Root may write any file whatever its permissions, so the file (or its folder) is made read-only
-// by a read-only bind mount in a mount namespace of its own, where this program runs again.
+// by a read-only bind mount in a mount namespace of its own, where this program runs again; a full
+// disk is a small tmpfs in such a namespace.
 void TestBadFiles::readOnlyFile()
 {
-    QFETCH(QString, mounted);
+    QFETCH(QString, mounts);
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
         QSKIP("unshare is not installed");
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('kept')"));
     work.sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QByteArray before = fileDigest(work.databasePath());
-    const QString target = QDir(work.path()).absoluteFilePath(mounted);
     QProcess inside;
     inside.setProcessEnvironment([&] {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VORN_READ_ONLY_CASE"), mounted);
+        environment.insert(QStringLiteral("VORN_READ_ONLY_CASE"), QString::fromUtf8(QTest::currentDataTag()));
         return environment;
     }());
     inside.setWorkingDirectory(work.path());
     inside.start(QStringLiteral("unshare"),
                  {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                  QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 77; "
-                                 "exec \"$2\" readOnlyInside"),
-                  QStringLiteral("sh"), target, QCoreApplication::applicationFilePath()});
+                  QStringLiteral("{ %1; } || exit 77; cd \"$1\" && exec \"$2\" readOnlyInside").arg(mounts),
+                  QStringLiteral("sh"), work.path(), QCoreApplication::applicationFilePath()});
     QVERIFY(inside.waitForFinished(120000));
     if (inside.exitCode() == 77)
-        QSKIP("this machine allows no read-only bind mount");
+        QSKIP("this machine allows no such mount");
     QVERIFY2(inside.exitCode() == 0, inside.readAllStandardOutput().constData());
     QCOMPARE(fileDigest(work.databasePath()), before);
 }
@@ -220,15 +241,22 @@ void TestBadFiles::readOnlyInside()
     const QString mounted = qEnvironmentVariable("VORN_READ_ONLY_CASE");
     if (mounted.isEmpty())
         QSKIP("runs inside readOnlyFile only");
-    const bool folderReadOnly = mounted == QLatin1String(".");
+    const bool fileWritable = mounted == QLatin1String("read-only file");
+    // What the first window says when the file cannot even be opened.
+    const QHash<QString, QString> opening = {
+        {QStringLiteral("read-only folder"), QStringLiteral("cannot be opened")},
+        {QStringLiteral("read-only folder, writable file"),
+         QStringLiteral("cannot be opened because its folder '%1' is not writable").arg(QDir::currentPath())},
+        {QStringLiteral("full disk"),
+         QStringLiteral("The disk that holds the folder '%1' is full").arg(QDir::currentPath())},
+    };
     MessageLog messages;
     {
         frmrecipes window;
         window.show();
-        if (folderReadOnly) {
+        if (!fileWritable) {
             QCOMPARE(messages.texts.size(), 1);
-            QVERIFY2(messages.texts[0].contains(QStringLiteral("cannot be opened")),
-                     qPrintable(messages.texts[0]));
+            QVERIFY2(messages.texts[0].contains(opening.value(mounted)), qPrintable(messages.texts[0]));
         } else {
             // The file can be read: it is shown, and a save says it was not saved.
             QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
@@ -249,10 +277,42 @@ void TestBadFiles::readOnlyInside()
         messages.clear();
         std::unique_ptr<platform::Form> shown = make();
         shown->show();
-        if (folderReadOnly)
+        if (!fileWritable) {
             QVERIFY(!messages.texts.isEmpty());
+            QVERIFY2(messages.texts[0].contains(opening.value(mounted)), qPrintable(messages.texts[0]));
+        }
         shown->unload();
     }
+}
+
+// Another program holds the file in exclusive locking mode: opening says so, and does not speak of a
+// change that was not saved.
+void TestBadFiles::heldByAnotherProgram()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        QSKIP("the sqlite3 command is not installed (scripts/setup.sh)");
+    WorkFolder work;
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {work.databasePath()});
+    QVERIFY(holder.waitForStarted());
+    holder.write("PRAGMA locking_mode=EXCLUSIVE;\nSELECT 'held', count(*) FROM recipes;\n");
+    QByteArray output;
+    while (!output.contains("held") && holder.waitForReadyRead(10000))
+        output += holder.readAllStandardOutput();
+    QVERIFY2(output.contains("held"), holder.readAllStandardError().constData());
+    MessageLog messages;
+    {
+        frmrecipes window;
+        window.show();
+        window.unload();
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(!messages.texts.isEmpty());
+    QVERIFY2(messages.texts[0].contains(QStringLiteral("is held by another program")),
+             qPrintable(messages.texts[0]));
+    for (const QString& text : std::as_const(messages.texts))
+        QVERIFY2(!text.contains(QStringLiteral("not saved")), qPrintable(text));
 }
 
 int main(int argc, char** argv)

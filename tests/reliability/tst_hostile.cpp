@@ -12,6 +12,7 @@
 #include "purchases/frmlist.h"
 #include "purchases/frmproduct.h"
 #include "purchases/frmtotal.h"
+#include "recipes/frmlist2.h"
 #include "recipes/frmrecipes.h"
 
 #include <QLabel>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void balanceRunCoversTheRowsItStartedWith();
     void ignoringTriggerIsNamed();
     void unreadableTotalsAreNamed();
+    void tablesWithoutUsableRowNumbersAreShown_data();
+    void tablesWithoutUsableRowNumbersAreShown();
 };
 
 void TestHostile::failingSaveDoesNotTrapTheWindow_data()
@@ -84,17 +87,19 @@ void TestHostile::failingSaveDoesNotTrapTheWindow_data()
     QTest::addColumn<WindowFactory>("window");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("hostile");
+    QTest::addColumn<QString>("toldOnOpening"); // empty: nothing
     const QString refusingTrigger = QStringLiteral(
         "CREATE TRIGGER keep BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'kept as it is'); END;");
     QTest::newRow("recipes, trigger")
-        << factory<frmrecipes>() << QStringLiteral("recipes") << refusingTrigger;
+        << factory<frmrecipes>() << QStringLiteral("recipes") << refusingTrigger << QString();
     QTest::newRow("products, trigger")
-        << factory<frmproduct>() << QStringLiteral("product") << refusingTrigger;
+        << factory<frmproduct>() << QStringLiteral("product") << refusingTrigger << QString();
     QTest::newRow("balance, trigger")
-        << factory<frmbalance>() << QStringLiteral("balance") << refusingTrigger;
+        << factory<frmbalance>() << QStringLiteral("balance") << refusingTrigger << QString();
     QTest::newRow("recipes, a view in place of the table")
         << factory<frmrecipes>() << QStringLiteral("recipes")
-        << QStringLiteral("ALTER TABLE %1 RENAME TO stored; CREATE VIEW %1 AS SELECT * FROM stored;");
+        << QStringLiteral("ALTER TABLE %1 RENAME TO stored; CREATE VIEW %1 AS SELECT * FROM stored;")
+        << QStringLiteral("'recipes' is not a table but a view");
 }
 
 // Close keeps asking: No goes on editing with the text still there, Yes closes and loses it.
@@ -103,6 +108,7 @@ void TestHostile::failingSaveDoesNotTrapTheWindow()
     QFETCH(WindowFactory, window);
     QFETCH(QString, table);
     QFETCH(QString, hostile);
+    QFETCH(QString, toldOnOpening);
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
     sqlite3Command(work, hostile.arg(table));
@@ -112,7 +118,10 @@ void TestHostile::failingSaveDoesNotTrapTheWindow()
     std::unique_ptr<platform::Form> shown = window();
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
-    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(messages.texts.size(), toldOnOpening.isEmpty() ? 0 : 1);
+    if (!toldOnOpening.isEmpty())
+        QVERIFY2(messages.texts[0].contains(toldOnOpening), qPrintable(messages.texts[0]));
+    messages.clear();
     changeValue(*shown, QStringLiteral("typed here"));
 
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -337,6 +346,80 @@ void TestHostile::unreadableTotalsAreNamed()
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command2rgfdg")), Qt::LeftButton);
     QCOMPARE(totalled, expected);
     window.unload();
+}
+
+void TestHostile::tablesWithoutUsableRowNumbersAreShown_data()
+{
+    QTest::addColumn<WindowFactory>("window");
+    QTest::addColumn<QString>("hostile");
+    QTest::addColumn<QString>("named"); // in the one message on opening; empty: no message
+    const QString rows = QStringLiteral("('a', 'first', '1'), ('b', 'second', '2'), ('c', 'third', '3')");
+    QTest::newRow("balance, a view in place of the table")
+        << factory<frmbalance>()
+        << QStringLiteral(
+               "INSERT INTO balance (Date, Descriptions, Debit) VALUES %1; ALTER TABLE balance RENAME "
+               "TO stored; CREATE VIEW balance AS SELECT * FROM stored;")
+               .arg(rows)
+        << QStringLiteral("'balance' is not a table but a view");
+    QTest::newRow("balance WITHOUT ROWID")
+        << factory<frmbalance>()
+        << QStringLiteral(
+               "DROP TABLE balance; CREATE TABLE balance (Date TEXT PRIMARY KEY, Descriptions TEXT, "
+               "\"F*\" TEXT, Debit TEXT, Credit TEXT, Balance TEXT) WITHOUT ROWID; INSERT INTO "
+               "balance (Date, Descriptions, Debit) VALUES %1;")
+               .arg(rows)
+        << QStringLiteral("table 'balance' a table WITHOUT ROWID");
+    // A field named rowid whose values repeat: by it, two rows would be one.
+    QTest::newRow("balance with a field named rowid")
+        << factory<frmbalance>()
+        << QStringLiteral(
+               "ALTER TABLE balance ADD COLUMN rowid TEXT; INSERT INTO balance (Date, Descriptions, "
+               "Debit) VALUES %1; UPDATE balance SET rowid = '7';")
+               .arg(rows)
+        << QString();
+    QTest::newRow("recipe list, a field named rowid")
+        << factory<frmlist2>()
+        << QStringLiteral("ALTER TABLE recipes ADD COLUMN rowid TEXT; INSERT INTO recipes (\"Recipe Name\", "
+                          "\"Date\", \"Time\") VALUES %1; UPDATE recipes SET rowid = '7';")
+               .arg(rows)
+        << QString();
+}
+
+// Every row shows with its values; what cannot be changed is said once when the window opens.
+void TestHostile::tablesWithoutUsableRowNumbersAreShown()
+{
+    QFETCH(WindowFactory, window);
+    QFETCH(QString, hostile);
+    QFETCH(QString, named);
+    WorkFolder work;
+    sqlite3Command(work, hostile);
+    MessageLog messages;
+    std::unique_ptr<platform::Form> shown = window();
+    shown->show();
+    if (named.isEmpty()) {
+        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    } else {
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains(named), qPrintable(messages.texts[0]));
+    }
+    const QAbstractItemModel* rows =
+        control<DataGrid>(shown.get(), QStringLiteral("grdDataGrid"))->tableView()->model();
+    QStringList cells;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (!rows->index(row, 1).data().toString().isEmpty())
+            cells << rows->index(row, 0).data().toString() + u'|' + rows->index(row, 1).data().toString();
+    }
+    QCOMPARE(cells, QStringList({"a|first", "b|second", "c|third"}));
+    const bool editable = rows->flags(rows->index(1, 1)) & Qt::ItemIsEditable;
+    QCOMPARE(editable, named.isEmpty() && shown->objectName() == QLatin1String("frmbalance"));
+    if (editable) {
+        // The change goes into the row it was made in, found by its row number.
+        changeValue(*shown, QStringLiteral("changed"));
+        QTest::mouseClick(control<QPushButton>(shown.get(), QStringLiteral("cmdUpdate")), Qt::LeftButton);
+        QCOMPARE(work.sql(QStringLiteral("SELECT Descriptions FROM balance ORDER BY Date")),
+                 QStringList({"changed", "second", "third"}));
+    }
+    shown->unload();
 }
 
 QTEST_MAIN(TestHostile)
