@@ -6,6 +6,7 @@
 #include "exchange/accessfile.h"
 #include "exchange/csvexport.h"
 #include "exchange/csvsource.h"
+#include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
 #include "exchange/vornimport.h"
 
@@ -172,9 +173,8 @@ int runExport(const CommandLine& commandLine, const exchange::TableFields& table
         exchange::exportTable(database, table, commandLine.exchangeFile, options);
     if (!result.ok)
         return fail(result.message);
-    say(QStringLiteral("vorn: exported %1 rows of %2 to %3")
-            .arg(result.rows)
-            .arg(table.name, commandLine.exchangeFile));
+    say(QStringLiteral("vorn: exported %1 of %2 to %3")
+            .arg(exchange::rowCount(result.rows), table.name, commandLine.exchangeFile));
     return 0;
 }
 
@@ -213,11 +213,11 @@ int runImport(const CommandLine& commandLine, const exchange::TableFields& table
     if (!result.ok)
         return fail(QStringLiteral("%1: %2").arg(commandLine.exchangeFile, result.message));
     if (commandLine.replace)
-        say(QStringLiteral("vorn: removed %1 rows of %2").arg(result.replaced).arg(table.name));
-    say(QStringLiteral("vorn: imported %1 rows from %2 (%3, %4) into %5")
-            .arg(result.rows)
-            .arg(commandLine.exchangeFile, exchange::encodingName(source.encoding()),
-                 exchange::delimiterName(source.delimiter()), table.name));
+        say(QStringLiteral("vorn: removed %1 of %2").arg(exchange::rowCount(result.replaced), table.name));
+    say(QStringLiteral("vorn: imported %1 from %2 (%3, %4) into %5")
+            .arg(exchange::rowCount(result.rows), commandLine.exchangeFile,
+                 exchange::encodingName(source.encoding()), exchange::delimiterName(source.delimiter()),
+                 table.name));
     return 0;
 }
 

@@ -76,8 +76,9 @@ bool BoundWindow::closeOrAsk(DataControl& control)
     } catch (const DataError& error) {
         const QString question =
             QStringLiteral("Data error event hit err:") + error.text + QStringLiteral("\n\n") +
-            tr("Close the window anyway and lose the change that was not saved? Choose No to go on "
-               "editing.");
+            // The buttons are in the user's language: the question names neither of them.
+            tr("Close the window anyway and lose the change that was not saved? If not, the window "
+               "stays open for you to go on editing.");
         if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
             return false;
         control.discardAndClose();

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "exchange/csvexport.h"
+#include "exchange/rowcount.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 
@@ -54,10 +55,8 @@ frmexport::frmexport(const ShownRows& shown, QWidget* parent)
 {
     shownRows = shown;
     cboTable->setEnabled(false);
-    const QLocale locale;
-    QString which = shown.view.isDefault()
-                        ? tr("All %1 rows, as the list shows them").arg(locale.toString(shown.count))
-                        : tr("The %1 rows the list shows").arg(locale.toString(shown.count));
+    QString which = shown.view.isDefault() ? tr("All %1, as the list shows them").arg(rowCount(shown.count))
+                                           : tr("The %1 the list shows").arg(rowCount(shown.count));
     if (!shown.view.filter.isEmpty() && shown.view.order)
         which += tr(", filtered and sorted");
     else if (!shown.view.filter.isEmpty())
@@ -178,9 +177,9 @@ void frmexport::cmdExport_Click()
             platform::showMessage(result.message);
             return;
         }
-        platform::showMessage(QStringLiteral("%1 rows of %2 were written to %3.")
-                                  .arg(result.rows)
-                                  .arg(table.name, QDir::toNativeSeparators(path)));
+        platform::showMessage(QStringLiteral("%1 of %2 %3 written to %4.")
+                                  .arg(rowCount(result.rows), table.name, wasOrWere(result.rows),
+                                       QDir::toNativeSeparators(path)));
         unload();
     } catch (const DataError& error) {
         platform::showMessage(error.text);

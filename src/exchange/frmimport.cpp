@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "exchange/rowcount.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 
@@ -391,10 +392,10 @@ void frmimport::cmdImport_Click()
         ImportOptions chosen = options();
         if (chosen.mode == ImportMode::Replace) {
             const qint64 count = tableRowCount(database, table);
-            if (platform::showMessage(QStringLiteral("Replace the %1 rows of %2 with the rows of %3?")
-                                          .arg(count)
-                                          .arg(table.name, QFileInfo(txtFile->text()).fileName()),
-                                      platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
+            if (platform::showMessage(
+                    QStringLiteral("Replace the %1 of %2 with the rows of %3?")
+                        .arg(rowCount(count), table.name, QFileInfo(txtFile->text()).fileName()),
+                    platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
                 return;
         }
         QProgressDialog progress(QStringLiteral("Importing into %1...").arg(table.name),
@@ -402,7 +403,7 @@ void frmimport::cmdImport_Click()
         progress.setWindowTitle(platform::applicationTitle);
         progress.setMinimumDuration(500);
         const ImportResult result = importRows(database, table, *source, map, chosen, [&](qint64 done) {
-            progress.setLabelText(QStringLiteral("Importing into %1: %2 rows...").arg(table.name).arg(done));
+            progress.setLabelText(QStringLiteral("Importing into %1: %2...").arg(table.name, rowCount(done)));
             QApplication::processEvents();
             return !progress.wasCanceled();
         });
@@ -411,9 +412,11 @@ void frmimport::cmdImport_Click()
             platform::showMessage(result.message);
             return;
         }
-        QString text = QStringLiteral("%1 rows were imported into %2.").arg(result.rows).arg(table.name);
+        QString text = QStringLiteral("%1 %2 imported into %3.")
+                           .arg(rowCount(result.rows), wasOrWere(result.rows), table.name);
         if (chosen.mode == ImportMode::Replace)
-            text = QStringLiteral("The %1 rows of %2 were replaced; ").arg(result.replaced).arg(table.name) +
+            text = QStringLiteral("The %1 of %2 %3 replaced; ")
+                       .arg(rowCount(result.replaced), table.name, wasOrWere(result.replaced)) +
                    text;
         if (!result.snapshotNote.isEmpty())
             text += QStringLiteral("\nNo snapshot was taken before it: %1").arg(result.snapshotNote);

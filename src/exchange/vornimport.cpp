@@ -4,6 +4,7 @@
 #include "data/dataerror.h"
 #include "data/snapshot.h"
 #include "exchange/accessfile.h"
+#include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
 #include "schema.h"
 
@@ -85,9 +86,8 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
                 report.message = QStringLiteral("table %1: %2").arg(match.accessTable, result.message);
                 break;
             }
-            report.lines.append(QStringLiteral("imported %1 rows of %2 into %3")
-                                    .arg(result.rows)
-                                    .arg(match.accessTable, match.table->name));
+            report.lines.append(QStringLiteral("imported %1 of %2 into %3")
+                                    .arg(rowCount(result.rows), match.accessTable, match.table->name));
         }
         if (report.message.isEmpty()) {
             transaction.commit();

@@ -253,7 +253,7 @@ void TestCommandLine::exchangeActions_data()
     QTest::newRow("export") << QStringList{"--export", "product", "out.csv"} << 0
                             << "vorn: exported 2 rows of product to out.csv" << 2;
     QTest::newRow("import appends") << QStringList{"--import", "PRODUCT", "in.csv"} << 0
-                                    << "vorn: imported 1 rows from in.csv (UTF-8, semicolon) into product"
+                                    << "vorn: imported 1 row from in.csv (UTF-8, semicolon) into product"
                                     << 3;
     QTest::newRow("import replaces") << QStringList{"--import", "product", "in.csv", "--replace"} << 0
                                      << "vorn: removed 2 rows of product" << 1;

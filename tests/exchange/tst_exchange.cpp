@@ -613,7 +613,7 @@ void TestExchange::dialogExports()
     QCOMPARE(control<QComboBox>(window, "cboDelimiter")->currentText(), QStringLiteral("comma"));
     QTest::mouseClick(control<QPushButton>(window, "cmdExport"), Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("1 rows of recipes were written")),
+    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("1 row of recipes was written")),
              qPrintable(messages.texts[0]));
     QCOMPARE(readAll(path),
              QByteArray("Recipe Name,Date,Time,Ingredients,Instructions\r\nSoupe,,,\"a\r\nb\",\r\n"));
