@@ -1,6 +1,7 @@
 #include "binding/recordsetmodel.h"
 
 #include "binding/rowreader.h"
+#include "binding/textbinding.h"
 #include "data/decimal.h"
 
 #include <QLocale>
@@ -184,15 +185,25 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter); // amounts line up
     const qint64 row = index.row();
     const int column = index.column();
-    if (role == Qt::ToolTipRole && holdsNotText(row, column))
-        return tr("Kept as it is stored: it cannot be changed here.");
+    if (role == Qt::ToolTipRole) {
+        if (holdsNotText(row, column))
+            return tr("Kept as it is stored: it cannot be changed here.");
+        const qsizetype length = storedText(row, column).size();
+        if (length > longtext::cellLength)
+            return longtext::partNote(longtext::cellLength, length);
+        return QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     // A typed text that is no number is shown as typed, to be corrected.
     const bool typedAsIs = row == pendingRow && unreadableCells.contains(column);
     QString text = typedAsIs ? storedText(row, column) : shownText(column, storedText(row, column));
-    if (role == Qt::DisplayRole)
+    if (role == Qt::DisplayRole) {
+        // A view lays out what it is given whole: a very long text shows its beginning.
+        if (text.size() > longtext::cellLength)
+            text = longtext::beginning(text, longtext::cellLength) + QChar(0x2026);
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    }
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "recipes/frmcost.h"
 #include "recipes/frmlist2.h"
+#include "recipes/frmwholetext.h"
 #include "recipes/limitedtextedit.h"
 #include "recipes/recipereports.h"
 
@@ -119,9 +120,10 @@ void frmrecipes::buildBoxes()
         placeTwips(label, box.labelPlace.x(), box.labelPlace.y(), box.labelPlace.width(),
                    box.labelPlace.height());
         const QString& field = recipeFields[i];
+        TextBinding binding;
         if (i < 3) {
             auto* line = new QLineEdit(box.container);
-            datPrimaryRS->bind(bindLimitedLineEdit(line, field, box.maxLength));
+            binding = bindLimitedLineEdit(line, field, box.maxLength);
             txtFields[i] = line;
         } else {
             auto* lines = new LimitedPlainTextEdit(box.container);
@@ -132,9 +134,13 @@ void frmrecipes::buildBoxes()
             lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             lines->setTabChangesFocus(true);
-            datPrimaryRS->bind(bindPlainTextEdit(lines, field));
+            binding = bindLimitedPlainTextEdit(lines, field);
+            connect(lines, &LimitedPlainTextEdit::wholeTextWanted, this,
+                    [this, i] { txtFields_OpenWhole(i); });
             txtFields[i] = lines;
         }
+        boxValues[i] = binding.read;
+        datPrimaryRS->bind(std::move(binding));
         txtFields[i]->setObjectName(QStringLiteral("txtFields(%1)").arg(i));
         makeWhite(txtFields[i]);
         placeTwips(txtFields[i], box.boxPlace.x(), box.boxPlace.y(), box.boxPlace.width(),
@@ -191,12 +197,17 @@ void frmrecipes::cmdAdd_Click()
     attempt([&] { datPrimaryRS->moveToLastModified(); });
 }
 
+// What the box holds as the field stores it: the whole text also where the box shows a part.
 QString frmrecipes::boxText(int index) const
 {
-    if (auto* line = qobject_cast<QLineEdit*>(txtFields[index]))
-        return line->text();
-    QString text = static_cast<QPlainTextEdit*>(txtFields[index])->toPlainText();
-    return text.replace(u'\n', QStringLiteral("\r\n"));
+    return boxValues[index]();
+}
+
+// A text too long for its box, read whole in a window of its own.
+void frmrecipes::txtFields_OpenWhole(int index)
+{
+    frmwholetext window(recipeFields[index], boxText(index), this);
+    window.showModal();
 }
 
 Recipe frmrecipes::shownRecipe() const

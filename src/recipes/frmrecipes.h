@@ -2,6 +2,8 @@
 
 #include "binding/boundwindow.h"
 
+#include <functional>
+
 class LimitedPlainTextEdit;
 class QFrame;
 class QGroupBox;
@@ -35,6 +37,7 @@ private:
     void Command1fdgfdg_Click(); // Print
     void Command1dsf_Click();    // List
     void mnuCost_Click();        // Ctrl+K: what the recipe shown costs
+    void txtFields_OpenWhole(int index);
     Recipe shownRecipe() const;
     QString boxText(int index) const;
 
@@ -44,7 +47,8 @@ private:
     QFrame* Frame2;
     QFrame* Frame3;
     QLabel* lblLabels[5];
-    QWidget* txtFields[5]; // 0 to 2 one-line boxes, 3 and 4 multi-line
+    QWidget* txtFields[5];                 // 0 to 2 one-line boxes, 3 and 4 multi-line
+    std::function<QString()> boxValues[5]; // what each box holds, as its field stores it
     QPushButton* cmdAdd;
     QPushButton* cmdDelete;
     QPushButton* cmdRefresh;

@@ -3,9 +3,13 @@
 #include "binding/textbinding.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
@@ -80,14 +84,67 @@ void LimitedPlainTextEdit::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(&shortened);
 }
 
-TextBinding bindLimitedLineEdit(QLineEdit* box, const QString& field, int maxLength)
+void LimitedPlainTextEdit::showPartNote(const QString* whole)
 {
+    if (!whole && !partNote)
+        return;
+    if (!partNote) {
+        partNote = new QWidget(this);
+        partNote->setObjectName(objectName() + QStringLiteral(" part note"));
+        partNote->setAutoFillBackground(true);
+        partNote->setBackgroundRole(QPalette::ToolTipBase);
+        partNoteText = new QLabel(partNote);
+        partNoteText->setForegroundRole(QPalette::ToolTipText);
+        openWhole = new QPushButton(tr("&Open whole..."), partNote);
+        openWhole->setObjectName(QStringLiteral("cmdOpenWhole"));
+        openWhole->setAutoDefault(false);
+        connect(openWhole, &QPushButton::clicked, this, &LimitedPlainTextEdit::wholeTextWanted);
+        auto* row = new QHBoxLayout(partNote);
+        row->setContentsMargins(4, 1, 1, 1);
+        row->addWidget(partNoteText, 1);
+        row->addWidget(openWhole);
+    }
+    if (whole) {
+        const QLocale locale;
+        partNoteText->setText(tr("Part of %1 characters").arg(locale.toString(whole->size())));
+        partNoteText->setToolTip(toolTip());
+        openWhole->setAccessibleDescription(toolTip());
+    }
+    partNote->setVisible(whole != nullptr);
+    placePartNote();
+}
+
+bool LimitedPlainTextEdit::partNoteShown() const
+{
+    return partNote && !partNote->isHidden();
+}
+
+void LimitedPlainTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placePartNote();
+}
+
+// The note takes the foot of the box, under the lines and beside the scroll bar.
+void LimitedPlainTextEdit::placePartNote()
+{
+    const int height = partNoteShown() ? partNote->sizeHint().height() : 0;
+    setViewportMargins(0, 0, 0, height);
+    if (partNoteShown()) {
+        const QRect inside = contentsRect();
+        partNote->setGeometry(inside.left(), inside.bottom() - height + 1, viewport()->width(), height);
+        partNote->raise();
+    }
+}
+
+TextBinding bindLimitedLineEdit(QLineEdit* box, const QString& field, int maxLength, PartShown partShown)
+{
+    // The binding takes this limit for typing and lets a longer stored value be shown.
     box->setMaxLength(maxLength);
-    TextBinding binding = bindLineEdit(box, field);
-    const auto show = binding.write;
-    binding.write = [box, maxLength, show](const QString& text) {
-        box->setMaxLength(std::max<int>(maxLength, static_cast<int>(text.size())));
-        show(text);
-    };
-    return binding;
+    return bindLineEdit(box, field, std::move(partShown));
+}
+
+TextBinding bindLimitedPlainTextEdit(LimitedPlainTextEdit* box, const QString& field)
+{
+    return bindPlainTextEdit(box, field, [box](const QString* whole) { box->showPartNote(whole); });
 }

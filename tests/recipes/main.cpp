@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv)
 {
-    return runTestClasses(argc, argv, {newRecipeLayoutTest, newRecipeWindowTest, newRecipeListTest});
+    return runTestClasses(argc, argv,
+                          {newRecipeLayoutTest, newRecipeWindowTest, newRecipeListTest, newLongTextsTest});
 }

@@ -30,6 +30,7 @@
 QObject* newRecipeLayoutTest();
 QObject* newRecipeWindowTest();
 QObject* newRecipeListTest();
+QObject* newLongTextsTest();
 
 inline const QString soupIngredients = QStringLiteral("4 onions\r\n1 l broth\r\nbutter");
 
