@@ -40,6 +40,9 @@ struct BenchCase
         QString detail; // what was compared, or what differs
     };
     std::function<Outcome(const QString& ours, const QString& theirs)> compareOutcome = {};
+    // What the case needs beyond the filled table, done by the driver on the case's copy before it
+    // is timed (with Files::FreshCopies).
+    std::function<void(const QString& databasePath)> prepare = nullptr;
 };
 
 QList<BenchCase> benchCases();

@@ -10,12 +10,14 @@ QList<BenchCase> costingCases();
 QList<BenchCase> viewCases();
 QList<BenchCase> printCases();
 QList<BenchCase> exchangeCases();
+QList<BenchCase> longTextCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
     cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases()
           << printCases();
+    cases << longTextCases();
     return cases;
 }
 

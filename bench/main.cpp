@@ -253,6 +253,8 @@ int main(int argc, char** argv)
                     QFile::remove(copy + suffix);
                 QFile::copy(benchCase.versionOneBalance ? versionOneFile : file, copy);
             }
+            if (benchCase.prepare)
+                benchCase.prepare(ours);
         } else if (benchCase.versionOneBalance && benchCase.files == BenchCase::Files::Shared) {
             ours = theirs = versionOneFile;
         }
