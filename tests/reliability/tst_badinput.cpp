@@ -92,10 +92,14 @@ void TestBadInput::recipeKeepsWhatWasTyped()
     }
     QCOMPARE(typed[4].size(), 1000000); // UTF-16 units: a character of the upper planes takes two
     frmrecipes window;
-    QVERIFY(boxTexts(window, 5) == typed);
+    // A line of a million characters is shown in part, its beginning; the file keeps it whole.
+    const QStringList shown = boxTexts(window, 5);
+    QVERIFY(shown.mid(0, 4) == typed.mid(0, 4));
+    QVERIFY(shown[4].size() >= 9000 && typed[4].startsWith(shown[4]));
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
-    QCOMPARE(work.sql(QStringLiteral("SELECT length(Instructions) FROM recipes")),
-             QStringList{QString::number(typed[4].toUcs4().size())});
+    QCOMPARE(
+        work.sql(QStringLiteral("SELECT length(Instructions), Instructions = ? FROM recipes"), {typed[4]}),
+        QStringList{QString::number(typed[4].toUcs4().size()) + QStringLiteral("|1")});
 }
 
 void TestBadInput::purchaseKeepsWhatWasTyped()
