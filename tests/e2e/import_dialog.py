@@ -36,6 +36,19 @@ def products(path):
                           'ORDER BY rowid').fetchall()
 
 
+def press_import(desktop, importing):
+    """Alt+I in the import window until its report comes: on a loaded machine the window may
+    not have taken the focus back from the file dialog when the first press arrives."""
+    for _ in range(3):
+        desktop.activate(importing)
+        desktop.keys("alt+i")
+        try:
+            return desktop.wait_window("Vorn", seconds=20)
+        except AssertionError:
+            continue
+    raise AssertionError("the import window gave no report after Alt+I")
+
+
 def main():
     for tool in ("Xvfb", "openbox", "xdotool"):
         if not shutil.which(tool):
@@ -70,8 +83,7 @@ def main():
         if os.environ.get("IMPORT_DIALOG_SHOT"):
             time.sleep(0.5)
             subprocess.run(["import", "-window", "root", os.environ["IMPORT_DIALOG_SHOT"]], env=desktop.env)
-        desktop.keys("alt+i")
-        told = desktop.wait_window("Vorn")
+        told = press_import(desktop, importing)
         desktop.activate(told)
         desktop.keys("Return")
         desktop.wait_gone("Import")
