@@ -1,11 +1,21 @@
 // Benchmark cases of recipe costing: a recipe of 30 ingredient lines costed against the products,
-// once while the name index is made (its first use on a file), then with the index in place.
+// once while the name index is made (its first use on a file), then with the index in place; and
+// the recipe list's Cost column scrolled over a thousand recipes.
 #include "benchcase.h"
 #include "data/database.h"
+#include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/statement.h"
+#include "recipes/frmlist2.h"
 #include "recipes/recipecosting.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTableView>
 #include <cstdio>
 
 namespace {
@@ -54,6 +64,116 @@ QString referenceLookups(bool makeIndex)
                        .arg(key, keys.join(u','));
 }
 
+constexpr int listRecipes = 1000;
+constexpr int costColumn = 5;
+
+// A thousand recipes of twelve lines in the forms people write: ten name products of a pool of
+// 3,000 spread over the table (so recipes share ingredients, as a cook's do), one matches nothing
+// and one gives no quantity.
+void writeListRecipes(const Database& database)
+{
+    Statement(database.handle(), QStringLiteral("DELETE FROM recipes")).run();
+    Statement(database.handle(), QStringLiteral("BEGIN")).run();
+    Statement add(database.handle(),
+                  QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"));
+    for (int recipe = 1; recipe <= listRecipes; ++recipe) {
+        QStringList lines;
+        for (int line = 0; line < 10; ++line) {
+            const int product = 1 + ((recipe * 7 + line * 311) % 3000) * 333;
+            const QString measures[] = {QStringLiteral("%1 g").arg(50 + line * 25), QStringLiteral("1.5 kg"),
+                                        QStringLiteral("%1 pcs").arg(line % 4 + 1), QStringLiteral("1/2 l"),
+                                        QStringLiteral("%1 ml").arg(100 + line * 10)};
+            lines << QStringLiteral("%1 Product %2").arg(measures[line % 5]).arg(product);
+        }
+        lines << QStringLiteral("1 pinch of saffron") << QStringLiteral("Salt");
+        add.reset();
+        add.bind(1, QStringLiteral("Recipe %1").arg(recipe));
+        add.bind(2, lines.join(QStringLiteral("\r\n")));
+        add.run();
+    }
+    Statement(database.handle(), QStringLiteral("COMMIT")).run();
+}
+
+struct Drag
+{
+    double totalMs = 0;
+    double worstMs = 0;
+};
+
+// The list's grid dragged by its scroll bar from top to bottom in 200 steps, each painted.
+Drag dragList(frmlist2& list)
+{
+    auto* view = list.findChild<QTableView*>();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    QApplication::processEvents();
+    Drag drag;
+    QElapsedTimer all;
+    all.start();
+    for (int step = 1; step <= 200; ++step) {
+        QElapsedTimer one;
+        one.start();
+        bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / 200));
+        view->viewport()->repaint();
+        QApplication::processEvents();
+        drag.worstMs = std::max(drag.worstMs, static_cast<double>(one.nsecsElapsed()) / 1e6);
+    }
+    drag.totalMs = static_cast<double>(all.nsecsElapsed()) / 1e6;
+    return drag;
+}
+
+void showList(frmlist2& list)
+{
+    list.show();
+    auto* count = list.findChild<QLabel*>(QStringLiteral("Label2"));
+    QElapsedTimer waited;
+    waited.start();
+    while (count->text() == QStringLiteral("0") && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The recipe list over a thousand recipes, the products' name index in place: dragged once with
+// the Cost column hidden (what the list costs without it), then once with it, each recipe costed
+// as its row comes into view (the time reported), then again with the figures kept.
+QString listScrollCase(const QString& databasePath)
+{
+    QElapsedTimer indexing;
+    try {
+        const Database database(databasePath);
+        writeListRecipes(database);
+        indexing.start();
+        costing::ensureNameIndex(database);
+    } catch (const DataError& error) {
+        return error.text;
+    }
+    const double indexMs = static_cast<double>(indexing.nsecsElapsed()) / 1e6;
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    frmlist2 plain;
+    plain.findChild<QTableView*>()->setColumnHidden(costColumn, true);
+    showList(plain);
+    const Drag without = dragList(plain);
+    plain.close();
+
+    frmlist2 list;
+    showList(list);
+    const Drag first = dragList(list);
+    const Drag again = dragList(list);
+    reportOwnTime(first.totalMs);
+    auto* view = list.findChild<QTableView*>();
+    const QAbstractItemModel* rows = view->model();
+    return QStringLiteral("worst step %1 ms; without the column %2 ms (worst %3), again %4 ms (worst %5); "
+                          "%6 of %7 recipes costed, the last \"%8\"; index made in %9 ms")
+        .arg(first.worstMs, 0, 'f', 1)
+        .arg(without.totalMs, 0, 'f', 1)
+        .arg(without.worstMs, 0, 'f', 1)
+        .arg(again.totalMs, 0, 'f', 1)
+        .arg(again.worstMs, 0, 'f', 1)
+        .arg(list.recipesCosted())
+        .arg(rows->rowCount())
+        .arg(rows->index(rows->rowCount() - 1, costColumn).data().toString())
+        .arg(indexMs, 0, 'f', 0);
+}
+
 } // namespace
 
 QList<BenchCase> costingCases()
@@ -63,5 +183,7 @@ QList<BenchCase> costingCases()
          referenceLookups(true), costCase, BenchCase::Files::FreshCopies},
         {QStringLiteral("recipe-cost-30-lines"), QStringLiteral("product"), referenceLookups(false), costCase,
          BenchCase::Files::SameCopies},
+        {QStringLiteral("recipe-list-scroll-cost (window)"), QStringLiteral("product"), QString(),
+         listScrollCase, BenchCase::Files::FreshCopies, false, true},
     };
 }

@@ -303,6 +303,12 @@ void DataGrid::sortBy(int column)
 {
     if (!dataControl || !dataControl->isOpen() || !sortKinds || column < 0)
         return;
+    if (model()->isComputedColumn(column)) {
+        // Worked out when shown: the file has nothing to sort it by. The indicator stays.
+        view->horizontalHeader()->setSortIndicator(sortedColumn,
+                                                   descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
     int nextColumn = column;
     bool nextDescending = false;
     if (column == sortedColumn && !descending)

@@ -43,6 +43,13 @@ QStringList RecordSetModel::chosenFields() const
     return fields;
 }
 
+void RecordSetModel::setComputedColumns(const QList<ComputedColumn>& computed)
+{
+    beginResetModel();
+    computedColumns = computed;
+    endResetModel();
+}
+
 void RecordSetModel::setAllowAddNew(bool allow)
 {
     beginResetModel();
@@ -129,7 +136,16 @@ int RecordSetModel::rowCount(const QModelIndex& parent) const
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(columns.size());
+    return parent.isValid() ? 0 : static_cast<int>(columns.size() + computedColumns.size());
+}
+
+// Stored rows only: the new-record row has nothing to work out yet.
+QVariant RecordSetModel::computedData(int column, qint64 row, int role) const
+{
+    const ComputedColumn& computed = computedColumns[column - columns.size()];
+    if (!records || row >= rows || !computed.data)
+        return QVariant();
+    return computed.data(*records, row, role);
 }
 
 QString RecordSetModel::storedText(qint64 row, int column) const
@@ -181,10 +197,12 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    if (role == Qt::TextAlignmentRole && numericColumns.contains(index.column()))
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter); // amounts line up
     const qint64 row = index.row();
     const int column = index.column();
+    if (isComputedColumn(column))
+        return computedData(column, row, role);
+    if (role == Qt::TextAlignmentRole && numericColumns.contains(column))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter); // amounts line up
     if (role == Qt::ToolTipRole) {
         if (holdsNotText(row, column))
             return tr("Kept as it is stored: it cannot be changed here.");
@@ -234,6 +252,8 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (role != Qt::DisplayRole)
         return QVariant();
+    if (orientation == Qt::Horizontal && isComputedColumn(section))
+        return captionOverrides.value(section, computedColumns.value(section - columns.size()).caption);
     if (orientation == Qt::Horizontal)
         return captionOverrides.value(section, columns.value(section).caption);
     return isNewRecordRow(section) ? QStringLiteral("*") : QString();
@@ -244,6 +264,8 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isComputedColumn(index.column()))
+        return flags;
     const int field = fieldOf(index.column());
     // A field that cannot keep text exactly, a stored value that is not text, or a source another
     // program made unchangeable (a view in place of the table) is never written.

@@ -18,13 +18,24 @@ public:
         QString field;
         QString caption;
     };
+    // A column the window works out from a row instead of reading a field. It comes after the
+    // field columns and is never edited; having no field, it is left out of finding, sorting and
+    // filtering. data answers every role Qt asks for while it paints (only for the rows shown),
+    // so it never throws.
+    struct ComputedColumn
+    {
+        QString caption;
+        std::function<QVariant(const RecordSet& records, qint64 row, int role)> data;
+    };
 
     void setRecordSet(RecordSet* records);
     // By default every field is a column captioned with its name.
     void setColumns(const QList<Column>& columns);
     // The fields of the chosen columns (none when every field is shown).
     QStringList chosenFields() const;
-    QString fieldOfColumn(int column) const { return columns.value(column).field; }
+    QString fieldOfColumn(int column) const { return columns.value(column).field; } // empty if computed
+    void setComputedColumns(const QList<ComputedColumn>& computed);
+    bool isComputedColumn(int column) const { return column >= columns.size(); }
     // A caption shown instead of the column's own (empty: its own again); kept across resets.
     void setCaptionOverride(int column, const QString& caption);
     void setAllowAddNew(bool allow);
@@ -69,6 +80,7 @@ public:
 
 private:
     int fieldOf(int column) const;
+    QVariant computedData(int column, qint64 row, int role) const;
     QString storedText(qint64 row, int column) const;
     bool holdsNotText(qint64 row, int column) const;
     QString shownText(int column, const QString& stored) const;
@@ -77,6 +89,7 @@ private:
     RecordSet* records = nullptr;
     QList<Column> chosenColumns;
     QList<Column> columns;
+    QList<ComputedColumn> computedColumns;
     qint64 rows = 0;
     bool allowAddNew = false;
     bool readOnlyRows = false;

@@ -75,6 +75,7 @@ public:
     void moveTo(qint64 row);
 
     Bookmark bookmark() const;
+    Bookmark bookmarkAt(qint64 row) const { return keyAt(row); } // of any row, current or not
     void setBookmark(Bookmark bookmark);
     Bookmark lastModified() const;
 

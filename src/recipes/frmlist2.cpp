@@ -23,8 +23,8 @@ namespace {
 const QString listQuery =
     QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]");
 
-// Widths of the grid's columns, in twips, in the order of the fields.
-constexpr int columnWidths[] = {1500, 1000, 900, 1550, 1550};
+// Widths of the grid's columns, in twips, in the order of the fields, then the cost.
+constexpr int columnWidths[] = {1500, 1000, 900, 1550, 1550, 1100};
 // The filter line above the tab strip; below it the window is laid out as it always was.
 constexpr int filterLineHeightTwips = 420;
 constexpr int dateColumn = 1;
@@ -76,6 +76,7 @@ void frmlist2::buildGrid()
     for (const QString& field : recipeFields)
         columns << RecordSetModel::Column{field, field};
     grdDataGrid->model()->setColumns(columns);
+    grdDataGrid->model()->setComputedColumns({costColumn.column()});
     grdDataGrid->setCaption(QStringLiteral("Recipes"));
     grdDataGrid->setAllowAddNew(false);
     grdDataGrid->setReadOnly(true);
@@ -147,9 +148,11 @@ void frmlist2::buildFinding()
     addFindBar(findable, 120 + 120, top + 120 + 480, 7065);
 }
 
-// The grid's rows come from the record set: fetching them again reads the table again.
+// The grid's rows come from the record set: fetching them again reads the table again, and the
+// costs are worked out again when the file changed meanwhile.
 void frmlist2::refreshGrid()
 {
+    costColumn.readAgain(datPrimaryRS->connection());
     datPrimaryRS->refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "binding/boundwindow.h"
 #include "data/recordset.h"
+#include "recipes/recipecostcolumn.h"
 
 #include <optional>
 
@@ -13,7 +14,8 @@ namespace platform {
 class TableReport;
 }
 
-// The recipe list: every recipe of the table in a read-only grid, and their number. Only the
+// The recipe list: every recipe of the table in a read-only grid with what each costs, and their
+// number. Only the
 // Recipe window opens it: it builds the window (which opens the list's record set), refreshes the
 // grid, saves and repositions the list's data control, and shows it modal.
 class frmlist2 : public BoundWindow
@@ -29,6 +31,9 @@ public:
 
     // The document that Print prints.
     platform::TableReport printedList() const;
+
+    // How many recipes the Cost column has worked out since the list opened.
+    qint64 recipesCosted() const { return costColumn.recipesCosted(); }
 
 protected:
     void Form_Activate() override;
@@ -51,4 +56,5 @@ private:
     QPushButton* Command1;
     QPushButton* cmdClose;
     std::optional<RecordSet::Bookmark> savedRecord;
+    RecipeCostColumn costColumn;
 };

@@ -83,7 +83,7 @@ QHash<QString, QString> choicesOf(const Database& database, qint64 recipeKey)
 }
 
 // The longest product name standing in the ingredient's name, word by word.
-std::optional<Purchase> matchProduct(const Database& database, const QString& ingredientName)
+std::optional<Purchase> matchProduct(ProductLookup& products, const QString& ingredientName)
 {
     static const QRegularExpression between(QStringLiteral("[\\s,;:()]+"));
     const QStringList words = nameKey(ingredientName).split(between, Qt::SkipEmptyParts);
@@ -92,7 +92,7 @@ std::optional<Purchase> matchProduct(const Database& database, const QString& in
         for (qsizetype start = 0; start + length <= words.size(); ++start) {
             const QString phrase = words.mid(start, length).join(u' ');
             for (const QString& form : pluralForms(phrase)) {
-                auto found = latestPurchase(database, form);
+                auto found = products.latest(form);
                 if (found && (!best || nameKey(found->name).size() > nameKey(best->name).size()))
                     best = std::move(found);
             }
@@ -173,13 +173,18 @@ void ensureNameIndex(const Database& database)
     }
 }
 
-std::optional<Purchase> latestPurchase(const Database& database, const QString& key)
+namespace {
+
+QString latestSql()
 {
-    Statement rows(database.handle(),
-                   QStringLiteral(R"(SELECT "Product Name", "Purchase date", "Price -kg or by unit-" )"
-                                  R"(FROM "product" WHERE %1 = ? ORDER BY rowid)")
-                       .arg(keySql(QStringLiteral("\"Product Name\""))));
-    rows.bind(1, key);
+    return QStringLiteral(R"(SELECT "Product Name", "Purchase date", "Price -kg or by unit-" )"
+                          R"(FROM "product" WHERE %1 = ? ORDER BY rowid)")
+        .arg(keySql(QStringLiteral("\"Product Name\"")));
+}
+
+// The rows of one key, in stored order: the latest dated one, else the last.
+std::optional<Purchase> latestOf(Statement& rows)
+{
     std::optional<Purchase> latestRow;
     std::optional<std::pair<QDate, Purchase>> latestDated;
     while (rows.step()) {
@@ -194,11 +199,47 @@ std::optional<Purchase> latestPurchase(const Database& database, const QString& 
     return latestRow;
 }
 
+} // namespace
+
+std::optional<Purchase> latestPurchase(const Database& database, const QString& key)
+{
+    Statement rows(database.handle(), latestSql());
+    rows.bind(1, key);
+    return latestOf(rows);
+}
+
+ProductLookup::ProductLookup(const Database& database) : connection(database)
+{
+}
+
+ProductLookup::~ProductLookup() = default;
+
+std::optional<Purchase> ProductLookup::latest(const QString& key)
+{
+    const auto kept = known.constFind(key);
+    if (kept != known.constEnd())
+        return *kept;
+    if (!byKey)
+        byKey = std::make_unique<Statement>(connection.handle(), latestSql());
+    byKey->reset();
+    byKey->bind(1, key);
+    std::optional<Purchase> found = latestOf(*byKey);
+    known.insert(key, found);
+    return found;
+}
+
 RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString& ingredients,
                       const QLocale& locale)
 {
+    ProductLookup products(database);
+    return costRecipe(products, recipeKey, ingredients, locale);
+}
+
+RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& ingredients,
+                      const QLocale& locale)
+{
     RecipeCost result;
-    const QHash<QString, QString> choices = choicesOf(database, recipeKey);
+    const QHash<QString, QString> choices = choicesOf(products.database(), recipeKey);
     for (const IngredientLine& ingredient : readIngredients(ingredients, locale)) {
         CostedLine line;
         line.ingredient = ingredient;
@@ -206,11 +247,11 @@ RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString&
         if (ingredient.reading != IngredientLine::Reading::Unreadable) {
             const auto chosen = choices.constFind(nameKey(ingredient.name));
             if (chosen != choices.constEnd()) {
-                purchase = latestPurchase(database, nameKey(*chosen));
+                purchase = products.latest(nameKey(*chosen));
                 line.chosenByHand = purchase.has_value();
             }
             if (!purchase)
-                purchase = matchProduct(database, ingredient.name);
+                purchase = matchProduct(products, ingredient.name);
         }
         costLine(line, purchase);
         if (line.cost) {

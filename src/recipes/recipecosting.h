@@ -3,11 +3,14 @@
 #include "data/decimal.h"
 #include "recipes/ingredientline.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class Database;
+class Statement;
 
 // What a recipe costs, from what was paid for its ingredients in the purchases.
 //
@@ -56,9 +59,31 @@ struct Purchase
 };
 std::optional<Purchase> latestPurchase(const Database& database, const QString& key);
 
+// The latest purchases of a connection looked up by key, one prepared statement for all, each
+// key's answer kept: for costing many recipes in a row (the recipe list), which share most of
+// their ingredients. What it keeps is as old as the lookup: a new one sees changed products.
+class ProductLookup
+{
+public:
+    explicit ProductLookup(const Database& database);
+    ~ProductLookup();
+    ProductLookup(const ProductLookup&) = delete;
+    ProductLookup& operator=(const ProductLookup&) = delete;
+
+    const Database& database() const { return connection; }
+    std::optional<Purchase> latest(const QString& key);
+
+private:
+    const Database& connection;
+    std::unique_ptr<Statement> byKey;
+    QHash<QString, std::optional<Purchase>> known;
+};
+
 // Costs a recipe's ingredients. recipeKey is the recipe's rowid (for the products chosen by hand
 // for it), or -1 for a recipe not stored yet.
 RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString& ingredients,
+                      const QLocale& locale = QLocale());
+RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& ingredients,
                       const QLocale& locale = QLocale());
 
 // Remembers the product chosen by hand for an ingredient of a recipe (replacing an earlier one);

@@ -4,12 +4,15 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/recordsetmodel.h"
+#include "data/database.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
+#include "recipes/frmcost.h"
 #include "recipes/frmlist2.h"
 #include "recipes/frmrecipes.h"
+#include "recipes/recipecostcolumn.h"
 #include "recipes/recipereports.h"
 
 #include <QApplication>
@@ -97,7 +100,7 @@ struct ListSeen
     bool shown = false;
     bool active = false;
     QString count;
-    QStringList rows; // cells joined by '|', as the grid shows them
+    QStringList rows; // the fields' cells joined by '|', as the grid shows them
     qint64 currentRow = -2;
 };
 
@@ -117,8 +120,10 @@ inline ListSeen openList(const QWidget& window, std::function<void(frmlist2*)> a
         const QAbstractItemModel* rows = grid->tableView()->model();
         for (int row = 0; row < std::min(rows->rowCount(), 10); ++row) {
             QStringList cells;
-            for (int column = 0; column < rows->columnCount(); ++column)
-                cells << rows->index(row, column).data().toString();
+            for (int column = 0; column < rows->columnCount(); ++column) {
+                if (!grid->model()->isComputedColumn(column))
+                    cells << rows->index(row, column).data().toString();
+            }
             seen->rows << cells.join(u'|');
         }
         seen->currentRow = grid->currentRow();

@@ -18,7 +18,61 @@ private Q_SLOTS:
     void printedListReadsBackFromPdf();
     void printedListWrapsLongFields_data();
     void printedListWrapsLongFields();
+    void filterLineShowsWhatMatches_data();
+    void filterLineShowsWhatMatches();
+    void costColumnShowsTheCostWindowsTotal_data();
+    void costColumnShowsTheCostWindowsTotal();
+    void costFollowsAPriceChange();
+    void costIsWorkedOutForShownRowsOnly();
+    void costColumnIsNeitherSortedNorFiltered();
 };
+
+namespace {
+
+// The list opened on its own, as the Recipe window opens it; Activate counts the recipes and
+// reads the costs.
+struct ActiveList
+{
+    frmlist2 window;
+    ActiveList()
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QTableView* table() const
+    {
+        return control<DataGrid>(&window, QStringLiteral("grdDataGrid"))->tableView();
+    }
+    int costColumn() const
+    {
+        const QAbstractItemModel* rows = table()->model();
+        for (int column = 0; column < rows->columnCount(); ++column) {
+            if (rows->headerData(column, Qt::Horizontal).toString() == QStringLiteral("Cost"))
+                return column;
+        }
+        return -1;
+    }
+    QString cost(int row) const { return table()->model()->index(row, costColumn()).data().toString(); }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int row = 0; row < table()->model()->rowCount(); ++row)
+            shown << table()->model()->index(row, 0).data().toString();
+        return shown;
+    }
+    QString count() const { return control<QLabel>(&window, QStringLiteral("Label2"))->text(); }
+    QString countCaption() const { return control<QLabel>(&window, QStringLiteral("Label1"))->text(); }
+};
+
+void addProduct(const WorkFolder& work, const QString& name, const QString& price, const QString& date)
+{
+    work.sql(
+        QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") )"
+                       "VALUES (?, ?, ?)"),
+        {name, price, date});
+}
+
+} // namespace
 
 void TestRecipeList::listShowsEveryRecipeAndTheCount()
 {
@@ -291,6 +345,203 @@ void TestRecipeList::printedListWrapsLongFields()
         QVERIFY(printed[page].contains(QStringLiteral("Recipe Name")));
         QVERIFY(printed[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(printed.size())));
     }
+}
+
+void TestRecipeList::filterLineShowsWhatMatches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("clearing"); // how the filter is cleared afterwards
+
+    QTest::newRow("ingredients of two") << "onion" << QStringList{"Soup", "Stew"} << "Show all";
+    QTest::newRow("a date") << "13/03" << QStringList{"Pie"} << "Escape";
+    QTest::newRow("any case") << "BAKE" << QStringList{"Pie"} << "Alt+A";
+    QTest::newRow("a name") << "stew" << QStringList{"Stew"} << "Show all";
+    QTest::newRow("nothing") << "rhubarb" << QStringList{} << "Escape";
+    QTest::newRow("percent sign") << "50%" << QStringList{"Cake"} << "Show all";
+}
+
+// The filter line: the grid shows the recipes with the text in any field, the count follows and
+// says "(shown)"; Show all (its button or Alt+A) or Escape in the line shows every recipe again.
+void TestRecipeList::filterLineShowsWhatMatches()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, clearing);
+    WorkFolder work;
+    addRecipe(work, {QStringLiteral("Soup"), QStringLiteral("12/03/2024"), QStringLiteral("10:30"),
+                     QStringLiteral("4 onions\r\n1 l broth"), QStringLiteral("Cut the onions.")});
+    addRecipe(work, {QStringLiteral("Stew"), QString(), QString(), QStringLiteral("beef\r\nonions"),
+                     QStringLiteral("Cook long.")});
+    addRecipe(work, {QStringLiteral("Pie"), QStringLiteral("13/03/2024"), QString(), QStringLiteral("apples"),
+                     QStringLiteral("Bake.")});
+    addRecipe(work, {QStringLiteral("Cake"), QString(), QString(), QStringLiteral("50% sugar"), QString()});
+    const QStringList all = {"Soup", "Stew", "Pie", "Cake"};
+    ActiveList list;
+    QCOMPARE(list.names(), all);
+    QCOMPARE(list.countCaption(), QStringLiteral("Number of recipes :"));
+
+    auto* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
+    filter->setFocus();
+    QTest::keyClicks(filter, text);
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(list.names(), shown);
+    QCOMPARE(list.count(), QString::number(shown.size()));
+    QCOMPARE(list.countCaption(), QStringLiteral("Number of recipes (shown) :"));
+
+    if (clearing == QStringLiteral("Escape"))
+        QTest::keyClick(filter, Qt::Key_Escape);
+    else if (clearing == QStringLiteral("Alt+A"))
+        QTest::keyClick(filter, Qt::Key_A, Qt::AltModifier); // clicks the button, after a moment
+    else
+        QTest::mouseClick(control<QPushButton>(&list.window, QStringLiteral("showAll")), Qt::LeftButton);
+    VORN_TRY_VERIFY(filter->text().isEmpty());
+    QCOMPARE(list.names(), all);
+    QCOMPARE(list.count(), QStringLiteral("4"));
+    QCOMPARE(list.countCaption(), QStringLiteral("Number of recipes :"));
+    QVERIFY(list.window.isVisible()); // Escape cleared the line, it did not close the list
+}
+
+void TestRecipeList::costColumnShowsTheCostWindowsTotal_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QString>("chosen"); // product chosen by hand for "Fett", or none
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("every line costed") << "C"
+                                       << "300 g flour\r\n2 eggs"
+                                       << ""
+                                       << "1.06";
+    QTest::newRow("lines left out") << "C"
+                                    << "300 g flour\r\nSalt\r\n1 pinch of saffron"
+                                    << ""
+                                    << "0.36 (2 left out)";
+    QTest::newRow("nothing costed") << "C"
+                                    << "Salt\r\npepper"
+                                    << ""
+                                    << "(2 left out)";
+    QTest::newRow("no ingredients") << "C"
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("regional") << "de_DE"
+                              << "1,5 l milk\r\nFlour 1.000 g"
+                              << ""
+                              << "2,55";
+    QTest::newRow("chosen by hand") << "C"
+                                    << "200 g Fett\r\n2 eggs"
+                                    << "Butter"
+                                    << "2.38";
+    QTest::newRow("not chosen") << "C"
+                                << "200 g Fett\r\n2 eggs"
+                                << ""
+                                << "0.7 (1 left out)";
+}
+
+// The list's figure is the cost window's total, with the lines it leaves out counted, in the
+// regional form; a product chosen by hand for the recipe counts there too.
+void TestRecipeList::costColumnShowsTheCostWindowsTotal()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, ingredients);
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
+    addProduct(work, QStringLiteral("Egg"), QStringLiteral("0.35"), QStringLiteral("2026-03-01"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.9"), QStringLiteral("2026-03-01"));
+    addProduct(work, QStringLiteral("Butter"), QStringLiteral("8.40"), QStringLiteral("2026-03-01"));
+    // The recipe costed is the second: a choice belongs to its own recipe.
+    addRecipe(work, {QStringLiteral("Bread"), QString(), QString(), QStringLiteral("500 g Fett"), QString()});
+    addRecipe(work, {QStringLiteral("Costed"), QString(), QString(), ingredients, QString()});
+    if (!chosen.isEmpty())
+        work.sql(QStringLiteral(R"(INSERT INTO recipe_cost_choice ("Recipe", "Ingredient", "Product Name") )"
+                                "VALUES (2, 'fett', ?)"),
+                 {chosen});
+    ActiveList list;
+    QCOMPARE(list.cost(1), shown);
+    QCOMPARE(list.cost(0), QStringLiteral("(1 left out)"));
+
+    const Database database(work.databasePath());
+    frmcost window(database, 2, QStringLiteral("Costed"), ingredients);
+    QCOMPARE(RecipeCostColumn::cellText(window.cost()), shown);
+    if (window.cost().leftOutCount < window.cost().lines.size())
+        QVERIFY(shown.startsWith(window.cost().total.toRegionalText()));
+}
+
+// The figures are kept while the file stays as it was, and worked out again when the list reads
+// its rows after another connection changed the products (the list does on every Activate).
+void TestRecipeList::costFollowsAPriceChange()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
+    addRecipe(work,
+              {QStringLiteral("Bread"), QString(), QString(), QStringLiteral("300 g flour"), QString()});
+    ActiveList list;
+    QCOMPARE(list.cost(0), QStringLiteral("0.36"));
+    const qint64 costed = list.window.recipesCosted();
+    list.window.refreshGrid();
+    QCOMPARE(list.cost(0), QStringLiteral("0.36"));
+    QCOMPARE(list.window.recipesCosted(), costed); // kept, not worked out again
+
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2.00"), QStringLiteral("2026-04-01"));
+    list.window.refreshGrid();
+    QCOMPARE(list.cost(0), QStringLiteral("0.6"));
+    work.sql(QStringLiteral(R"(UPDATE product SET "Price -kg or by unit-" = '3' WHERE "Purchase date" = ?)"),
+             {QStringLiteral("2026-04-01")});
+    list.window.refreshGrid();
+    QCOMPARE(list.cost(0), QStringLiteral("0.9"));
+    QCOMPARE(list.window.recipesCosted(), costed + 2);
+}
+
+// A long list costs the recipes whose rows are painted, not every recipe of the table.
+void TestRecipeList::costIsWorkedOutForShownRowsOnly()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                            R"(INSERT INTO recipes ("Recipe Name", "Ingredients") SELECT 'r' || i, )"
+                            "i || ' g flour' FROM n"));
+    ActiveList list;
+    QTableView* table = list.table();
+    table->viewport()->repaint();
+    const qint64 firstScreen = list.window.recipesCosted();
+    QVERIFY(firstScreen > 0);
+    QVERIFY2(firstScreen < 60, qPrintable(QString::number(firstScreen)));
+    table->scrollToBottom();
+    table->viewport()->repaint();
+    QVERIFY2(list.window.recipesCosted() < 2 * firstScreen + 5,
+             qPrintable(QString::number(list.window.recipesCosted())));
+    QCOMPARE(list.cost(499), QStringLiteral("0.6")); // 500 g at 1.2 a kg
+}
+
+// The cost is worked out when shown: a click on its title does not sort, and the filter does not
+// look at it.
+void TestRecipeList::costColumnIsNeitherSortedNorFiltered()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
+    addRecipe(work,
+              {QStringLiteral("Bread"), QString(), QString(), QStringLiteral("300 g flour"), QString()});
+    addRecipe(work, {QStringLiteral("Cake"), QString(), QString(), QStringLiteral("100 g flour"), QString()});
+    ActiveList list;
+    auto* grid = control<DataGrid>(&list.window, QStringLiteral("grdDataGrid"));
+    QHeaderView* header = list.table()->horizontalHeader();
+    const QPoint title(header->sectionViewportPosition(list.costColumn()) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    QCOMPARE(grid->sortColumn(), -1);
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(list.names(), QStringList({"Bread", "Cake"}));
+
+    auto* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
+    QTest::keyClicks(filter, QStringLiteral("0.36"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    QCOMPARE(list.count(), QStringLiteral("0"));
+    QVERIFY(list.names().isEmpty());
 }
 
 QObject* newRecipeListTest()

@@ -190,9 +190,9 @@ void TestRecipeLayout::windowsHaveTheirSizeTabsAndBars()
     QStringList headers;
     for (int column = 0; column < grid->model()->columnCount(); ++column)
         headers << grid->model()->headerData(column, Qt::Horizontal).toString();
-    QCOMPARE(headers,
-             QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"), QStringLiteral("Time"),
-                          QStringLiteral("Ingredients"), QStringLiteral("Instructions")}));
+    QCOMPARE(headers, QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"),
+                                   QStringLiteral("Time"), QStringLiteral("Ingredients"),
+                                   QStringLiteral("Instructions"), QStringLiteral("Cost")}));
     QHeaderView* columnHeader = grid->tableView()->horizontalHeader();
     QVERIFY(columnHeader->height() >= 2 * columnHeader->fontMetrics().height());
     QVERIFY(grid->tableView()->verticalHeader()->isVisibleTo(grid)); // the record selectors

@@ -1,0 +1,95 @@
+#include "recipes/recipecostcolumn.h"
+
+#include "binding/rowreader.h"
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/statement.h"
+#include "platform/mousepointer.h"
+
+namespace {
+
+const QString ingredientsField = QStringLiteral("Ingredients");
+
+// SQLite's count of the commits other connections made to the file, as this connection sees it.
+qint64 fileVersionOf(const Database& connection)
+{
+    Statement version(connection.handle(), QStringLiteral("PRAGMA data_version"));
+    return version.step() ? version.integer(0) : 0;
+}
+
+} // namespace
+
+RecordSetModel::ComputedColumn RecipeCostColumn::column()
+{
+    return {QStringLiteral("Cost"), [this](const RecordSet& records, qint64 row, int role) -> QVariant {
+                if (role == Qt::TextAlignmentRole)
+                    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+                if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+                    return QVariant();
+                const Shown& shown = shownFor(records, row);
+                return role == Qt::DisplayRole ? shown.text : shown.toolTip;
+            }};
+}
+
+void RecipeCostColumn::readAgain(const Database& database)
+{
+    const qint64 version = fileVersionOf(database);
+    if (connection == &database && fileVersion == version)
+        return;
+    byRecipe.clear();
+    products.reset();
+    connection = &database;
+    fileVersion = version;
+}
+
+QString RecipeCostColumn::cellText(const costing::RecipeCost& cost)
+{
+    if (cost.lines.isEmpty())
+        return QString();
+    QString text;
+    if (cost.totalTooLarge)
+        text = QStringLiteral("too large");
+    else if (cost.leftOutCount < cost.lines.size())
+        text = cost.total.toRegionalText();
+    if (cost.leftOutCount > 0) {
+        const QString leftOut = QStringLiteral("(%1 left out)").arg(cost.leftOutCount);
+        text = text.isEmpty() ? leftOut : text + u' ' + leftOut;
+    }
+    return text;
+}
+
+// Called while the grid paints: a failure is shown in the cell, and kept like a figure, so that it
+// is not met again at every paint.
+const RecipeCostColumn::Shown& RecipeCostColumn::shownFor(const RecordSet& records, qint64 row)
+{
+    static const Shown nothing;
+    if (!connection)
+        return nothing; // the list has not read its rows yet
+    qint64 recipe = -1;
+    try {
+        recipe = records.bookmarkAt(row);
+        if (const auto kept = byRecipe.constFind(recipe); kept != byRecipe.constEnd())
+            return *kept;
+        if (!products) {
+            // The first costing of a file makes the index that matching uses: a moment on a
+            // large table.
+            platform::setMousePointer(platform::Hourglass);
+            costing::ensureNameIndex(*connection);
+            products = std::make_unique<costing::ProductLookup>(*connection);
+            platform::setMousePointer(platform::DefaultPointer);
+        }
+        const QString ingredients = records.value(row, records.fieldIndex(ingredientsField));
+        const costing::RecipeCost cost = costing::costRecipe(*products, recipe, ingredients);
+        ++costedCount;
+        Shown shown{cellText(cost), QString()};
+        if (cost.leftOutCount > 0)
+            shown.toolTip = QStringLiteral("Left out of the total: %1 of %2 ingredient lines. The recipe's "
+                                           "Cost window (Ctrl+K in the Recipe window) says why.")
+                                .arg(cost.leftOutCount)
+                                .arg(cost.lines.size());
+        return *byRecipe.insert(recipe, shown);
+    } catch (const DataError& error) {
+        platform::setMousePointer(platform::DefaultPointer);
+        return *byRecipe.insert(recipe, Shown{unreadableCell, error.text});
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "binding/recordsetmodel.h"
+#include "recipes/recipecosting.h"
+
+#include <QHash>
+#include <memory>
+#include <optional>
+
+class Database;
+
+// The "Cost" column of the recipe list: each recipe's total as the cost window works it out,
+// followed by how many lines it leaves out ("12.40 (2 left out)"). A recipe is costed when its row
+// is first shown, and the figure is kept by recipe until the file changes, so that scrolling a
+// long list costs each recipe once.
+class RecipeCostColumn
+{
+public:
+    RecordSetModel::ComputedColumn column();
+
+    // The list read its rows again on this connection. When another connection (a window of this
+    // program, another program) has written to the file since, the kept figures are forgotten:
+    // recipes or products may have changed.
+    void readAgain(const Database& connection);
+
+    // What the column shows for a recipe's cost.
+    static QString cellText(const costing::RecipeCost& cost);
+
+    qint64 recipesCosted() const { return costedCount; }
+
+private:
+    struct Shown
+    {
+        QString text;
+        QString toolTip;
+    };
+    const Shown& shownFor(const RecordSet& records, qint64 row);
+
+    const Database* connection = nullptr;
+    std::optional<qint64> fileVersion;
+    std::unique_ptr<costing::ProductLookup> products;
+    QHash<qint64, Shown> byRecipe; // by the recipe's rowid
+    qint64 costedCount = 0;
+};
