@@ -23,8 +23,9 @@ namespace {
 const QString listQuery =
     QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]");
 
-// Widths of the grid's columns, in twips, in the order of the fields, then the cost.
-constexpr int columnWidths[] = {1500, 1000, 900, 1550, 1550, 1100};
+// Widths of the grid's columns, in twips, in the order of the fields, then the cost. Together
+// they fill the grid as the five fields alone did; the long texts give way to the cost.
+constexpr int columnWidths[] = {1300, 1000, 650, 950, 950, 1650};
 // The filter line above the tab strip; below it the window is laid out as it always was.
 constexpr int filterLineHeightTwips = 420;
 constexpr int dateColumn = 1;
