@@ -20,7 +20,13 @@ INSERT INTO product VALUES ('Flour', 'F-100', '2026-12-19', 'cash', 'baking', '1
                            ('apricots', 'A-9', '2026-12-05', 'cash', 'fruit', '4.00', '0.5', '2');
 INSERT INTO recipes VALUES ('Apple pie', '2026-12-19', '45 min',
                             'Flour 300 g' || char(13, 10) || 'Butter 150 g' || char(13, 10) || 'Apples 6',
-                            'Rub the butter into the flour.' || char(13, 10) || 'Fill with sliced apples and bake.');
+                            'Rub the butter into the flour.' || char(13, 10) || 'Fill with sliced apples and bake.'),
+                           ('Pancakes', '2026-12-20', '20 min',
+                            '250 g flour' || char(13, 10) || '3 eggs' || char(13, 10) || '1/2 l oat milk',
+                            'Whisk, rest, fry.'),
+                           ('Baked apples', '2026-12-21', '30 min',
+                            '4 apples' || char(13, 10) || '40 g butter' || char(13, 10) || 'Cinnamon',
+                            'Core, fill, bake.');
 INSERT INTO balance VALUES ('2026-12-01', 'Salary', '', '2500', '', '2500'),
                            ('2026-12-03', 'Rent', '', '', '900', '1600'),
                            ('2026-12-19', 'Market Hall', '', '', '14.35', '1585.65');
@@ -70,6 +76,24 @@ open_window() { # name title keys...
 missing=0
 open_window purchase "Purchase" alt+p u
 open_window recipes "RECIPES" alt+r e
+# The recipe list with its Cost column, opened from the Recipe window.
+xdotool key alt+r e
+if wait_window --name "^RECIPES\$"; then
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^RECIPES\$" | head -1)"
+    sleep 0.5
+    xdotool key alt+l
+    if wait_window --name "^List of all recipes\$"; then
+        shot recipe-list
+        xdotool key alt+c
+        sleep 0.5
+    else
+        missing=1
+    fi
+    xdotool key alt+F4
+    sleep 0.5
+else
+    missing=1
+fi
 open_window balance "Personal Balance" alt+b o
 # The product list: its find bar, then filtered by a category and sorted by name.
 xdotool key alt+p u

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The recipe list in the real program under Xvfb and openbox, from the keyboard: its Cost column
+shows what each recipe costs, Alt+I and a text filter the list, Alt+A ("Show all") shows every recipe
+again. What the grid shows is read back by copying its current cell (Ctrl+C) and reading the
+clipboard with xclip. Usage: recipe_list.py VORN NEWDB"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop  # noqa: E402
+
+VORN, NEWDB = sys.argv[1], sys.argv[2]
+RECIPES = [("Rhubarb crumble", "600 g rhubarb\r\nSugar 150 g\r\n2 eggs\r\nA pinch of cinnamon"),
+           ("Omelette", "3 eggs\r\nSalt"),
+           ("Lemonade", "1 l water\r\n100 g sugar")]
+
+
+def current_cell(desktop):
+    desktop.keys("ctrl+c")
+    time.sleep(0.3)
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
+                          text=True).stdout
+
+
+def main():
+    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
+        if not shutil.which(tool):
+            print(f"recipe_list: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
+    root = tempfile.mkdtemp(prefix="vorn-recipe-list-")
+    desktop = None
+    try:
+        database = os.path.join(root, "INVENTORY.MDB")
+        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        with sqlite3.connect(database) as db:
+            db.executemany('INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") '
+                           "VALUES (?, ?, ?)",
+                           [("Rhubarb", "3.20", "2026-06-01"), ("Sugar", "1.10", "2026-06-01"),
+                            ("Egg", "0.35", "2026-06-01")])
+            db.executemany('INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?)', RECIPES)
+        desktop = Desktop()
+        env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8",
+                   LC_ALL="C.UTF-8")
+        vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
+        desktop.activate(main_window)
+        desktop.keys("alt+r", "e")
+        recipes = desktop.wait_window("RECIPES")
+        desktop.activate(recipes)
+        desktop.keys("alt+l")
+        listed = desktop.wait_window("List of all recipes")
+        desktop.activate(listed)
+        time.sleep(0.5)
+
+        # End goes to the row's last column, the cost.
+        desktop.keys("ctrl+Home", "End")
+        cost = current_cell(desktop)
+        assert cost == "2.785 (1 left out)", f"the crumble's cost reads {cost!r}"
+        desktop.keys("Down")
+        cost = current_cell(desktop)
+        assert cost == "1.05 (1 left out)", f"the omelette's cost reads {cost!r}"
+
+        desktop.keys("alt+i")
+        desktop.xdotool("type", "--delay", "60", "sugar")
+        desktop.keys("Return", "Tab", "Tab")  # past Show all, into the grid
+        desktop.keys("ctrl+End", "Home")
+        last = current_cell(desktop)
+        assert last == "Lemonade", f"filtered by sugar, the last recipe is {last!r}"
+        desktop.keys("ctrl+Home")
+        first = current_cell(desktop)
+        assert first == "Rhubarb crumble", f"filtered by sugar, the first recipe is {first!r}"
+
+        desktop.keys("alt+a")
+        time.sleep(0.5)
+        desktop.keys("ctrl+End", "Home")
+        last = current_cell(desktop)
+        assert last == "Lemonade", f"shown all, the last recipe is {last!r}"
+        desktop.keys("Up")
+        middle = current_cell(desktop)
+        assert middle == "Omelette", f"shown all, the omelette is not back: {middle!r}"
+        if os.environ.get("RECIPE_LIST_SHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["RECIPE_LIST_SHOT"]], env=desktop.env)
+
+        desktop.keys("alt+c")
+        desktop.wait_gone("List of all recipes")
+        desktop.activate(recipes)
+        desktop.keys("alt+c")
+        desktop.wait_gone("RECIPES")
+        desktop.exit_vorn(vorn, main_window)
+        print("recipe_list: the Cost column, a filter and Alt+A read back through the clipboard")
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
