@@ -250,6 +250,8 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && isComputedColumn(section))
+        return computedColumns.value(section - columns.size()).toolTip;
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal && isComputedColumn(section))

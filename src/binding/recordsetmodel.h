@@ -26,6 +26,7 @@ public:
     {
         QString caption;
         std::function<QVariant(const RecordSet& records, qint64 row, int role)> data;
+        QString toolTip; // of its title
     };
 
     void setRecordSet(RecordSet* records);

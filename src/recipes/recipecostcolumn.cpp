@@ -21,14 +21,17 @@ qint64 fileVersionOf(const Database& connection)
 
 RecordSetModel::ComputedColumn RecipeCostColumn::column()
 {
-    return {QStringLiteral("Cost"), [this](const RecordSet& records, qint64 row, int role) -> QVariant {
+    return {QStringLiteral("Cost"),
+            [this](const RecordSet& records, qint64 row, int role) -> QVariant {
                 if (role == Qt::TextAlignmentRole)
                     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
                 if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
                     return QVariant();
                 const Shown& shown = shownFor(records, row);
                 return role == Qt::DisplayRole ? shown.text : shown.toolTip;
-            }};
+            },
+            QStringLiteral("What each recipe costs, worked out from the latest purchases when it is shown; "
+                           "the list is not sorted by it")};
 }
 
 void RecipeCostColumn::readAgain(const Database& database)
