@@ -75,6 +75,24 @@ open_window() { # name title keys...
 }
 missing=0
 open_window purchase "Purchase" alt+p u
+# The totals window over the Purchase window, on its first tab.
+xdotool key alt+p u
+if wait_window --name "^Purchase\$"; then
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Purchase\$" | head -1)"
+    sleep 0.8
+    xdotool key alt+t
+    if wait_window --name "^Total of all products\$"; then
+        shot totals
+        xdotool key Return
+        sleep 0.5
+    else
+        missing=1
+    fi
+    xdotool key alt+F4
+    sleep 0.5
+else
+    missing=1
+fi
 open_window recipes "RECIPES" alt+r e
 # The recipe list with its Cost column, opened from the Recipe window.
 xdotool key alt+r e

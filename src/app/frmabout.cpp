@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 
 using platform::addLabel;
 using platform::colorFromBgr;
@@ -22,7 +23,14 @@ frmAbout::frmAbout(QWidget* owner) : platform::Form(owner)
     setFont(platform::sansFont(8.25));
     setInnerSizeTwips(5460, 3930);
     buildControls();
-    // Centred on its owner, the main window: the dialog's own placement when it is shown.
+}
+
+void frmAbout::showEvent(QShowEvent* event)
+{
+    platform::Form::showEvent(event);
+    // Centred on its owner, the main window, each time it is shown.
+    if (!event->spontaneous())
+        centerOnOwner();
 }
 
 void frmAbout::buildControls()

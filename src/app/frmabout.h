@@ -17,6 +17,9 @@ class frmAbout : public platform::Form
 public:
     explicit frmAbout(QWidget* owner);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void cmdOK_Click();

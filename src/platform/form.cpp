@@ -42,6 +42,21 @@ void Form::centerOnScreen()
     move(frame.topLeft());
 }
 
+void Form::centerOnOwner()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) {
+        centerOnScreen();
+        return;
+    }
+    // The inner areas, centred on each other: the window manager puts the same title bar on both,
+    // so their frames are centred too. (Qt's own guess of a dialog's place, made before the window
+    // has a frame, lands it off the owner's centre.)
+    QRect inner(QPoint(), size());
+    inner.moveCenter(owner->geometry().center());
+    setGeometry(inner);
+}
+
 int Form::showModal()
 {
     return exec();

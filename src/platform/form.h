@@ -21,6 +21,9 @@ public:
     int innerHeightTwips() const;
 
     void centerOnScreen();
+    // Centred on the window that owns it (the screen when it has none shown); call it when the
+    // window is shown, once the owner is where it will stay.
+    void centerOnOwner();
     // Enter presses the default button and Escape the cancel button, whichever control has the
     // focus (a focused button still takes Enter itself).
     void setDefaultButton(QPushButton* button) { defaultButton = button; }

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +53,74 @@ private:
     QList<QPair<QWidget*, QRect>> designs;
 };
 
+// The application's style, with a tab bar's caption margin as narrow as the bar can afford.
+class FittingTabStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+};
+
+// A tab row that shows every caption whole in one row of the strip. While the tabs fit as the style
+// makes them, they stay so; when they do not, the room beside the captions is shared out evenly and
+// the style's margin around each caption shrinks to its share, instead of the longest one being cut.
+class FittingTabBar : public QTabBar
+{
+public:
+    FittingTabBar()
+    {
+        fittingStyle->setParent(this);
+        setStyle(fittingStyle);
+    }
+
+    // The margin that fits beside each caption (both sides together); -1 while the style's fits.
+    int sharedMargin() const
+    {
+        const QWidget* strip = parentWidget();
+        if (!strip || count() == 0)
+            return -1;
+        int captions = 0;
+        for (int i = 0; i < count(); ++i)
+            captions += captionWidth(i);
+        const int margin = (strip->width() - captions) / count();
+        const int styleMargin =
+            fittingStyle->baseStyle()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+        return margin < styleMargin ? std::max(margin, 0) : -1;
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize hint = QTabBar::tabSizeHint(index);
+        const int margin = sharedMargin();
+        if (margin >= 0)
+            hint.setWidth(captionWidth(index) + margin);
+        return hint;
+    }
+
+private:
+    int captionWidth(int index) const { return fontMetrics().horizontalAdvance(tabText(index)); }
+
+    FittingTabStyle* fittingStyle = new FittingTabStyle;
+};
+
+int FittingTabStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_TabBarTabHSpace) {
+        if (const auto* bar = dynamic_cast<const FittingTabBar*>(widget)) {
+            const int margin = bar->sharedMargin();
+            if (margin >= 0)
+                return margin & ~1; // even: half of it goes to each side of the caption
+        }
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+class TabStrip : public QTabWidget
+{
+public:
+    explicit TabStrip(QWidget* parent) : QTabWidget(parent) { setTabBar(new FittingTabBar); }
+};
+
 } // namespace
 
 frmtotal::frmtotal(QWidget* parent) : Form(parent)
@@ -60,7 +130,7 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
     setInnerSizeTwips(4770, 3165);
     setFont(msSansSerif(8.25));
 
-    SSTab1 = new QTabWidget(this);
+    SSTab1 = new TabStrip(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     platform::placeTwips(SSTab1, 120, 120, 4575, 2415);
     auto* totalTab = new TabPage(SSTab1);
@@ -96,11 +166,10 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
     yearsTab->place(Text3, 480, 720, 2565, 345);
     yearsTab->place(lblLabels[3], 480, 1440, 3480, 270);
     yearsTab->place(Text4, 480, 1680, 2565, 345);
-    // The three tabs share one row, each a third of the strip's width.
+    // The three tabs share one row, their captions whole.
     SSTab1->setUsesScrollButtons(false);
-    SSTab1->setElideMode(Qt::ElideRight);
+    SSTab1->setElideMode(Qt::ElideNone);
     SSTab1->tabBar()->setExpanding(true);
-    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(SSTab1->width() / 3 - 4));
     for (int i = 0; i < SSTab1->count(); ++i)
         SSTab1->setTabToolTip(i, SSTab1->tabText(i));
     SSTab1->setCurrentIndex(0);

@@ -6,6 +6,8 @@
 #include "purchasetests.h"
 
 #include <QLabel>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void totalsWindowLayout_data();
     void totalsWindowLayout();
     void totalsWindowCaptions();
+    void tabCaptionsShownWhole();
     void sumsEveryProductWithItsProjections_data();
     void sumsEveryProductWithItsProjections();
     void anEmptyTableShowsThePresenceMessageOnly();
@@ -120,6 +123,33 @@ void TestTotalsWindow::totalsWindowCaptions()
     for (QLineEdit* box : {window.Text1, window.Text2, window.Text3, window.Text4})
         QVERIFY(box->isReadOnly());
     QCOMPARE(window.lblLabels[2]->buddy(), window.Text1);
+}
+
+// Each tab's caption fits the room its tab leaves for text, in one row within the strip: none is
+// cut or elided, and the font is the window's own.
+void TestTotalsWindow::tabCaptionsShownWhole()
+{
+    frmtotal window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTabBar* bar = window.SSTab1->tabBar();
+    QCOMPARE(bar->font(), window.font());
+    for (int i = 0; i < bar->count(); ++i) {
+        QStyleOptionTab option;
+        option.initFrom(bar);
+        option.rect = bar->tabRect(i);
+        option.text = bar->tabText(i);
+        option.shape = bar->shape();
+        const QRect textRoom = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+        const int needed = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
+        QVERIFY2(needed <= textRoom.width(), qPrintable(QStringLiteral("%1: %2 px of text in %3 px")
+                                                            .arg(bar->tabText(i))
+                                                            .arg(needed)
+                                                            .arg(textRoom.width())));
+        QCOMPARE(bar->tabRect(i).top(), bar->tabRect(0).top());
+    }
+    QVERIFY(bar->mapTo(window.SSTab1, bar->tabRect(bar->count() - 1).topRight()).x() <
+            window.SSTab1->width());
 }
 
 void TestTotalsWindow::sumsEveryProductWithItsProjections_data()
