@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -286,13 +287,23 @@ BalanceRun frmbalance::runGeneration()
     }
 }
 
-// A row could not be stored: the user is asked for numbers, and what is not a number in the three
-// amount cells of that row becomes 0. A valid amount beside a wrong one is kept. The grid's own
-// report follows (the response is left as it came).
+// A row could not be stored because an amount cell holds what is not a number: the user is asked
+// for numbers, and what is not a number in the three amount cells of that row becomes 0. A valid
+// amount beside a wrong one is kept. A row that failed for another reason (a file that can only be
+// read, or that another program keeps locked) is left as it was typed: the grid's own report, which
+// follows in either case (the response is left as it came), names that cause.
 void frmbalance::grdDataGrid_Error(int dataErr, int& response)
 {
     Q_UNUSED(dataErr);
     Q_UNUSED(response);
+    const RecordSetModel* rows = grdDataGrid->model();
+    const qint64 row = grdDataGrid->currentRow();
+    const bool wrongAmount = std::any_of(amountColumns.cbegin(), amountColumns.cend(), [&](int column) {
+        const QString text = rows->index(static_cast<int>(row), column).data(Qt::EditRole).toString();
+        return !text.isEmpty() && !holdsNumber(text);
+    });
+    if (!wrongAmount)
+        return;
     platform::showMessage(gridErrorMessage);
     for (const int column : amountColumns) {
         if (!attempt([&] { grdDataGrid->setCurrentColumn(column); }))

@@ -77,6 +77,20 @@ const QHash<int, QString>& errorTexts()
     return texts;
 }
 
+// A control character in an argument (a NUL pasted into a cell, a line break in a file name) would
+// cut or break the message where it is shown: it is shown as its picture (U+2400 onwards).
+QString visible(const QString& argument)
+{
+    QString shown = argument;
+    for (QChar& character : shown) {
+        if (character.unicode() < 0x20)
+            character = QChar(0x2400 + character.unicode());
+        else if (character.unicode() == 0x7F)
+            character = QChar(0x2421);
+    }
+    return shown;
+}
+
 } // namespace
 
 const char* DataError::what() const noexcept
@@ -94,7 +108,7 @@ DataError dataError(DataErrorNumber number, const QStringList& arguments)
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const qsizetype slot = i + 1 < pattern.size() ? pattern[i + 1].digitValue() - 1 : -1;
         if (pattern[i] == QLatin1Char('%') && slot >= 0 && slot < arguments.size()) {
-            text += arguments[slot];
+            text += visible(arguments[slot]);
             ++i;
         } else {
             text += pattern[i];

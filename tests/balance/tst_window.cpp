@@ -4,6 +4,7 @@
 #include "balancetests.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
+#include "data/database.h"
 #include "platform/twips.h"
 
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -103,6 +105,9 @@ private Q_SLOTS:
     void regionalNumbers();
     void wrongAmountIsResetKeepingValidOnes_data();
     void wrongAmountIsResetKeepingValidOnes();
+    void otherStoreFailureKeepsWhatWasTyped_data();
+    void otherStoreFailureKeepsWhatWasTyped();
+    void controlCharacterInAnAmountIsShown();
     void addOnEmptyTableDoesNothing();
     void keysTypedRightAfterAClickReachTheCell();
     void recordSelectorAndDeleteKeyRemoveARow_data();
@@ -380,6 +385,75 @@ void WindowTest::wrongAmountIsResetKeepingValidOnes()
     QCOMPARE(work.sql(QStringLiteral("SELECT Date, Debit, Credit, Balance FROM balance WHERE rowid = 2")),
              QStringList{"d2|" + afterwards.join(u'|')});
     QCOMPARE(messages.texts.size(), 2);
+}
+
+void WindowTest::otherStoreFailureKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<QString>("report"); // in the grid's own report, the one message
+    QTest::newRow("a trigger refuses new rows") << "trigger"
+                                                << "kept as it is";
+    QTest::newRow("another program holds the write lock") << "lock"
+                                                          << "locked";
+}
+
+// Amounts that are numbers, beside an empty Balance: a row that cannot be stored for another reason
+// is not answered with the message about decimals, and no 0 is written into it.
+void WindowTest::otherStoreFailureKeepsWhatWasTyped()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, report);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|70"});
+    if (blocker == QLatin1String("trigger"))
+        work.sql(QStringLiteral(
+            "CREATE TRIGGER keep BEFORE INSERT ON balance BEGIN SELECT RAISE(ABORT, 'kept as it is'); END"));
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    {
+        std::optional<Database> other;
+        std::optional<WriteTransaction> holding;
+        if (blocker == QLatin1String("lock")) {
+            other.emplace();
+            holding.emplace(*other);
+        }
+        window.clickCell(1, 0);
+        typeCells({"d2", "Food", "", "5", "", ""});
+        press(Qt::Key_Up);
+    }
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(report), qPrintable(messages.texts[0]));
+    QCOMPARE(QStringList({window.cell(1, 3), window.cell(1, 4), window.cell(1, 5)}),
+             QStringList({"5", "", ""}));
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{"1"});
+    if (blocker == QLatin1String("lock")) {
+        // The lock is gone: the row as typed is stored, its Balance still empty.
+        window.click("cmdUpdate");
+        QCOMPARE(
+            work.sql(QStringLiteral("SELECT Debit, coalesce(Credit, ''), coalesce(Balance, '') FROM balance "
+                                    "WHERE Date = 'd2'")),
+            QStringList{"5||"});
+    }
+}
+
+// A NUL pasted into an amount: the message shows the whole value, the NUL as its picture.
+void WindowTest::controlCharacterInAnAmountIsShown()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|70"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    QAbstractItemModel* rows = window.view()->model();
+    QVERIFY(
+        rows->setData(rows->index(0, 3), QStringLiteral("12") + QChar(0) + QStringLiteral("34 and more")));
+    window.click("cmdUpdate");
+    QVERIFY(!messages.texts.isEmpty());
+    const QString text = messages.texts.join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("'12\u240034 and more' was not saved")), qPrintable(text));
+    QVERIFY(!text.contains(QChar(0)));
+    QCOMPARE(work.sql(QStringLiteral("SELECT Debit FROM balance")), QStringList{"100"});
 }
 
 void WindowTest::addOnEmptyTableDoesNothing()
