@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,6 +26,12 @@ constexpr std::array<std::pair<const char16_t*, const char*>, 26> accents = {{
 }};
 
 const QString indexName = QStringLiteral("vorn_product_name_key");
+
+// The runs of words tried against the product names grow with the square of a name's words: a
+// product name is looked for in runs of at most a few words, and a name longer than any product's
+// is not looked for at all (a pasted paragraph would otherwise hold the window for minutes).
+constexpr qsizetype mostWordsOfAProductName = 10;
+constexpr qsizetype longestIngredientNameMatched = 200;
 const QString choiceTable = QStringLiteral("recipe_cost_choice");
 
 // The forms of a name's last word that count as the same product: as written, without a plural
@@ -87,7 +94,7 @@ std::optional<Purchase> matchProduct(ProductLookup& products, const QString& ing
 {
     static const QRegularExpression between(QStringLiteral("[\\s,;:()]+"));
     const QStringList words = nameKey(ingredientName).split(between, Qt::SkipEmptyParts);
-    for (qsizetype length = words.size(); length > 0; --length) {
+    for (qsizetype length = std::min(words.size(), mostWordsOfAProductName); length > 0; --length) {
         std::optional<Purchase> best;
         for (qsizetype start = 0; start + length <= words.size(); ++start) {
             const QString phrase = words.mid(start, length).join(u' ');
@@ -108,6 +115,10 @@ void costLine(CostedLine& line, const std::optional<Purchase>& purchase)
     const IngredientLine& ingredient = line.ingredient;
     if (ingredient.reading == IngredientLine::Reading::Unreadable) {
         line.leftOut = QStringLiteral("The line cannot be read.");
+        return;
+    }
+    if (!purchase && ingredient.name.size() > longestIngredientNameMatched) {
+        line.leftOut = QStringLiteral("The line is too long to be matched with a product.");
         return;
     }
     if (!purchase) {
@@ -250,7 +261,7 @@ RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& 
                 purchase = products.latest(nameKey(*chosen));
                 line.chosenByHand = purchase.has_value();
             }
-            if (!purchase)
+            if (!purchase && ingredient.name.size() <= longestIngredientNameMatched)
                 purchase = matchProduct(products, ingredient.name);
         }
         costLine(line, purchase);

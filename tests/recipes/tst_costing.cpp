@@ -164,6 +164,8 @@ void TestCosting::matchesProducts_data()
                                      << "";
     QTest::newRow("part of a word is no match") << "1 kg pineapple"
                                                 << "";
+    QTest::newRow("a name longer than any product's is not matched")
+        << "300 g flour" + QString(" sifted").repeated(40) << "";
 }
 
 void TestCosting::matchesProducts()
