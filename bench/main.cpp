@@ -1,8 +1,9 @@
 // vorn_bench: builds a database of N rows and times each case as whole processes, side by side with
 // the sqlite3 command doing the same work on the same file, and checks that both found the same.
-//   vorn_bench [--rows N] [--folder DIR] [--only REGEX]
+//   vorn_bench [--rows N] [--folder DIR] [--only REGEX] [--repeat N]
 //                                             all cases, or those whose name matches (N from 1,000
-//                                             to 1,000,000; default 1,000,000)
+//                                             to 1,000,000; default 1,000,000), each side run N
+//                                             times, alternately, its median reported
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
 #include "data/schemasql.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -170,6 +172,12 @@ qint64 differingBalances(const QString& ours, const QString& theirs)
     return differing;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 int runOneCase(const QString& name, const QString& file)
 {
     for (const BenchCase& benchCase : benchCases()) {
@@ -207,6 +215,9 @@ int main(int argc, char** argv)
     options.addOption({QStringLiteral("case"), QStringLiteral("run one case"), QStringLiteral("NAME")});
     options.addOption(
         {QStringLiteral("file"), QStringLiteral("database file of the case"), QStringLiteral("PATH")});
+    options.addOption({QStringLiteral("repeat"),
+                       QStringLiteral("runs of each side per case (their median counts)"),
+                       QStringLiteral("N"), QStringLiteral("1")});
     options.addOption({QStringLiteral("only"), QStringLiteral("run only the cases whose name matches"),
                        QStringLiteral("REGEX")});
     options.addHelpOption();
@@ -237,6 +248,7 @@ int main(int argc, char** argv)
     const QString referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
     const QString output = scratch.filePath(QStringLiteral("output.txt"));
     QDir().mkpath(scratch.filePath(QStringLiteral("case")));
+    const int repeats = std::clamp(options.value(QStringLiteral("repeat")).toInt(), 1, 25);
     const QRegularExpression chosen(options.value(QStringLiteral("only")));
     for (const BenchCase& benchCase : benchCases()) {
         if (!chosen.match(benchCase.name).hasMatch())
@@ -247,31 +259,8 @@ int main(int argc, char** argv)
             ours = caseFile;
             theirs = referenceFile;
         }
-        if (benchCase.files == BenchCase::Files::FreshCopies) {
-            for (const QString& copy : {caseFile, referenceFile}) {
-                for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-                    QFile::remove(copy + suffix);
-                QFile::copy(benchCase.versionOneBalance ? versionOneFile : file, copy);
-            }
-            if (benchCase.prepare)
-                benchCase.prepare(ours);
-        } else if (benchCase.versionOneBalance && benchCase.files == BenchCase::Files::Shared) {
+        if (benchCase.versionOneBalance && benchCase.files == BenchCase::Files::Shared)
             ours = theirs = versionOneFile;
-        }
-        // Warm the page cache alike for both sides.
-        timeProcess(
-            {QStringLiteral("sqlite3"), theirs, QStringLiteral("SELECT count(*) FROM ") + benchCase.table},
-            output);
-        const Timing vorn = timeProcess(
-            {self, QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), ours}, output);
-        const QString result = outputLine(vorn.output, QStringLiteral("result"));
-        const double vornMs =
-            benchCase.selfTimed ? outputLine(vorn.output, QStringLiteral("time")).toDouble() : vorn.ms;
-        if (benchCase.reference.isEmpty()) {
-            std::printf("%-44s %10.1f %10ld %10s %10s %7s  (no reference) %s\n", qPrintable(benchCase.name),
-                        vornMs, vorn.peakKiB, "-", "-", "-", qPrintable(result));
-            continue;
-        }
         // A reference that writes a file of its own writes it beside the reference file.
         const QString referenceSql =
             QString(benchCase.reference).replace(QStringLiteral("{dir}"), QFileInfo(theirs).absolutePath());
@@ -281,7 +270,42 @@ int main(int argc, char** argv)
         if (benchCase.floorReference)
             referenceCommand = {QCoreApplication::applicationDirPath() + QStringLiteral("/vorn_bench_floor"),
                                 theirs};
-        const Timing reference = timeProcess(referenceCommand, output);
+        // Each side runs as often as asked, alternately, and its median counts.
+        Timing vorn;
+        Timing reference;
+        std::vector<double> vornTimes;
+        std::vector<double> referenceTimes;
+        for (int run = 0; run < repeats; ++run) {
+            if (benchCase.files == BenchCase::Files::FreshCopies) {
+                for (const QString& copy : {caseFile, referenceFile}) {
+                    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                        QFile::remove(copy + suffix);
+                    QFile::copy(benchCase.versionOneBalance ? versionOneFile : file, copy);
+                }
+                if (benchCase.prepare)
+                    benchCase.prepare(ours);
+            }
+            // Warm the page cache alike for both sides.
+            timeProcess({QStringLiteral("sqlite3"), theirs,
+                         QStringLiteral("SELECT count(*) FROM ") + benchCase.table},
+                        output);
+            vorn = timeProcess(
+                {self, QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), ours}, output);
+            vornTimes.push_back(
+                benchCase.selfTimed ? outputLine(vorn.output, QStringLiteral("time")).toDouble() : vorn.ms);
+            if (!benchCase.reference.isEmpty()) {
+                reference = timeProcess(referenceCommand, output);
+                referenceTimes.push_back(reference.ms);
+            }
+        }
+        const QString result = outputLine(vorn.output, QStringLiteral("result"));
+        const double vornMs = median(vornTimes);
+        if (benchCase.reference.isEmpty()) {
+            std::printf("%-44s %10.1f %10ld %10s %10s %7s  (no reference) %s\n", qPrintable(benchCase.name),
+                        vornMs, vorn.peakKiB, "-", "-", "-", qPrintable(result));
+            continue;
+        }
+        reference.ms = median(referenceTimes);
         QString same;
         if (!vorn.exited || !reference.exited) {
             same = QStringLiteral("NO: a side failed");
