@@ -46,7 +46,11 @@ void ViewKeys::reload(std::optional<Unfiltered> rows)
     keys.clear();
     largestKey.reset();
     if (rows && view.filter.isEmpty() && view.order) {
-        largestKey = rows->largestKey;
+        // Rows another program added since the set was read lie above its largest key; only
+        // then must the sort leave them out (the bound costs a test on every row).
+        Statement largest(connection, QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
+        if (largest.step() && largest.integer(0) > rows->largestKey)
+            largestKey = rows->largestKey;
         baseCount = rows->count;
         keys = read(std::min(baseCount, firstRows));
         complete = static_cast<qint64>(keys.size()) >= baseCount;

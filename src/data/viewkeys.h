@@ -48,7 +48,9 @@ private:
     QString from;
     QString key;
     QueryDescription view;
-    std::optional<qint64> largestKey; // the rows up to it, when the set's count is taken over
+    // The set's rows end here, when the set's count is taken over and another program has added
+    // rows above it since.
+    std::optional<qint64> largestKey;
     qint64 baseCount = 0;
     mutable std::vector<qint64> keys; // the first rows, or all once complete
     mutable bool complete = false;
