@@ -5,12 +5,15 @@
 #include "binding/filterline.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "binding/textbinding.h"
 #include "data/querydescription.h"
 #include "platform/fonts.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
+#include "recipes/frmwholetext.h"
 #include "recipes/recipereports.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -102,6 +105,28 @@ void frmlist2::buildGrid()
 
     for (int column = 0; column < int(std::size(columnWidths)); ++column)
         grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+
+    // A cell shows the beginning of a very long text: Enter or a double click on it, or the grid's
+    // menu for any cell, reads it whole.
+    auto* whole = new QAction(QStringLiteral("Open &whole text..."), table);
+    whole->setObjectName(QStringLiteral("mnuOpenWhole"));
+    connect(whole, &QAction::triggered, this, [this] { grdDataGrid_OpenWhole(false); });
+    table->addAction(whole);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(table, &QAbstractItemView::activated, this, [this] { grdDataGrid_OpenWhole(true); });
+}
+
+void frmlist2::grdDataGrid_OpenWhole(bool onlyShownInPart)
+{
+    const QModelIndex cell = grdDataGrid->tableView()->currentIndex();
+    if (!cell.isValid())
+        return;
+    const QString text = cell.data(Qt::EditRole).toString();
+    if (onlyShownInPart && text.size() <= longtext::cellLength)
+        return;
+    frmwholetext window(grdDataGrid->model()->headerData(cell.column(), Qt::Horizontal).toString(), text,
+                        this);
+    window.showModal();
 }
 
 // Under the tab strip: the number of recipes, Print and Close.

@@ -45,6 +45,8 @@ private:
     void buildButtonBar();
     void buildFinding();
     void Command1_Click();
+    // Opens the current cell's whole text; with onlyShownInPart, only a cell shown in part.
+    void grdDataGrid_OpenWhole(bool onlyShownInPart);
     void applyFilter();
     bool filtered() const;
     void nameCount();

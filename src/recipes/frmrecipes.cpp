@@ -19,10 +19,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <limits>
+#include <memory>
 
 using platform::placeTwips;
 
@@ -124,6 +126,17 @@ void frmrecipes::buildBoxes()
         if (i < 3) {
             auto* line = new QLineEdit(box.container);
             binding = bindLimitedLineEdit(line, field, box.maxLength);
+            // A value shown in part opens whole from the box's menu.
+            line->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(line, &QWidget::customContextMenuRequested, this, [this, line, i](const QPoint& at) {
+                std::unique_ptr<QMenu> menu(line->createStandardContextMenu());
+                if (boxText(i).size() > line->text().size()) {
+                    menu->addSeparator();
+                    menu->addAction(QStringLiteral("&Open whole..."), this,
+                                    [this, i] { txtFields_OpenWhole(i); });
+                }
+                menu->exec(line->mapToGlobal(at));
+            });
             txtFields[i] = line;
         } else {
             auto* lines = new LimitedPlainTextEdit(box.container);

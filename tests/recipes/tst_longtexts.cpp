@@ -162,9 +162,20 @@ void TestLongTexts::listShowsTheBeginningOfALongCell()
     frmrecipes window;
     window.show();
     QString tip;
+    QString wholeTitle;
+    QString wholePlace;
     const ListSeen seen = openList(window, [&](frmlist2* list) {
         auto* grid = control<DataGrid>(list, QStringLiteral("grdDataGrid"));
-        tip = grid->tableView()->model()->index(0, 4).data(Qt::ToolTipRole).toString();
+        const QModelIndex cell = grid->tableView()->model()->index(0, 4);
+        tip = cell.data(Qt::ToolTipRole).toString();
+        // The grid's menu reads the cell whole.
+        grid->tableView()->setCurrentIndex(cell);
+        whenShown<frmwholetext>([&](frmwholetext* whole) {
+            wholeTitle = whole->windowTitle();
+            wholePlace = control<QLabel>(whole, QStringLiteral("lblPlace"))->text();
+            QTest::keyClick(whole, Qt::Key_Escape);
+        });
+        control<QAction>(grid->tableView(), QStringLiteral("mnuOpenWhole"))->trigger();
     });
     QVERIFY(seen.shown);
     QCOMPARE(seen.rows.size(), 2);
@@ -173,6 +184,9 @@ void TestLongTexts::listShowsTheBeginningOfALongCell()
     QCOMPARE(cells[4], QStringLiteral("Begin ") + QStringLiteral("x").repeated(longtext::cellLength - 6) +
                            QChar(0x2026));
     QVERIFY2(tip.contains(QLocale().toString(5'000'006)), qPrintable(tip));
+    QCOMPARE(wholeTitle, QStringLiteral("Instructions: the whole text"));
+    QVERIFY2(wholePlace.endsWith(QStringLiteral(" of ") + QLocale().toString(5'000'006)),
+             qPrintable(wholePlace));
     QCOMPARE(seen.rows[1], QStringLiteral("Stew|||beef|"));
 }
 
