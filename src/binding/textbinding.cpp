@@ -1,9 +1,12 @@
 #include "binding/textbinding.h"
 
+#include "data/decimal.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -105,6 +108,40 @@ TextBinding bindLineEdit(QLineEdit* box, const QString& field, PartShown partSho
                            state->locked = locked;
                            state->apply(box);
                        }};
+}
+
+TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field)
+{
+    const TextBinding plain = bindLineEdit(box, field);
+    struct Shown
+    {
+        QString stored;
+        QString text;
+    };
+    auto shown = std::make_shared<Shown>();
+    return TextBinding{field,
+                       [read = plain.read, shown] {
+                           const QString text = read();
+                           if (text == shown->text)
+                               return shown->stored;
+                           const std::optional<Decimal> number = Decimal::parse(text, QLocale());
+                           return number ? number->toCanonicalText() : text;
+                       },
+                       [write = plain.write, shown](const QString& stored) {
+                           // Digit for digit, so that "1.20" shows as "1,20" where a comma is the
+                           // decimal separator.
+                           static const QRegularExpression canonical(
+                               QStringLiteral("^ ?-?[0-9]+(\\.[0-9]+)?$"));
+                           QString text = stored;
+                           if (canonical.match(stored).hasMatch()) {
+                               const QLocale locale;
+                               text.replace(u'.', locale.decimalPoint());
+                               text.replace(u'-', locale.negativeSign());
+                           }
+                           *shown = {stored, text};
+                           write(text);
+                       },
+                       plain.lock};
 }
 
 TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field, PartShown partShown)

@@ -47,3 +47,8 @@ using PartShown = std::function<void(const QString* whole)>;
 TextBinding bindLineEdit(QLineEdit* box, const QString& field, PartShown partShown = {});
 // A multi-line box: the field keeps its lines separated by carriage return and line feed.
 TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field, PartShown partShown = {});
+// A box of an amount: a value stored in the canonical form (a period, no grouping) is shown in the
+// user's regional form, and a typed text that reads as a number there is stored in the canonical
+// form, so the file reads the same under every regional setting. Any other text is shown and kept
+// as it stands, and a value left as shown is kept exactly as stored.
+TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field);

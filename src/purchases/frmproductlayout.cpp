@@ -174,7 +174,10 @@ void frmproduct::buildProduct()
         // A label that runs under its box (the quantity's) wraps its text before the box instead.
         if (label->geometry().intersects(box->geometry()) && label->x() < box->x())
             label->setContentsMargins(0, 0, label->geometry().right() - box->x() + 3, 0);
-        datPrimaryRS->bind(bindLineEdit(box, QString::fromLatin1(row.field)));
+        // Price and quantity are amounts; the total keeps the form its computation writes.
+        const bool amount = row.index == PriceBox || row.index == QuantityBox;
+        datPrimaryRS->bind(amount ? bindAmountLineEdit(box, QString::fromLatin1(row.field))
+                                  : bindLineEdit(box, QString::fromLatin1(row.field)));
     }
     lblLabels[7]->setFont(msSansSerif(8.25, true));
     txtFields[TotalBox]->setReadOnly(true);

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void addStoresTheTotalAndShowsANewProduct_data();
     void addStoresTheTotalAndShowsANewProduct();
     void addOnAnEmptyTableStoresTheTypedProduct();
+    void storedAmountsAreShownInTheRegionalForm_data();
+    void storedAmountsAreShownInTheRegionalForm();
     void updateWarnsButSavesANegativeTotal();
     void updateWithAnEmptyQuantityOnlyWarns();
     void closeAlwaysCloses_data();
@@ -247,18 +249,26 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("stored"); // what the file keeps: the same under every locale
     QTest::newRow("C locale") << "C"
+                              << "2.5"
                               << "2.5";
     QTest::newRow("comma locale") << "de_DE"
-                                  << "2,5";
+                                  << "2,5"
+                                  << "2.5";
     QTest::newRow("period locale") << "en_US"
+                                   << "2.5"
                                    << "2.5";
+    QTest::newRow("comma locale, grouped") << "de_DE"
+                                           << "0.002,5"
+                                           << "2.5";
 }
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
 {
     QFETCH(QString, locale);
     QFETCH(QString, price);
+    QFETCH(QString, stored);
     LocaleScope regional(locale);
     WorkFolder work;
     addProduct(work, QStringLiteral("Flour"), QString(), QString(), QString());
@@ -268,13 +278,62 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
     QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("3"));
     click(&purchase.window, "cmdAdd");
     QVERIFY(messages.texts.isEmpty());
-    QCOMPARE(products(work), QStringList({QStringLiteral("Flour|") + price + QStringLiteral("|3| 7.5"),
+    QCOMPARE(products(work), QStringList({QStringLiteral("Flour|") + stored + QStringLiteral("|3| 7.5"),
                                           QStringLiteral("|||")}));
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 2"));
     for (int i = 0; i < 8; ++i)
         QVERIFY2(box(&purchase.window, i)->text().isEmpty(), qPrintable(QString::number(i)));
     purchase.arrow("First record");
     QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral(" 7.5"));
+}
+
+void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("storedPrice");
+    QTest::addColumn<QString>("shownPrice");
+    QTest::addColumn<QString>("afterUpdate"); // the row once the quantity became 4
+    QTest::newRow("C") << "C"
+                       << "1.20"
+                       << "1.20"
+                       << "Flour|1.20|4| 4.8";
+    QTest::newRow("comma locale") << "de_DE"
+                                  << "1.20"
+                                  << "1,20"
+                                  << "Flour|1.20|4| 4.8";
+    QTest::newRow("comma locale, thousands") << "de_DE"
+                                             << "1234.5"
+                                             << "1234,5"
+                                             << "Flour|1234.5|4| 4938";
+    // Typed by an older version under a comma locale: shown and kept as it stands.
+    QTest::newRow("not the canonical form") << "de_DE"
+                                            << "1,5"
+                                            << "1,5"
+                                            << "Flour|1,5|4| 6";
+}
+
+void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, storedPrice);
+    QFETCH(QString, shownPrice);
+    QFETCH(QString, afterUpdate);
+    LocaleScope regional(locale);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), storedPrice, QStringLiteral("3"), QStringLiteral(" 1"));
+    addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
+    MessageLog messages;
+    PurchaseWindow purchase;
+    QCOMPARE(box(&purchase.window, 5)->text(), shownPrice);
+    // Moving on without a change keeps the stored texts as they are.
+    purchase.arrow("Next record");
+    QCOMPARE(products(work).first(), QStringLiteral("Flour|") + storedPrice + QStringLiteral("|3| 1"));
+    purchase.arrow("First record");
+    box(&purchase.window, 6)->clear();
+    QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("4"));
+    click(&purchase.window, "cmdUpdate");
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(products(work).first(), afterUpdate);
 }
 
 void TestPurchaseWindow::addOnAnEmptyTableStoresTheTypedProduct()
