@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -26,10 +26,7 @@ def centre(desktop, window):
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool", "xwininfo"):
-        if not shutil.which(tool):
-            print(f"about_centred: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("about_centred", "Xvfb", "openbox", "xdotool", "xwininfo")
     folder = tempfile.mkdtemp(prefix="vorn-about-")
     desktop = None
     try:

@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -49,10 +49,7 @@ def main():
     except ImportError:
         print("accessibility: python3-pyatspi is not installed (scripts/setup.sh --tests)")
         sys.exit(77)
-    for tool in ("Xvfb", "openbox", "xdotool"):
-        if not shutil.which(tool):
-            print(f"accessibility: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("accessibility", "Xvfb", "openbox", "xdotool")
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("accessibility: no D-Bus session (run it through dbus-run-session)")
         sys.exit(77)

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
@@ -28,10 +28,7 @@ def recipes(path):
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool"):
-        if not shutil.which(tool):
-            print(f"backups: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("backups", "Xvfb", "openbox", "xdotool")
     root = tempfile.mkdtemp(prefix="vorn-backups-")
     desktop = None
     try:

@@ -13,25 +13,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
 PRODUCTS = ["Oat milk", "Butter", "Rhubarb", "Flour", "apples"]
 
 
-def current_cell(desktop):
-    desktop.keys("ctrl+c")
-    time.sleep(0.3)
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
-                          text=True).stdout
-
-
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
-        if not shutil.which(tool):
-            print(f"find_sort: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("find_sort", "Xvfb", "openbox", "xdotool", "xclip")
     work = tempfile.mkdtemp(prefix="vorn-find-")
     desktop = None
     try:
@@ -56,7 +46,7 @@ def main():
         products = desktop.wait_window("List of all products")
         desktop.activate(products)
         desktop.keys("ctrl+Home")
-        assert current_cell(desktop) == "Oat milk", "the list does not start on its first product"
+        assert desktop.copy_current() == "Oat milk", "the list does not start on its first product"
 
         desktop.keys("ctrl+f")
         desktop.xdotool("type", "--delay", "60", "RHUB")
@@ -64,7 +54,7 @@ def main():
         desktop.keys("Escape")  # closes the bar, not the list; the grid has the focus again
         time.sleep(0.3)
         assert desktop.find("List of all products"), "Escape closed the list"
-        found = current_cell(desktop)
+        found = desktop.copy_current()
         assert found == "Rhubarb", f"F3 found {found!r}"
 
         # A click on the first column's title sorts by name (in the C locale: capitals first).
@@ -75,10 +65,10 @@ def main():
         if os.environ.get("FIND_SORT_SHOT"):
             subprocess.run(["import", "-window", "root", os.environ["FIND_SORT_SHOT"]], env=desktop.env)
         desktop.keys("ctrl+Home")
-        first = current_cell(desktop)
+        first = desktop.copy_current()
         assert first == "Butter", f"sorted by name, the first product is {first!r}"
         desktop.keys("ctrl+End", "Home")
-        last = current_cell(desktop)
+        last = desktop.copy_current()
         assert last == "apples", f"sorted by name, the last product is {last!r}"
 
         desktop.keys("alt+c")

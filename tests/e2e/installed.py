@@ -10,16 +10,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 BUILD = sys.argv[1]
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool"):
-        if not shutil.which(tool):
-            print(f"installed: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("installed", "Xvfb", "openbox", "xdotool")
     root = tempfile.mkdtemp(prefix="vorn-installed-")
     desktop = None
     try:

@@ -10,13 +10,12 @@ import os
 import pwd
 import shutil
 import stat
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 SCRIPT = sys.argv[1]
 VORN = os.environ["VORN_BINARY"]
@@ -160,10 +159,7 @@ def run_case(desktop, root, case):
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool"):
-        if not shutil.which(tool):
-            print(f"launcher: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("launcher", "Xvfb", "openbox", "xdotool")
     desktop = Desktop()
     failed = []
     try:

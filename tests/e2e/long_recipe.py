@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
@@ -41,10 +41,7 @@ def shot(desktop, name):
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
-        if not shutil.which(tool):
-            print(f"long_recipe: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("long_recipe", "Xvfb", "openbox", "xdotool", "xclip")
     root = tempfile.mkdtemp(prefix="vorn-long-")
     desktop = None
     try:

@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -75,10 +75,7 @@ def replaced_file_is_left_alone(root):
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool"):
-        if not shutil.which(tool):
-            print(f"moved_file: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("moved_file", "Xvfb", "openbox", "xdotool")
     root = tempfile.mkdtemp(prefix="vorn-moved-")
     try:
         replaced_file_is_left_alone(root)

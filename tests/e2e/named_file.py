@@ -13,7 +13,7 @@ import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -84,10 +84,7 @@ def missing_named_file_is_reported(root):
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool"):
-        if not shutil.which(tool):
-            print(f"named_file: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("named_file", "Xvfb", "openbox", "xdotool")
     for case in (named_file_is_written, missing_named_file_is_reported):
         root = tempfile.mkdtemp(prefix="vorn-named-")
         try:

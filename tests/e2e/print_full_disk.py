@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
@@ -24,10 +24,7 @@ def outside():
     except ImportError:
         print("print_full_disk: python3-pyatspi is not installed (scripts/setup.sh --tests)")
         sys.exit(77)
-    for tool in ("Xvfb", "openbox", "xdotool", "unshare"):
-        if not shutil.which(tool):
-            print(f"print_full_disk: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("print_full_disk", "Xvfb", "openbox", "xdotool", "unshare")
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("print_full_disk: no D-Bus session (run it through dbus-run-session)")
         sys.exit(77)

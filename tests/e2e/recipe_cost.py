@@ -11,16 +11,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
 
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
-        if not shutil.which(tool):
-            print(f"recipe_cost: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("recipe_cost", "Xvfb", "openbox", "xdotool", "xclip")
     root = tempfile.mkdtemp(prefix="vorn-cost-")
     desktop = None
     try:
@@ -49,8 +46,7 @@ def main():
         deadline = time.monotonic() + 10
         while "Total" not in text and time.monotonic() < deadline:
             time.sleep(0.2)
-            text = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env,
-                                  capture_output=True, text=True).stdout
+            text = desktop.clipboard()
         lines = text.splitlines()
         assert lines[0] == "Cost of Rhubarb crumble", lines
         assert lines[2].split("\t") == ["600 g rhubarb", "600", "g", "Rhubarb", "3.20", "1.92"], lines

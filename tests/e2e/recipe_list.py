@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import Desktop, require_tools  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 RECIPES = [("Rhubarb crumble", "600 g rhubarb\r\nSugar 150 g\r\n2 eggs\r\nA pinch of cinnamon"),
@@ -20,18 +20,8 @@ RECIPES = [("Rhubarb crumble", "600 g rhubarb\r\nSugar 150 g\r\n2 eggs\r\nA pinc
            ("Lemonade", "1 l water\r\n100 g sugar")]
 
 
-def current_cell(desktop):
-    desktop.keys("ctrl+c")
-    time.sleep(0.3)
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
-                          text=True).stdout
-
-
 def main():
-    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
-        if not shutil.which(tool):
-            print(f"recipe_list: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
+    require_tools("recipe_list", "Xvfb", "openbox", "xdotool", "xclip")
     root = tempfile.mkdtemp(prefix="vorn-recipe-list-")
     desktop = None
     try:
@@ -58,29 +48,29 @@ def main():
 
         # End goes to the row's last column, the cost.
         desktop.keys("ctrl+Home", "End")
-        cost = current_cell(desktop)
+        cost = desktop.copy_current()
         assert cost == "2.785 (1 left out)", f"the crumble's cost reads {cost!r}"
         desktop.keys("Down")
-        cost = current_cell(desktop)
+        cost = desktop.copy_current()
         assert cost == "1.05 (1 left out)", f"the omelette's cost reads {cost!r}"
 
         desktop.keys("alt+i")
         desktop.xdotool("type", "--delay", "60", "sugar")
         desktop.keys("Return", "Tab", "Tab")  # past Show all, into the grid
         desktop.keys("ctrl+End", "Home")
-        last = current_cell(desktop)
+        last = desktop.copy_current()
         assert last == "Lemonade", f"filtered by sugar, the last recipe is {last!r}"
         desktop.keys("ctrl+Home")
-        first = current_cell(desktop)
+        first = desktop.copy_current()
         assert first == "Rhubarb crumble", f"filtered by sugar, the first recipe is {first!r}"
 
         desktop.keys("alt+a")
         time.sleep(0.5)
         desktop.keys("ctrl+End", "Home")
-        last = current_cell(desktop)
+        last = desktop.copy_current()
         assert last == "Lemonade", f"shown all, the last recipe is {last!r}"
         desktop.keys("Up")
-        middle = current_cell(desktop)
+        middle = desktop.copy_current()
         assert middle == "Omelette", f"shown all, the omelette is not back: {middle!r}"
         if os.environ.get("RECIPE_LIST_SHOT"):
             subprocess.run(["import", "-window", "root", os.environ["RECIPE_LIST_SHOT"]], env=desktop.env)

@@ -2,9 +2,19 @@
 helpers to find windows and press keys with xdotool."""
 import os
 import random
+import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+
+def require_tools(script, *tools):
+    """Ends the script with CTest's skip status (77) when a tool it needs is not installed."""
+    for tool in tools:
+        if not shutil.which(tool):
+            print(f"{script}: {tool} is not installed (scripts/setup.sh --tests)")
+            sys.exit(77)
 
 
 class Desktop:
@@ -109,6 +119,17 @@ class Desktop:
 
     def keys(self, *keys):
         self.xdotool("key", "--delay", "80", *keys)
+
+    def clipboard(self):
+        """The text on the display's clipboard (xclip)."""
+        return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True,
+                              text=True).stdout
+
+    def copy_current(self):
+        """Ctrl+C in the focused window, then what it put on the clipboard."""
+        self.keys("ctrl+c")
+        time.sleep(0.3)
+        return self.clipboard()
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window)
