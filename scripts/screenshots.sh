@@ -75,73 +75,58 @@ open_window() { # name title keys...
 }
 missing=0
 open_window purchase "Purchase" alt+p u
-# The totals window over the Purchase window, on its first tab.
-xdotool key alt+p u
-if wait_window --name "^Purchase\$"; then
-    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Purchase\$" | head -1)"
+# A window opened by KEY from another, PARENT, itself opened by its menu keys: ACTION runs on it,
+# then the window manager closes the parent.
+from_window() { # parent key title action menu-keys...
+    local parent="$1" key="$2" title="$3" action="$4"; shift 4
+    xdotool key "$@"
+    wait_window --name "^$parent\$" || { missing=1; return 0; }
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^$parent\$" | head -1)"
     sleep 0.8
-    xdotool key alt+t
-    if wait_window --name "^Total of all products\$"; then
-        shot totals
-        xdotool key Return
-        sleep 0.5
+    xdotool key "$key"
+    if wait_window --name "^$title\$"; then
+        "$action"
     else
         missing=1
     fi
     xdotool key alt+F4
     sleep 0.5
-else
-    missing=1
-fi
+}
+# The totals window over the Purchase window, on its first tab.
+totals() {
+    shot totals
+    xdotool key Return
+    sleep 0.5
+}
+from_window Purchase alt+t "Total of all products" totals alt+p u
 open_window recipes "RECIPES" alt+r e
 # The recipe list with its Cost column, opened from the Recipe window.
-xdotool key alt+r e
-if wait_window --name "^RECIPES\$"; then
-    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^RECIPES\$" | head -1)"
+recipe_list() {
+    shot recipe-list
+    xdotool key alt+c
     sleep 0.5
-    xdotool key alt+l
-    if wait_window --name "^List of all recipes\$"; then
-        shot recipe-list
-        xdotool key alt+c
-        sleep 0.5
-    else
-        missing=1
-    fi
-    xdotool key alt+F4
-    sleep 0.5
-else
-    missing=1
-fi
+}
+from_window RECIPES alt+l "List of all recipes" recipe_list alt+r e
 open_window balance "Personal Balance" alt+b o
 # The product list: its find bar, then filtered by a category and sorted by name.
-xdotool key alt+p u
-if wait_window --name "^Purchase\$"; then
-    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Purchase\$" | head -1)"
+product_list() {
     sleep 0.8
-    xdotool key alt+l
-    if wait_window --name "^List of all products\$"; then
-        sleep 0.8
-        xdotool key ctrl+Home ctrl+f
-        xdotool type --delay 60 "apr"
-        xdotool key Return F3
-        shot find-bar
-        xdotool key Escape alt+g
-        xdotool type --delay 60 "fruit"
-        xdotool key Return
-        sleep 0.5
-        list="$(xdotool search --onlyvisible --name "^List of all products\$" | head -1)"
-        xdotool mousemove --window "$list" 60 66 click 1 # the Product Name title
-        shot filtered-sorted
-        xdotool key alt+c
-        sleep 0.5
-    else
-        missing=1
-    fi
-    xdotool key alt+F4
+    xdotool key ctrl+Home ctrl+f
+    xdotool type --delay 60 "apr"
+    xdotool key Return F3
+    shot find-bar
+    xdotool key Escape alt+g
+    xdotool type --delay 60 "fruit"
+    xdotool key Return
     sleep 0.5
-else
-    missing=1
-fi
+    local list
+    list="$(xdotool search --onlyvisible --name "^List of all products\$" | head -1)"
+    xdotool mousemove --window "$list" 60 66 click 1 # the Product Name title
+    shot filtered-sorted
+    xdotool key alt+c
+    sleep 0.5
+}
+from_window Purchase alt+l "List of all products" product_list alt+p u
 open_window help "Help about Vorn 1.0" alt+h u
 open_window about "About Vorn 1.0" alt+h a
 xdotool key alt+f b
