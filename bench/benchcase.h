@@ -49,3 +49,13 @@ QList<BenchCase> benchCases();
 
 // What a self-timed case measured, printed by the child for the driver.
 void reportOwnTime(double milliseconds);
+
+class QTableView;
+
+// A grid dragged by its scroll bar from top to bottom in 200 steps, each painted before the next.
+struct ScrollDrag
+{
+    double totalMs = 0;
+    double worstMs = 0; // the slowest single step
+};
+ScrollDrag dragScrollBar(QTableView* view);

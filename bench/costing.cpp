@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStringList>
 #include <QTableView>
 #include <cstdio>
@@ -94,32 +93,9 @@ void writeListRecipes(const Database& database)
     Statement(database.handle(), QStringLiteral("COMMIT")).run();
 }
 
-struct Drag
+ScrollDrag dragList(frmlist2& list)
 {
-    double totalMs = 0;
-    double worstMs = 0;
-};
-
-// The list's grid dragged by its scroll bar from top to bottom in 200 steps, each painted.
-Drag dragList(frmlist2& list)
-{
-    auto* view = list.findChild<QTableView*>();
-    QScrollBar* bar = view->verticalScrollBar();
-    bar->setValue(0);
-    QApplication::processEvents();
-    Drag drag;
-    QElapsedTimer all;
-    all.start();
-    for (int step = 1; step <= 200; ++step) {
-        QElapsedTimer one;
-        one.start();
-        bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / 200));
-        view->viewport()->repaint();
-        QApplication::processEvents();
-        drag.worstMs = std::max(drag.worstMs, static_cast<double>(one.nsecsElapsed()) / 1e6);
-    }
-    drag.totalMs = static_cast<double>(all.nsecsElapsed()) / 1e6;
-    return drag;
+    return dragScrollBar(list.findChild<QTableView*>());
 }
 
 void showList(frmlist2& list)
@@ -151,13 +127,13 @@ QString listScrollCase(const QString& databasePath)
     frmlist2 plain;
     plain.findChild<QTableView*>()->setColumnHidden(costColumn, true);
     showList(plain);
-    const Drag without = dragList(plain);
+    const ScrollDrag without = dragList(plain);
     plain.close();
 
     frmlist2 list;
     showList(list);
-    const Drag first = dragList(list);
-    const Drag again = dragList(list);
+    const ScrollDrag first = dragList(list);
+    const ScrollDrag again = dragList(list);
     reportOwnTime(first.totalMs);
     auto* view = list.findChild<QTableView*>();
     const QAbstractItemModel* rows = view->model();

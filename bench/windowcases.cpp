@@ -34,8 +34,8 @@ QString balanceCase(const QString& path)
     return QStringLiteral("%1 rows, %2 written").arg(run.rowsRead).arg(run.balancesWritten);
 }
 
-// The balance window's grid dragged by its scroll bar from top to bottom in 200 steps, each step
-// painted before the next. Reports the drag's time; the result gives the worst single step.
+// The balance window's grid dragged by its scroll bar. Reports the drag's time; the result gives
+// the worst single step.
 QString dragCase(const QString& path)
 {
     databaseFile::choose(QFileInfo(path).absoluteFilePath());
@@ -44,19 +44,9 @@ QString dragCase(const QString& path)
     window.show();
     QApplication::processEvents();
     auto* view = window.findChild<QTableView*>();
-    QScrollBar* bar = view->verticalScrollBar();
-    double worst = 0;
-    QElapsedTimer drag;
-    drag.start();
-    for (int step = 1; step <= 200; ++step) {
-        QElapsedTimer one;
-        one.start();
-        bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / 200));
-        view->viewport()->repaint();
-        QApplication::processEvents();
-        worst = std::max(worst, static_cast<double>(one.nsecsElapsed()) / 1e6);
-    }
-    reportOwnTime(static_cast<double>(drag.nsecsElapsed()) / 1e6);
+    const ScrollDrag drag = dragScrollBar(view);
+    const double worst = drag.worstMs;
+    reportOwnTime(drag.totalMs);
     // The last record must be on screen, above the new-record row.
     const int bottom = view->rowAt(view->viewport()->height() - 2);
     return QStringLiteral("worst step %1 ms; rows shown down to %2 of %3, the last record \"%4\"")
@@ -67,6 +57,26 @@ QString dragCase(const QString& path)
 }
 
 } // namespace
+
+ScrollDrag dragScrollBar(QTableView* view)
+{
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    QApplication::processEvents();
+    ScrollDrag drag;
+    QElapsedTimer all;
+    all.start();
+    for (int step = 1; step <= 200; ++step) {
+        QElapsedTimer one;
+        one.start();
+        bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * step / 200));
+        view->viewport()->repaint();
+        QApplication::processEvents();
+        drag.worstMs = std::max(drag.worstMs, static_cast<double>(one.nsecsElapsed()) / 1e6);
+    }
+    drag.totalMs = static_cast<double>(all.nsecsElapsed()) / 1e6;
+    return drag;
+}
 
 QList<BenchCase> windowCases()
 {
