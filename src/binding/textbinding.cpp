@@ -72,6 +72,14 @@ struct BoxState
         box->setToolTip(tip);
     }
 
+    // The box set as its new value needs, and the window told whether it shows a part.
+    template <typename Box> void afterShowing(Box* box, const PartShown& partShown)
+    {
+        apply(box);
+        if (partShown)
+            partShown(whole ? &*whole : nullptr);
+    }
+
     // Keeps the text when only its beginning can be shown; gives what the box shows.
     QString takeShown(const QString& text, bool inPart, qsizetype length)
     {
@@ -81,6 +89,14 @@ struct BoxState
         return part;
     }
 };
+
+template <typename Box> std::function<void(bool)> lockOf(Box* box, const std::shared_ptr<BoxState>& state)
+{
+    return [box, state](bool locked) {
+        state->locked = locked;
+        state->apply(box);
+    };
+}
 
 } // namespace
 
@@ -100,14 +116,9 @@ TextBinding bindLineEdit(QLineEdit* box, const QString& field, PartShown partSho
                            box->setMaxLength(std::max(*typingLimit, static_cast<int>(shown.size())));
                            box->setText(shown);
                            box->setCursorPosition(0);
-                           state->apply(box);
-                           if (partShown)
-                               partShown(state->whole ? &*state->whole : nullptr);
+                           state->afterShowing(box, partShown);
                        },
-                       [box, state](bool locked) {
-                           state->locked = locked;
-                           state->apply(box);
-                       }};
+                       lockOf(box, state)};
 }
 
 TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field)
@@ -165,12 +176,7 @@ TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field, PartSho
                            }
                            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                            box->setPlainText(lines);
-                           state->apply(box);
-                           if (partShown)
-                               partShown(state->whole ? &*state->whole : nullptr);
+                           state->afterShowing(box, partShown);
                        },
-                       [box, state](bool locked) {
-                           state->locked = locked;
-                           state->apply(box);
-                       }};
+                       lockOf(box, state)};
 }
