@@ -41,6 +41,12 @@ QString numberedSelect(const QString& columnsAndFrom)
     return QStringLiteral("SELECT row_number() OVER () AS %1, %2").arg(keyColumn, columnsAndFrom);
 }
 
+// The rows of the select keyed by the row number under the given name.
+QString keyedSelect(const QString& rowNumber, const QString& columnsAndFrom)
+{
+    return QStringLiteral("SELECT %1 AS %2, %3").arg(rowNumber, keyColumn, columnsAndFrom);
+}
+
 QStringList fieldsOf(const Database& database, const QString& select)
 {
     Statement columns(database.handle(), select + QStringLiteral(" LIMIT 0"));
@@ -58,7 +64,7 @@ RecordSet::Shape RecordSet::shapeOf(sqlite3* connection, const QString& source, 
 {
     if (query) {
         const QString columnsAndFrom = source.trimmed().mid(6).trimmed();
-        const QString keyed = QStringLiteral("SELECT rowid AS %1, %2").arg(keyColumn, columnsAndFrom);
+        const QString keyed = keyedSelect(QStringLiteral("rowid"), columnsAndFrom);
         QString table;
         try {
             Statement probe(connection, keyed + QStringLiteral(" LIMIT 0"));
@@ -70,10 +76,7 @@ RecordSet::Shape RecordSet::shapeOf(sqlite3* connection, const QString& source, 
             table.isEmpty() ? std::nullopt : unhiddenRowNumberName(connection, table);
         if (!name)
             return Shape{numberedSelect(columnsAndFrom), keyColumn, false, {}};
-        return Shape{QStringLiteral("SELECT %1 AS %2, %3").arg(*name, keyColumn, columnsAndFrom),
-                     keyColumn,
-                     false,
-                     {}};
+        return Shape{keyedSelect(*name, columnsAndFrom), keyColumn, false, {}};
     }
     const QString quoted = quotedIdentifier(source);
     const QString all = QStringLiteral("* FROM %1").arg(quoted);
@@ -88,7 +91,7 @@ RecordSet::Shape RecordSet::shapeOf(sqlite3* connection, const QString& source, 
     const std::optional<QString> name = unhiddenRowNumberName(connection, source);
     if (!name)
         return Shape{numberedSelect(all), keyColumn, false, ErrNoRowKey};
-    return Shape{QStringLiteral("SELECT %1 AS %2, %3").arg(*name, keyColumn, all), *name, true, {}};
+    return Shape{keyedSelect(*name, all), *name, true, {}};
 }
 
 QString RecordSet::Shape::from(const QString& source) const
