@@ -15,9 +15,13 @@ SqlCondition SqlCondition::operator&&(const SqlCondition& other) const
 
 QString SortOrder::expression() const
 {
+    return QStringLiteral("coalesce(%1, '') COLLATE %2").arg(quotedIdentifier(field), collation());
+}
+
+QString SortOrder::collation() const
+{
     static const char* const collations[] = {"vorn_text", "vorn_number", "vorn_date"};
-    return QStringLiteral("coalesce(%1, '') COLLATE %2")
-        .arg(quotedIdentifier(field), QLatin1String(collations[static_cast<int>(kind)]));
+    return QLatin1String(collations[static_cast<int>(kind)]);
 }
 
 QString QueryDescription::whereClause() const

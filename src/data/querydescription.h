@@ -29,6 +29,8 @@ struct SortOrder
 
     // The field under its collation; a NULL sorts as the empty text.
     QString expression() const;
+    // The collation's name alone ("vorn_text", ...), for comparing two values as the sort does.
+    QString collation() const;
 };
 
 // Which rows of a record source a list shows and in which order: what a list's filter and sort

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
@@ -275,20 +277,36 @@ bool isAscii(unsigned char c)
     return c < 0x80;
 }
 
+// Where two byte strings first differ (common when they do not), eight bytes a step: most names
+// compared in a sort share a long beginning.
+int firstDifference(const unsigned char* a, const unsigned char* b, int common)
+{
+    int i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t left = 0;
+        std::uint64_t right = 0;
+        std::memcpy(&left, a + i, 8);
+        std::memcpy(&right, b + i, 8);
+        if (left != right) {
+            const std::uint64_t differing = left ^ right;
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(differing)
+                                                                        : std::countl_zero(differing);
+            return i + bits / 8;
+        }
+    }
+    while (i < common && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 // The order of two UTF-8 texts when their first differing bytes decide it: both printable ASCII
 // characters of different rank, or one text ending where the other goes on with one, each with
 // an ASCII character (or the end) after it, so that no accent combines with it, and an ASCII
 // character before it, so that it starts no contraction with a letter before. 0 when the
-// collator must decide.
+// collator must decide. i: where they first differ.
 int orderByFirstDifference(const AsciiRanks& ranks, const unsigned char* a, int aLength,
-                           const unsigned char* b, int bLength)
+                           const unsigned char* b, int bLength, int i)
 {
-    const int common = std::min(aLength, bLength);
-    int i = 0;
-    while (i < common && a[i] == b[i])
-        ++i;
-    if (i == common && aLength == bLength)
-        return 0; // equal bytes
     if (i > 0 && (!isAscii(a[i - 1]) || ranks.rank[a[i - 1]] == 0))
         return 0;
     const auto rankAt = [&](const unsigned char* text, int length) -> int {
@@ -319,12 +337,14 @@ int compareText(void* context, int leftLength, const void* left, int rightLength
         const int common = std::memcmp(left, right, static_cast<size_t>(std::min(leftLength, rightLength)));
         return common != 0 ? common : leftLength - rightLength;
     }
-    if (leftLength == rightLength && std::memcmp(left, right, static_cast<size_t>(leftLength)) == 0)
-        return 0;
+    const auto* leftBytes = static_cast<const unsigned char*>(left);
+    const auto* rightBytes = static_cast<const unsigned char*>(right);
+    const int differing = firstDifference(leftBytes, rightBytes, std::min(leftLength, rightLength));
+    if (differing == leftLength && differing == rightLength)
+        return 0; // equal bytes
     if (order->ranks) {
-        if (const int decided =
-                orderByFirstDifference(*order->ranks, static_cast<const unsigned char*>(left), leftLength,
-                                       static_cast<const unsigned char*>(right), rightLength))
+        if (const int decided = orderByFirstDifference(*order->ranks, leftBytes, leftLength, rightBytes,
+                                                       rightLength, differing))
             return decided;
     }
     // Decoded into buffers kept between calls: a sort compares a million times.

@@ -51,6 +51,18 @@ void Statement::bindNull(int index)
         throwEngineError(connection, code);
 }
 
+void Statement::bind(int index, const sqlite3_value* value)
+{
+    const int code = sqlite3_bind_value(statement, index, value);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
+sqlite3_value* Statement::value(int column) const
+{
+    return sqlite3_column_value(statement, column);
+}
+
 void Statement::run()
 {
     while (step()) {

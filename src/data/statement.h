@@ -20,8 +20,9 @@ public:
     void bind(int index, qint64 value);
     void bind(int index, std::string_view utf8); // copied, so the bytes may go after the call
     void bindNull(int index);
-    bool step();  // true while a row is there
-    void run();   // steps a statement that returns no row
+    void bind(int index, const sqlite3_value* value); // copied, whatever its type
+    bool step();                                      // true while a row is there
+    void run();                                       // steps a statement that returns no row
     void reset(); // ready to run again with new values (one prepared statement for many rows)
 
     int columnCount() const;
@@ -38,6 +39,8 @@ public:
     QString text(int column, bool& isText) const;
     qint64 byteCount(int column) const;
     bool isNull(int column) const;
+    // The column's value as SQLite holds it, of any type; valid until the next step.
+    sqlite3_value* value(int column) const;
 
 private:
     sqlite3* connection;

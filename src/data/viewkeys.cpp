@@ -3,6 +3,8 @@
 #include "data/statement.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -19,24 +21,102 @@ ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpressio
     reload(rows);
 }
 
+QString ViewKeys::whereClause() const
+{
+    return largestKey ? QStringLiteral(" WHERE %1 <= ?").arg(key) : view.whereClause();
+}
+
+int ViewKeys::bindWhere(Statement& statement) const
+{
+    if (!largestKey)
+        return view.bind(statement);
+    statement.bind(1, *largestKey);
+    return 2;
+}
+
 std::vector<qint64> ViewKeys::read(qint64 limit) const
 {
-    const QString where = largestKey ? QStringLiteral(" WHERE %1 <= ?").arg(key) : view.whereClause();
-    QString sql = QStringLiteral("SELECT %1 FROM %2%3%4").arg(key, from, where, view.orderByClause(key));
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3%4").arg(key, from, whereClause(), view.orderByClause(key));
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT ?");
     Statement rows(connection, sql);
-    int next = 1;
-    if (largestKey)
-        rows.bind(next++, *largestKey);
-    else
-        next = view.bind(rows);
+    const int next = bindWhere(rows);
     if (limit >= 0)
         rows.bind(next, limit);
     std::vector<qint64> read;
     while (rows.step())
         read.push_back(rows.integer(0));
     return read;
+}
+
+// Sorted by the value alone, SQLite's top-N compares one term a row instead of two (the key as the
+// last term costs a sixth of a million-row sort), but equal values then come out in no set order.
+// So each run of values the collation holds equal is put in key order, and a run the limit may
+// cut is left to the full read, or read on where that would leave too few rows.
+std::vector<qint64> ViewKeys::readFirst(qint64 limit) const
+{
+    const SortOrder& order = *view.order;
+    const QString direction = order.descending ? QStringLiteral(" DESC") : QString();
+    // One row past the limit tells whether the last run goes on.
+    Statement rows(connection, QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %2%5 LIMIT ?")
+                                   .arg(key, order.expression(), from, whereClause(), direction));
+    rows.bind(bindWhere(rows), limit + 1);
+    Statement same(connection, QStringLiteral("SELECT ? COLLATE %1 = ?").arg(order.collation()));
+    const auto equal = [&same](const sqlite3_value* left, const sqlite3_value* right) {
+        same.reset();
+        same.bind(1, left);
+        same.bind(2, right);
+        return same.step() && same.integer(0) == 1;
+    };
+    std::vector<qint64> first;
+    size_t runStart = 0;
+    const auto putRunInKeyOrder = [&] {
+        if (order.descending)
+            std::sort(first.begin() + static_cast<std::ptrdiff_t>(runStart), first.end(), std::greater<>());
+        else
+            std::sort(first.begin() + static_cast<std::ptrdiff_t>(runStart), first.end());
+    };
+    std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)> runValue(nullptr, sqlite3_value_free);
+    while (rows.step()) {
+        sqlite3_value* value = rows.value(1);
+        if (runValue && !equal(runValue.get(), value)) {
+            putRunInKeyOrder();
+            runStart = first.size();
+            runValue.reset();
+        }
+        if (!runValue) {
+            runValue.reset(sqlite3_value_dup(value));
+            if (!runValue)
+                return read(limit); // no memory for the copy: the sort with the key decides
+        }
+        first.push_back(rows.integer(0));
+    }
+    if (static_cast<qint64>(first.size()) <= limit) {
+        putRunInKeyOrder(); // every row of the view was read
+        return first;
+    }
+    first.resize(runStart);
+    if (static_cast<qint64>(first.size()) >= limit / 2)
+        return first;
+    readRun(runValue.get(), limit - static_cast<qint64>(first.size()), first);
+    return first;
+}
+
+void ViewKeys::readRun(const sqlite3_value* value, qint64 limit, std::vector<qint64>& into) const
+{
+    const SortOrder& order = *view.order;
+    const QString where = whereClause();
+    Statement run(connection,
+                  QStringLiteral("SELECT %1 FROM %2%3%4 = ? ORDER BY %1%5 LIMIT ?")
+                      .arg(key, from,
+                           where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND "),
+                           order.expression(), order.descending ? QStringLiteral(" DESC") : QString()));
+    const int next = bindWhere(run);
+    run.bind(next, value);
+    run.bind(next + 1, limit);
+    while (run.step())
+        into.push_back(run.integer(0));
 }
 
 void ViewKeys::reload(std::optional<Unfiltered> rows)
@@ -52,7 +132,7 @@ void ViewKeys::reload(std::optional<Unfiltered> rows)
         if (largest.step() && largest.integer(0) > rows->largestKey)
             largestKey = rows->largestKey;
         baseCount = rows->count;
-        keys = read(std::min(baseCount, firstRows));
+        keys = readFirst(firstRows);
         complete = static_cast<qint64>(keys.size()) >= baseCount;
         return;
     }
@@ -66,7 +146,7 @@ void ViewKeys::reload(std::optional<Unfiltered> rows)
     view.bind(counting);
     counting.step();
     baseCount = counting.integer(0);
-    keys = read(std::min(baseCount, firstRows));
+    keys = readFirst(firstRows);
     complete = static_cast<qint64>(keys.size()) >= baseCount;
 }
 

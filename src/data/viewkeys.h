@@ -8,6 +8,8 @@
 #include <vector>
 
 struct sqlite3;
+class Statement;
+struct sqlite3_value;
 
 // The row keys of a filtered or sorted view of a record source, in the view's order. Opening
 // costs a count and the first rows (ORDER BY ... LIMIT, which SQLite answers in one pass without
@@ -43,6 +45,12 @@ public:
 private:
     void readAll() const;
     std::vector<qint64> read(qint64 limit) const;
+    std::vector<qint64> readFirst(qint64 limit) const;
+    // Appends the first rows whose value the collation holds equal to value, in the view's key
+    // order: a scan that stops at the limit, without a sort.
+    void readRun(const sqlite3_value* value, qint64 limit, std::vector<qint64>& into) const;
+    QString whereClause() const;
+    int bindWhere(Statement& statement) const; // returns the next free index
 
     sqlite3* connection;
     QString from;

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void sortOrders_data();
     void sortOrders();
     void longSortedSetReadsPastItsFirstRows();
+    void equalValuesKeepTheirStoredOrder_data();
+    void equalValuesKeepTheirStoredOrder();
     void textSortIsTheCollatorsOrder_data();
     void textSortIsTheCollatorsOrder();
     void sortShowsTheRowsOfTheSet();
@@ -270,6 +272,60 @@ void TestViews::longSortedSetReadsPastItsFirstRows()
     QVERIFY(!found->wrapped);
     records.moveTo(found->row);
     QCOMPARE(records.bookmark(), 3);
+}
+
+void TestViews::equalValuesKeepTheirStoredOrder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("valueOfRow"); // SQL of the row's number i
+    QTest::newRow("all equal") << int(SortKind::Text) << "'x'";
+    QTest::newRow("two values taking turns")
+        << int(SortKind::Text) << "CASE i % 2 WHEN 0 THEN 'a' ELSE 'b' END";
+    QTest::newRow("runs of three") << int(SortKind::Text) << "printf('v%04d', i / 3)";
+    QTest::newRow("equal numbers spelled three ways")
+        << int(SortKind::Number)
+        << "CASE i % 3 WHEN 0 THEN i % 7 WHEN 1 THEN (i % 7) || '.0' ELSE '0' || (i % 7) END";
+    QTest::newRow("a few single values, then one value many times")
+        << int(SortKind::Text) << "CASE WHEN i <= 10 THEN printf('a%02d', i) ELSE 'z' END";
+    QTest::newRow("NULL and empty as one")
+        << int(SortKind::Number) << "CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE i % 4 END";
+}
+
+// Equal values come in stored order (reversed in a descending sort), within the first rows a
+// sorted list reads and past them alike, so that no row shows twice or goes missing when the
+// list reads on.
+void TestViews::equalValuesKeepTheirStoredOrder()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, valueOfRow);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                            "INSERT INTO product (\"Product Number\") SELECT %1 FROM n")
+                 .arg(valueOfRow));
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    const int field = records.fieldIndex(QStringLiteral("Product Number"));
+    const QStringList stored = columnValues(records, field);
+    QList<qint64> ascending;
+    for (qint64 row = 0; row < records.recordCount(); ++row)
+        ascending << records.bookmarkAt(row);
+    std::stable_sort(ascending.begin(), ascending.end(), [&](qint64 a, qint64 b) {
+        const QByteArray left = stored[a - 1].toUtf8();
+        const QByteArray right = stored[b - 1].toUtf8();
+        return (SortKind(kind) == SortKind::Number
+                    ? sqlorder::compareNumbers(left.toStdString(), right.toStdString())
+                    : left.compare(right)) < 0;
+    });
+    for (const bool descending : {false, true}) {
+        records.setView({{}, SortOrder{QStringLiteral("Product Number"), SortKind(kind), descending}});
+        QList<qint64> shown;
+        for (qint64 row = 0; row < records.recordCount(); ++row)
+            shown << records.bookmarkAt(row);
+        QList<qint64> expected = ascending;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(shown, expected);
+    }
 }
 
 void TestViews::textSortIsTheCollatorsOrder_data()
