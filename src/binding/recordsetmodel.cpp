@@ -1,5 +1,6 @@
 #include "binding/recordsetmodel.h"
 
+#include "binding/amounttext.h"
 #include "binding/rowreader.h"
 #include "binding/textbinding.h"
 #include "data/decimal.h"
@@ -179,18 +180,20 @@ bool RecordSetModel::holdsNotText(qint64 row, int column) const
 // Numbers are kept with a period; the user reads and types them in the regional form.
 QString RecordSetModel::shownText(int column, const QString& stored) const
 {
-    if (!numericColumns.contains(column))
-        return stored;
-    const std::optional<Decimal> number = Decimal::parse(stored, QLocale::c());
-    return number ? number->toRegionalText(QLocale()) : stored;
+    return numericColumns.contains(column) ? amounttext::shown(stored) : stored;
 }
 
 QString RecordSetModel::storedForm(int column, const QString& typed) const
 {
-    if (!numericColumns.contains(column))
-        return typed;
-    const std::optional<Decimal> number = Decimal::parse(typed, QLocale());
-    return number ? number->toCanonicalText() : typed;
+    return numericColumns.contains(column) ? amounttext::stored(typed) : typed;
+}
+
+// What a cell shows in its editor: a typed text that is no number is shown as typed, to be corrected.
+QString RecordSetModel::editText(qint64 row, int column) const
+{
+    const QString text = storedText(row, column);
+    const bool typedAsIs = row == pendingRow && unreadableCells.contains(column);
+    return typedAsIs ? text : shownText(column, text);
 }
 
 QVariant RecordSetModel::data(const QModelIndex& index, int role) const
@@ -213,9 +216,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
-    // A typed text that is no number is shown as typed, to be corrected.
-    const bool typedAsIs = row == pendingRow && unreadableCells.contains(column);
-    QString text = typedAsIs ? storedText(row, column) : shownText(column, storedText(row, column));
+    QString text = editText(row, column);
     if (role == Qt::DisplayRole) {
         // A view lays out what it is given whole: a very long text shows its beginning.
         if (text.size() > longtext::cellLength)
@@ -233,6 +234,10 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (pendingRow >= 0 && pendingRow != row)
         return false; // the data control stores a row before another one is edited
     const QString typed = value.toString();
+    // A cell left as it was shown keeps what is stored (or pending) exactly: "2500.00", shown as
+    // "2500,00" in German, is not rewritten as "2500" because its editor was opened and closed.
+    if (typed == editText(row, index.column()))
+        return true;
     const QString stored = storedForm(index.column(), typed);
     const bool unreadable = numericColumns.contains(index.column()) && !typed.trimmed().isEmpty() &&
                             !Decimal::parse(typed, QLocale());

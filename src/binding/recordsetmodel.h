@@ -86,6 +86,7 @@ private:
     bool holdsNotText(qint64 row, int column) const;
     QString shownText(int column, const QString& stored) const;
     QString storedForm(int column, const QString& typed) const;
+    QString editText(qint64 row, int column) const;
 
     RecordSet* records = nullptr;
     QList<Column> chosenColumns;

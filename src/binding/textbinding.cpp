@@ -1,12 +1,11 @@
 #include "binding/textbinding.h"
 
-#include "data/decimal.h"
+#include "binding/amounttext.h"
 
 #include <QLineEdit>
 #include <QLocale>
 #include <QObject>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -133,24 +132,11 @@ TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field)
     return TextBinding{field,
                        [read = plain.read, shown] {
                            const QString text = read();
-                           if (text == shown->text)
-                               return shown->stored;
-                           const std::optional<Decimal> number = Decimal::parse(text, QLocale());
-                           return number ? number->toCanonicalText() : text;
+                           return text == shown->text ? shown->stored : amounttext::stored(text);
                        },
                        [write = plain.write, shown](const QString& stored) {
-                           // Digit for digit, so that "1.20" shows as "1,20" where a comma is the
-                           // decimal separator.
-                           static const QRegularExpression canonical(
-                               QStringLiteral("^ ?-?[0-9]+(\\.[0-9]+)?$"));
-                           QString text = stored;
-                           if (canonical.match(stored).hasMatch()) {
-                               const QLocale locale;
-                               text.replace(u'.', locale.decimalPoint());
-                               text.replace(u'-', locale.negativeSign());
-                           }
-                           *shown = {stored, text};
-                           write(text);
+                           *shown = {stored, amounttext::shown(stored)};
+                           write(shown->text);
                        },
                        plain.lock};
 }

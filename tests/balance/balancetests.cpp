@@ -19,14 +19,30 @@ QStringList balanceField(const WorkFolder& work, const QString& field)
     return work.sql(QStringLiteral("SELECT coalesce(\"%1\", '') FROM balance ORDER BY rowid").arg(field));
 }
 
-void writeUnchecked(const WorkFolder& work, const QString& statement)
+void writeUnchecked(const WorkFolder& work, const QString& statement, const QStringList& values)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(work.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         qFatal("cannot open the test database");
-    const QByteArray sql = QByteArrayLiteral("PRAGMA ignore_check_constraints = ON; ") + statement.toUtf8();
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        qFatal("cannot write around the checks: %s", sqlite3_errmsg(db));
+    if (sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("cannot switch the checks off: %s", sqlite3_errmsg(db));
+    if (values.isEmpty()) {
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("cannot write around the checks: %s", sqlite3_errmsg(db));
+    } else {
+        // One statement, its values bound.
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &query, nullptr) != SQLITE_OK)
+            qFatal("bad test SQL: %s", sqlite3_errmsg(db));
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray value = values[i].toUtf8();
+            sqlite3_bind_text(query, i + 1, value.constData(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(query) != SQLITE_DONE)
+            qFatal("cannot write around the checks: %s", sqlite3_errmsg(db));
+        sqlite3_finalize(query);
+    }
     sqlite3_close(db);
 }

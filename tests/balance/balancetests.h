@@ -10,7 +10,7 @@ void insertBalanceRows(const WorkFolder& work, const QStringList& rows);
 // One field of every row in rowid order; NULL reads as the empty text.
 QStringList balanceField(const WorkFolder& work, const QString& field);
 // Writes as another program could with the table's checks switched off (a word in Debit).
-void writeUnchecked(const WorkFolder& work, const QString& statement);
+void writeUnchecked(const WorkFolder& work, const QString& statement, const QStringList& values = {});
 
 // The test classes of this program; main.cpp runs them in turn.
 QObject* newGenerationTest();

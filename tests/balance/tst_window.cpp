@@ -103,6 +103,8 @@ private Q_SLOTS:
     void downLeavesATypedNewRecordRow();
     void regionalNumbers_data();
     void regionalNumbers();
+    void storedAmountsShownDigitForDigit_data();
+    void storedAmountsShownDigitForDigit();
     void wrongAmountIsResetKeepingValidOnes_data();
     void wrongAmountIsResetKeepingValidOnes();
     void otherStoreFailureKeepsWhatWasTyped_data();
@@ -315,6 +317,22 @@ void WindowTest::regionalNumbers_data()
                                      << "1234.5"
                                      << "-1234,5"
                                      << "1234,5";
+    QTest::newRow("German, zeros after the comma") << german << "2500,00"
+                                                   << "2500"
+                                                   << "-1234,5"
+                                                   << "2500";
+    QTest::newRow("German, negative") << german << "-0,05"
+                                      << "-0.05"
+                                      << "-1234,5"
+                                      << "-0,05";
+    QTest::newRow("German, 28 digits") << german << "1.234.567.890.123.456.789.012.345,678"
+                                       << "1234567890123456789012345.678"
+                                       << "-1234,5"
+                                       << "1234567890123456789012345,678";
+    QTest::newRow("C, 28 digits") << QLocale::c() << "-9999999999999999999999999.999"
+                                  << "-9999999999999999999999999.999"
+                                  << "-1234.5"
+                                  << "-9999999999999999999999999.999";
 }
 
 void WindowTest::regionalNumbers()
@@ -335,6 +353,69 @@ void WindowTest::regionalNumbers()
     press(Qt::Key_Down);
     QCOMPARE(balanceField(work, QStringLiteral("Debit")).first(), stored);
     QCOMPARE(window.cell(0, 3), shownDebit);
+}
+
+void WindowTest::storedAmountsShownDigitForDigit_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stored"); // in Debit and Balance
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("C, zeros after the point") << "C"
+                                              << "2500.00"
+                                              << "2500.00";
+    QTest::newRow("German, zeros after the point") << "de_DE"
+                                                   << "2500.00"
+                                                   << "2500,00";
+    QTest::newRow("German, negative") << "de_DE"
+                                      << "-0.50"
+                                      << "-0,50";
+    QTest::newRow("English, no grouping") << "en_US"
+                                          << "1234567.10"
+                                          << "1234567.10";
+    QTest::newRow("French") << "fr_FR"
+                            << "-3.250"
+                            << "-3,250";
+    QTest::newRow("German, an older program's comma kept as it stands") << "de_DE"
+                                                                        << "12,5"
+                                                                        << "12,5";
+    QTest::newRow("German, an integer") << "de_DE"
+                                        << "42"
+                                        << "42";
+}
+
+// A stored amount shows with its digits in the regional form; a cell opened and left without a
+// change writes nothing into the row.
+void WindowTest::storedAmountsShownDigitForDigit()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    WorkFolder work;
+    writeUnchecked(work,
+                   QStringLiteral("INSERT INTO balance (Date, Debit, Credit, Balance) VALUES "
+                                  "('d1', ?1, '0', ?1), ('d2', '1', '0', '1')"),
+                   {stored});
+    work.sql(QStringLiteral("CREATE TABLE writes (row INTEGER)"));
+    work.sql(QStringLiteral(
+        "CREATE TRIGGER counted AFTER UPDATE ON balance BEGIN INSERT INTO writes VALUES (new.rowid); END"));
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    QCOMPARE(window.cell(0, 3), shown);
+    QCOMPARE(window.cell(0, 5), shown);
+    for (const int column : {3, 5}) {
+        window.clickCell(0, column);
+        press(Qt::Key_F2);
+        press(Qt::Key_Return);
+    }
+    press(Qt::Key_Down);
+    window.click("cmdUpdate");
+    QCOMPARE(window.current().x(), 1);
+    QCOMPARE(balanceField(work, QStringLiteral("Debit")).first(), stored);
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")).first(), stored);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM writes")), QStringList{"0"});
+    QVERIFY(messages.texts.isEmpty());
 }
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes_data()

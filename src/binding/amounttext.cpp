@@ -1,0 +1,28 @@
+#include "binding/amounttext.h"
+
+#include "data/decimal.h"
+
+#include <QRegularExpression>
+#include <optional>
+
+namespace amounttext {
+
+QString shown(const QString& stored, const QLocale& locale)
+{
+    // The leading blank is the total box's form of a positive amount.
+    static const QRegularExpression canonical(QStringLiteral("^ ?-?[0-9]+(\\.[0-9]+)?$"));
+    if (!canonical.match(stored).hasMatch())
+        return stored;
+    QString text = stored;
+    text.replace(u'.', locale.decimalPoint());
+    text.replace(u'-', locale.negativeSign());
+    return text;
+}
+
+QString stored(const QString& typed, const QLocale& locale)
+{
+    const std::optional<Decimal> number = Decimal::parse(typed, locale);
+    return number ? number->toCanonicalText() : typed;
+}
+
+} // namespace amounttext
