@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
+#include <QStyleOption>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
@@ -26,6 +28,21 @@ void DataGridDelegate::commitOpenEditor()
 {
     if (openEditor && openEditor->isVisible())
         Q_EMIT commitData(openEditor);
+}
+
+QSize RecordSelectors::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    QStyleOptionHeader marker;
+    initStyleOption(&marker);
+    marker.section = 0;
+    marker.text = QStringLiteral("*");
+    QFont current = font(); // the current row's selector shows its text in bold
+    current.setBold(true);
+    marker.fontMetrics = QFontMetrics(current);
+    hint.setWidth(std::max(
+        hint.width(), style()->sizeFromContents(QStyle::CT_HeaderSection, &marker, QSize(), this).width()));
+    return hint;
 }
 
 void DataGridView::keyPressEvent(QKeyEvent* event)
@@ -77,6 +94,10 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     captionBar->hide();
     view = new DataGridView(this);
     view->setObjectName(QStringLiteral("table"));
+    auto* selectors = new RecordSelectors(view);
+    selectors->setSectionsClickable(true);
+    selectors->setHighlightSections(true);
+    view->setVerticalHeader(selectors);
     // Fixed row heights let the view size a million rows without asking each one.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);

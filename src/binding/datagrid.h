@@ -3,6 +3,7 @@
 #include "binding/handlerscope.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -28,6 +29,16 @@ public:
 
 private:
     mutable QPointer<QWidget> openEditor;
+};
+
+// The record selectors at the left of a DataGrid: as wide as the new-record row's "*" makes them,
+// also when no row can be added and no "*" is shown.
+class RecordSelectors : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit RecordSelectors(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override;
 };
 
 // The table view inside a DataGrid; it tells the grid when the user moves the current cell, and

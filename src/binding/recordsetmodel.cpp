@@ -132,7 +132,7 @@ int RecordSetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(std::min(rows + (allowAddNew && records ? 1 : 0), maxViewRows));
+    return static_cast<int>(std::min(rows + (showsNewRecordRow() ? 1 : 0), maxViewRows));
 }
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const

@@ -45,7 +45,10 @@ public:
     void setNumericColumns(const QSet<int>& columns) { numericColumns = columns; }
 
     qint64 recordCount() const { return rows; }
-    bool isNewRecordRow(qint64 row) const { return allowAddNew && row == rows; }
+    // The empty row after the last record, shown where the window allows adding and the source can
+    // take new rows (not a view, a table WITHOUT ROWID or one whose row number is hidden).
+    bool showsNewRecordRow() const { return allowAddNew && records && records->isUpdatable(); }
+    bool isNewRecordRow(qint64 row) const { return showsNewRecordRow() && row == rows; }
 
     // Set by the data control: a value could not be read. The cell shows unreadableCell; data()
     // and the other functions Qt calls never throw.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void gridFollowsTheDataControlBothWays();
     void refusedRowStaysCurrentAndRaisesTheGridError();
     void numbersAreShownAndTypedInTheRegionalForm();
+    void newRecordRowOnlyWhereRowsCanBeAdded_data();
+    void newRecordRowOnlyWhereRowsCanBeAdded();
     void tabStaysInTheRow();
     void farJumpShowsTheRightRows_data();
     void farJumpShowsTheRightRows();
@@ -192,6 +195,68 @@ void TestDataGrid::numbersAreShownAndTypedInTheRegionalForm()
     clickCell(window, 1, 4);
     QCOMPARE(balanceRows(work).first(), QStringLiteral("a|12.5|0.25|"));
     QCOMPARE(cell(window, 0, 4).data().toString(), QStringLiteral("0,25"));
+}
+
+void TestDataGrid::newRecordRowOnlyWhereRowsCanBeAdded_data()
+{
+    QTest::addColumn<QStringList>("source"); // what another program made of the table "balance"
+    QTest::addColumn<bool>("addable");
+    const QString rows =
+        QStringLiteral("INSERT INTO balance (Date, Descriptions) VALUES ('a', 'x'), ('b', 'y')");
+    QTest::newRow("the table") << QStringList{rows} << true;
+    QTest::newRow("a field named rowid: the row number under _rowid_")
+        << QStringList{QStringLiteral("ALTER TABLE balance ADD COLUMN rowid TEXT"), rows} << true;
+    QTest::newRow("a view in place of the table")
+        << QStringList{rows, QStringLiteral("ALTER TABLE balance RENAME TO stored"),
+                       QStringLiteral("CREATE VIEW balance AS SELECT * FROM stored")}
+        << false;
+    QTest::newRow("a table WITHOUT ROWID")
+        << QStringList{QStringLiteral("DROP TABLE balance"),
+                       QStringLiteral(
+                           "CREATE TABLE balance (Date TEXT PRIMARY KEY, Descriptions TEXT, \"F*\" "
+                           "TEXT, Debit TEXT, Credit TEXT, Balance TEXT) WITHOUT ROWID"),
+                       rows}
+        << false;
+    QTest::newRow("fields hiding every name of the row number")
+        << QStringList{QStringLiteral("ALTER TABLE balance ADD COLUMN rowid TEXT"),
+                       QStringLiteral("ALTER TABLE balance ADD COLUMN _rowid_ TEXT"),
+                       QStringLiteral("ALTER TABLE balance ADD COLUMN oid TEXT"), rows}
+        << false;
+}
+
+// The empty row marked "*" follows the records only where a row can be added; Add and Down on the
+// last record then stay on it.
+void TestDataGrid::newRecordRowOnlyWhereRowsCanBeAdded()
+{
+    QFETCH(QStringList, source);
+    QFETCH(bool, addable);
+    WorkFolder work;
+    for (const QString& statement : source)
+        QVERIFY(work.sql(statement).isEmpty());
+    MessageLog messages; // a source that cannot be changed is named once on opening
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QAbstractItemModel* rows = window.grid()->tableView()->model();
+    QCOMPARE(rows->rowCount(), addable ? 3 : 2);
+    QStringList markers;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        markers << rows->headerData(row, Qt::Vertical).toString();
+    QCOMPARE(markers, addable ? QStringList({"", "", "*"}) : QStringList({"", ""}));
+    // The record selectors keep their width: that of a plain table's header showing a "*".
+    QStandardItemModel marked(1, 1);
+    marked.setVerticalHeaderLabels({QStringLiteral("*")});
+    QTableView plain;
+    plain.setFont(window.grid()->tableView()->font());
+    plain.setModel(&marked);
+    QCOMPARE(window.grid()->tableView()->verticalHeader()->width(),
+             plain.verticalHeader()->sizeHint().width());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.add();
+    QCoreApplication::processEvents(); // the Down key that Add sends
+    QCOMPARE(window.grid()->currentRow(), addable ? 2 : 1);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{"2"});
 }
 
 void TestDataGrid::tabStaysInTheRow()
