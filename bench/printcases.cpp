@@ -1,11 +1,20 @@
-// Benchmark case of printing: a recipe of 5 MB printed to a PDF file, laid out and painted whole.
+// Benchmark cases of printing to a PDF file, laid out and painted whole: a recipe of 5 MB, and the
+// whole product list and balance sheet as their windows print them.
+#include "balance/frmbalance.h"
 #include "benchcase.h"
+#include "data/databasefile.h"
 #include "platform/messagebox.h"
 #include "platform/printservice.h"
+#include "platform/tablereport.h"
+#include "purchases/frmlist.h"
 #include "recipes/recipereports.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <algorithm>
 
 namespace {
 
@@ -26,22 +35,60 @@ QString recipeOfFiveMegabytes()
     return text;
 }
 
-QString printRecipeCase(const QString& databasePath)
+// Prints the report to a PDF beside the database: the size of the file, or the message shown.
+QString printedSize(const QString& databasePath, const platform::PrintableReport& report,
+                    const QString& documentName)
 {
-    const QString pdf = QFileInfo(databasePath).dir().filePath(QStringLiteral("recipe.pdf"));
+    const QString pdf = QFileInfo(databasePath).dir().filePath(QStringLiteral("printed.pdf"));
     QString failure;
     platform::setMessageRecorder([&failure](const QString& text, platform::MessageButtons) {
         failure = text;
         return platform::MessageAnswer::Ok;
     });
     platform::setPrintToPdfForTests(pdf);
-    const Recipe recipe{QStringLiteral("Onion soup"), QStringLiteral("12/22/2026"),
-                        QStringLiteral("12:00:00"), QStringLiteral("4 onions\r\n1 l broth"),
-                        recipeOfFiveMegabytes()};
-    platform::printReport(recipeReport(recipe), QStringLiteral("Recipe"), nullptr);
+    platform::printReport(report, documentName, nullptr);
     const qint64 bytes = QFileInfo(pdf).size();
     QFile::remove(pdf);
     return failure.isEmpty() ? QStringLiteral("%1 KiB of PDF").arg(bytes / 1024) : failure;
+}
+
+QString printRecipeCase(const QString& databasePath)
+{
+    const Recipe recipe{QStringLiteral("Onion soup"), QStringLiteral("12/22/2026"),
+                        QStringLiteral("12:00:00"), QStringLiteral("4 onions\r\n1 l broth"),
+                        recipeOfFiveMegabytes()};
+    return printedSize(databasePath, recipeReport(recipe), QStringLiteral("Recipe"));
+}
+
+// The first rows of a long list are enough to show the cost per row of laying out and painting.
+constexpr qint64 printedRows = 100000;
+
+platform::TableReport firstRows(platform::TableContent content)
+{
+    content.rowCount = std::min(content.rowCount, printedRows);
+    return platform::TableReport(std::move(content));
+}
+
+// The list window opened until it shows its figures, then its Print.
+QString printProductListCase(const QString& databasePath)
+{
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    frmlist list;
+    list.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (list.Text2->text() == QStringLiteral("0") && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return printedSize(databasePath, firstRows(list.printedList()), QStringLiteral("Product list"));
+}
+
+QString printBalanceSheetCase(const QString& databasePath)
+{
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    frmbalance window;
+    window.show();
+    return printedSize(databasePath, firstRows(window.balanceSheetContent()),
+                       QStringLiteral("Personal Balance"));
 }
 
 } // namespace
@@ -52,5 +99,13 @@ QList<BenchCase> printCases()
     recipe.name = QStringLiteral("print 5 MB recipe to PDF");
     recipe.table = QStringLiteral("recipes");
     recipe.run = printRecipeCase;
-    return {recipe};
+    BenchCase products;
+    products.name = QStringLiteral("print 100k rows of the product list to PDF");
+    products.table = QStringLiteral("product");
+    products.run = printProductListCase;
+    BenchCase balance;
+    balance.name = QStringLiteral("print 100k rows of the balance sheet to PDF");
+    balance.table = QStringLiteral("balance");
+    balance.run = printBalanceSheetCase;
+    return {recipe, products, balance};
 }

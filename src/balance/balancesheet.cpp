@@ -59,6 +59,10 @@ platform::TableContent balanceSheet(qint64 rowCount, BalanceSheetRow row, const 
     // The grid's proportions, with room for a whole date and for long amounts.
     content.columnWidths = {1200, 2670, 345, 1500, 1500, 1700};
     content.rightAlignedColumns = amountColumns;
+    // Nothing typed is cut on paper: a cell longer than its column goes on to further lines of its
+    // row; what fits prints on one line, as on screen.
+    for (qsizetype column = 0; column < content.headers.size(); ++column)
+        content.wrappedColumns << int(column);
     content.rowCount = rowCount;
     content.row = std::move(row);
     content.footerLines = {tr("Total debit: %1").arg(totals.debit), tr("Total credit: %1").arg(totals.credit),

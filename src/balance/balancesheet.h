@@ -6,8 +6,9 @@
 #include <QStringList>
 #include <functional>
 
-// One row of the balance sheet as the grid shows it: Date, Descriptions, F*, Debit, Credit, Balance,
-// the amounts in the regional form.
+// One row of the balance sheet as the grid holds it: Date, Descriptions, F*, Debit, Credit, Balance,
+// the amounts in the regional form, every text whole with its line breaks (not the beginning the
+// grid shows of a very long one).
 using BalanceSheetRow = std::function<QStringList(qint64 row)>;
 
 struct BalanceTotals
@@ -22,5 +23,6 @@ struct BalanceTotals
 BalanceTotals balanceTotals(qint64 rowCount, const BalanceSheetRow& row);
 
 // The printed balance sheet: title, the day it was printed, the six columns with the amounts aligned
-// to the right, then the totals; the table report pages it and numbers the pages.
+// to the right and long cells wrapped within their column, then the totals; the table report pages
+// it and numbers the pages.
 platform::TableContent balanceSheet(qint64 rowCount, BalanceSheetRow row, const QDate& printedOn);

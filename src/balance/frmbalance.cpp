@@ -201,6 +201,8 @@ void frmbalance::Command1gfh_Click()
     platform::printReport(sheet, QStringLiteral("Personal Balance"), this);
 }
 
+// The cells as the grid holds them (typing not yet stored included), whole: the grid shows only the
+// beginning of a very long text, and one line of a text with line breaks.
 platform::TableContent frmbalance::balanceSheetContent() const
 {
     const RecordSetModel* rows = grdDataGrid->model();
@@ -208,7 +210,7 @@ platform::TableContent frmbalance::balanceSheetContent() const
     auto row = [rows](qint64 number) {
         QStringList cells;
         for (int column = 0; column < balanceFields.size(); ++column)
-            cells << rows->index(static_cast<int>(number), column).data(Qt::DisplayRole).toString();
+            cells << rows->index(static_cast<int>(number), column).data(Qt::EditRole).toString();
         return cells;
     };
     return balanceSheet(count, row, QDate::currentDate());

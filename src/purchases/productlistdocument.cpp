@@ -19,6 +19,10 @@ platform::TableContent productListDocument(const RecordSet& products, ReadFailur
         fields << products.fieldIndex(column.field);
     }
     content.rightAlignedColumns = {5, 6, 7};
+    // Nothing typed is cut on paper. A name, a date or an amount that fits its column prints on one
+    // line as before; a longer text goes on to further lines of its row.
+    for (qsizetype column = 0; column < content.headers.size(); ++column)
+        content.wrappedColumns << int(column);
     content.rowCount = products.recordCount();
     content.row = [&products, fields, failed = std::move(failed)](qint64 row) {
         return readRow(products, row, fields, failed);

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/clocktext.h"
 #include "platform/printservice.h"
+#include "printedtext.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -49,6 +50,9 @@ private Q_SLOTS:
     void documentShowsWhatTheGridShows();
     void printedPdf();
     void longSheetIsPagedCleanly();
+    void longCellsPrintWhole_data();
+    void longCellsPrintWhole();
+    void aShortSheetPrintsAsItDidUnwrapped();
 };
 
 void SheetTest::cleanup()
@@ -162,6 +166,76 @@ void SheetTest::longSheetIsPagedCleanly()
     }
     QVERIFY(pages.last().contains(QStringLiteral("Total debit: 150")));
     QVERIFY(pages.last().contains(QStringLiteral("Last balance: 150")));
+}
+
+void SheetTest::longCellsPrintWhole_data()
+{
+    QTest::addColumn<int>("column");   // of the middle row's long cell
+    QTest::addColumn<QString>("word"); // the cell holds this word numbered 1 .. count
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("separator"); // between the words
+    QTest::addColumn<int>("pages");         // at least
+    QTest::newRow("a description of a few lines") << 1 << "desc" << 30 << " " << 1;
+    QTest::newRow("a description in lines") << 1 << "line" << 8 << "\r\n" << 1;
+    // The grid shows the beginning of a text this long; the paper shows it all.
+    QTest::newRow("a description of 6,300 characters") << 1 << "entry" << 700 << " " << 2;
+    QTest::newRow("a date typed at length") << 0 << "day" << 8 << " " << 1;
+    QTest::newRow("a balance wider than its column") << 5 << "7" << 5 << "" << 1;
+}
+
+// A long cell prints whole within its column, every word once, in order, between the rows before
+// and after it, on as many pages as it takes; nothing ends in "…".
+void SheetTest::longCellsPrintWhole()
+{
+    QFETCH(int, column);
+    QFETCH(QString, word);
+    QFETCH(int, count);
+    QFETCH(QString, separator);
+    QFETCH(int, pages);
+    WorkFolder work;
+    QStringList cells = {"02/02", "Long entry", "", "3", "0", "4"};
+    cells[column] = numberedWords(word, count, separator);
+    insertBalanceRows(work, {"01/02|First entry||1|0|1", cells.join(u'|'), "03/02|Last entry||0|1|3"});
+    const QString pdf = QDir(work.path()).filePath(QStringLiteral("balance.pdf"));
+    platform::setPrintToPdfForTests(pdf);
+    MessageLog messages;
+    frmbalance window;
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command1gfh")), Qt::LeftButton);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    const QStringList printed = pdfPages(pdf);
+    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
+    const QString all = printed.join(u'\n');
+    QVERIFY(!all.contains(QChar(0x2026)));
+    const QString wrong = misplacedWords(all, word, count, separator, QStringLiteral("First entry"),
+                                         QStringLiteral("Last entry"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    for (qsizetype page = 0; page < printed.size(); ++page)
+        QVERIFY(printed[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(printed.size())));
+}
+
+// Cells that fit their column print on one line where they printed before: the same pages, each
+// read back line for line as the sheet printed with no column wrapping.
+void SheetTest::aShortSheetPrintsAsItDidUnwrapped()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    WorkFolder work;
+    work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 140)
+                               INSERT INTO balance (Date, Descriptions, "F*", Debit, Credit, Balance)
+                               SELECT printf('%02d.12.2026', i % 28 + 1), printf('Entry %d for the week', i),
+                                      substr('xy', 1, i % 3), i * 3.5, i % 4, i * 1234.75 FROM n)"));
+    frmbalance window;
+    platform::TableContent sheet = window.balanceSheetContent();
+    QVERIFY(!sheet.wrappedColumns.isEmpty());
+    const QString wrappedPdf = QDir(work.path()).filePath(QStringLiteral("wrapped.pdf"));
+    const QString unwrappedPdf = QDir(work.path()).filePath(QStringLiteral("unwrapped.pdf"));
+    platform::setPrintToPdfForTests(wrappedPdf);
+    platform::printReport(platform::TableReport(sheet), QStringLiteral("Personal Balance"), nullptr);
+    sheet.wrappedColumns.clear();
+    platform::setPrintToPdfForTests(unwrappedPdf);
+    platform::printReport(platform::TableReport(sheet), QStringLiteral("Personal Balance"), nullptr);
+    const QStringList wrapped = pdfPages(wrappedPdf);
+    QVERIFY(wrapped.size() >= 3);
+    QCOMPARE(wrapped, pdfPages(unwrappedPdf));
 }
 
 QObject* newSheetTest()

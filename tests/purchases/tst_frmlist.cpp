@@ -5,6 +5,7 @@
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
+#include "printedtext.h"
 #include "purchases/frmlist.h"
 #include "purchasetests.h"
 
@@ -68,6 +69,9 @@ private Q_SLOTS:
     void thePointerAfterDataActions();
     void theDocumentHoldsTheList();
     void printsEveryPageToPdf();
+    void longCellsPrintWhole_data();
+    void longCellsPrintWhole();
+    void aShortListPrintsAsItDidUnwrapped();
 };
 
 void TestProductList::controlsAreWhereTheyBelong_data()
@@ -365,6 +369,85 @@ void TestProductList::printsEveryPageToPdf()
         QCOMPARE(all.count(QStringLiteral("Product %1").arg(i, 3, 10, QChar(u'0'))), 1);
     QVERIFY(pages.last().contains(QStringLiteral("Number of products : 120")));
     QVERIFY(pages.last().contains(QStringLiteral("Total of all products : 7260")));
+}
+
+void TestProductList::longCellsPrintWhole_data()
+{
+    QTest::addColumn<int>("column");   // of the middle product's long cell
+    QTest::addColumn<QString>("word"); // the cell holds this word numbered 1 .. count
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("separator"); // between the words
+    QTest::addColumn<int>("pages");         // at least
+    QTest::newRow("a name of a few lines") << 0 << "name" << 24 << " " << 1;
+    QTest::newRow("a number") << 1 << "no" << 12 << " " << 1;
+    QTest::newRow("a date typed at length") << 2 << "day" << 10 << " " << 1;
+    QTest::newRow("a payment in lines") << 3 << "pay" << 15 << "\r\n" << 1;
+    QTest::newRow("a category taller than a page") << 4 << "kind" << 700 << " " << 2;
+    QTest::newRow("a total wider than its column") << 7 << "9" << 12 << "" << 1;
+}
+
+// A long cell prints whole within its column, every word once, in order, between the products
+// before and after it, on as many pages as it takes; nothing ends in "…".
+void TestProductList::longCellsPrintWhole()
+{
+    QFETCH(int, column);
+    QFETCH(QString, word);
+    QFETCH(int, count);
+    QFETCH(QString, separator);
+    QFETCH(int, pages);
+    WorkFolder work;
+    const QString insert = QStringLiteral("INSERT INTO product VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    work.sql(insert, {"First product", "1", "01/02", "cash", "food", "1", "2", " 2"});
+    QStringList cells = {"Long product", "2", "02/02", "card", "food", "3", "4", " 12"};
+    cells[column] = numberedWords(word, count, separator);
+    work.sql(insert, cells);
+    work.sql(insert, {"Last product", "3", "03/02", "cash", "food", "5", "6", " 30"});
+    const QString pdf = work.path() + QStringLiteral("/list.pdf");
+    platform::setPrintToPdfForTests(pdf);
+    MessageLog messages;
+    {
+        ProductList list;
+        QTest::mouseClick(list.window.Command1, Qt::LeftButton);
+    }
+    platform::setPrintToPdfForTests(QString());
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    const QStringList printed = pdfPages(pdf);
+    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
+    const QString all = printed.join(u'\n');
+    QVERIFY(!all.contains(QChar(0x2026)));
+    const QString before = column == 0 ? QStringLiteral("First product") : QStringLiteral("01/02");
+    const QString after = column == 0 ? QStringLiteral("Last product") : QStringLiteral("03/02");
+    const QString wrong = misplacedWords(all, word, count, separator, before, after);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    for (qsizetype page = 0; page < printed.size(); ++page)
+        QVERIFY(printed[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(printed.size())));
+}
+
+// Cells that fit their column print on one line where they printed before: the same pages, each
+// read back line for line as the list printed with no column wrapping.
+void TestProductList::aShortListPrintsAsItDidUnwrapped()
+{
+    WorkFolder work;
+    for (int i = 1; i <= 130; ++i)
+        work.sql(QStringLiteral("INSERT INTO product VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {QStringLiteral("Product %1 of the week").arg(i), QString::number(i * 37),
+                  QStringLiteral("2%1-12-2026").arg(i % 10), i % 2 ? "cash" : "credit card",
+                  i % 3 ? "vegetables" : "", QStringLiteral("%1.25").arg(i), "1.5",
+                  QStringLiteral(" %1.875").arg(i * 3 / 2)});
+    ProductList list;
+    const QString wrappedPdf = work.path() + QStringLiteral("/wrapped.pdf");
+    const QString unwrappedPdf = work.path() + QStringLiteral("/unwrapped.pdf");
+    platform::TableContent document = list.window.printedList();
+    QVERIFY(!document.wrappedColumns.isEmpty());
+    platform::setPrintToPdfForTests(wrappedPdf);
+    platform::printReport(platform::TableReport(document), QStringLiteral("Product list"), nullptr);
+    document.wrappedColumns.clear();
+    platform::setPrintToPdfForTests(unwrappedPdf);
+    platform::printReport(platform::TableReport(document), QStringLiteral("Product list"), nullptr);
+    platform::setPrintToPdfForTests(QString());
+    const QStringList wrapped = pdfPages(wrappedPdf);
+    QVERIFY(wrapped.size() >= 3);
+    QCOMPARE(wrapped, pdfPages(unwrappedPdf));
 }
 
 QObject* newProductListTest()

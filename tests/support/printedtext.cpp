@@ -1,0 +1,41 @@
+#include "printedtext.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+QString numberedWords(const QString& word, int count, const QString& separator)
+{
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << word + QStringLiteral("%1").arg(i, 4, 10, QChar(u'0'));
+    return words.join(separator);
+}
+
+QString misplacedWords(const QString& printed, const QString& word, int count, const QString& separator,
+                       const QString& before, const QString& after)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const auto readAs = [&separator](const QString& text) {
+        return separator.isEmpty() ? QString(text).remove(blanks) : text;
+    };
+    const QString text = readAs(printed);
+    const qsizetype first = text.indexOf(readAs(before));
+    const qsizetype last = text.indexOf(readAs(after));
+    if (first < 0 || last < first)
+        return QStringLiteral("the rows before and after are not printed in order");
+    if (separator.isEmpty()) {
+        const qsizetype at = text.indexOf(numberedWords(word, count, QString()));
+        return at > first && at < last ? QString() : QStringLiteral("the unbroken word is not printed whole");
+    }
+    qsizetype from = first;
+    for (int i = 1; i <= count; ++i) {
+        const QString token = word + QStringLiteral("%1").arg(i, 4, 10, QChar(u'0'));
+        if (text.count(token) != 1)
+            return QStringLiteral("%1 printed %2 times").arg(token).arg(text.count(token));
+        const qsizetype at = text.indexOf(token);
+        if (at < from || at > last)
+            return QStringLiteral("%1 out of order").arg(token);
+        from = at;
+    }
+    return QString();
+}

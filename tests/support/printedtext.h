@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// A long text whose every word can be found again on paper: "word0001", "word0002", ... joined by
+// the separator (a blank, a line break; none makes one word that has to be broken).
+QString numberedWords(const QString& word, int count, const QString& separator);
+
+// What is wrong with the numbered words in a printed text (pdftotext's): a word missing, printed
+// twice or out of order, or outside the rows printed before and after it. Empty when every word is
+// there once, in order, between the two. Words printed without a separator are looked for in the
+// printed text without its blanks and line breaks, which holds them whole when their cell is the
+// last of its row.
+QString misplacedWords(const QString& printed, const QString& word, int count, const QString& separator,
+                       const QString& before, const QString& after);
