@@ -210,6 +210,9 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         if (holdsNotText(row, column))
             return tr("Kept as it is stored: it cannot be changed here.");
         const qsizetype length = storedText(row, column).size();
+        if (length > longtext::lineBoxLength)
+            return longtext::partNote(longtext::cellLength, length) + u' ' +
+                   tr("It is kept whole and cannot be changed here.");
         if (length > longtext::cellLength)
             return longtext::partNote(longtext::cellLength, length);
         return QVariant();
@@ -275,9 +278,11 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
         return flags;
     const int field = fieldOf(index.column());
     // A field that cannot keep text exactly, a stored value that is not text, or a source another
-    // program made unchangeable (a view in place of the table) is never written.
+    // program made unchangeable (a view in place of the table) is never written. Nor is a text
+    // longer than a one-line editor holds whole: it would come back cut.
     const bool kept = records && (!records->keepsExactText(field) ||
-                                  holdsNotText(index.row(), index.column()) || !records->isUpdatable());
+                                  holdsNotText(index.row(), index.column()) || !records->isUpdatable() ||
+                                  storedText(index.row(), index.column()).size() > longtext::lineBoxLength);
     if (!readOnlyRows && !kept)
         flags |= Qt::ItemIsEditable;
     return flags;

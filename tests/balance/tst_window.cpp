@@ -1,5 +1,6 @@
 // The Personal balance window driven as a user would: clicks into the grid, keys to the control that
 // has the focus, the buttons; results checked in the grid, the messages and the database file.
+#include "balance/balancecolumns.h"
 #include "balance/frmbalance.h"
 #include "balancetests.h"
 #include "binding/datacontrol.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void regionalNumbers();
     void storedAmountsShownDigitForDigit_data();
     void storedAmountsShownDigitForDigit();
+    void cellOpenedAndLeftWritesNothing_data();
+    void cellOpenedAndLeftWritesNothing();
     void wrongAmountIsResetKeepingValidOnes_data();
     void wrongAmountIsResetKeepingValidOnes();
     void otherStoreFailureKeepsWhatWasTyped_data();
@@ -416,6 +419,52 @@ void WindowTest::storedAmountsShownDigitForDigit()
     QCOMPARE(balanceField(work, QStringLiteral("Balance")).first(), stored);
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM writes")), QStringList{"0"});
     QVERIFY(messages.texts.isEmpty());
+}
+
+void WindowTest::cellOpenedAndLeftWritesNothing_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("editable"); // in place: a longer text would come back cut
+    QTest::newRow("two lines") << 1 << QStringLiteral("first line\r\nsecond line") << true;
+    QTest::newRow("10,000 characters") << 1 << QString(10000, u'x') << true;
+    QTest::newRow("10,001 characters") << 1 << QString(10001, u'x') << false;
+    QTest::newRow("40,000 characters") << 1 << QString(40000, u'y') << false;
+    QTest::newRow("a date with blanks around") << 0 << QStringLiteral(" d1 ") << true;
+}
+
+// Opening a cell's editor and leaving it, as a user looking at a value does, writes nothing: the
+// row keeps its text exactly.
+void WindowTest::cellOpenedAndLeftWritesNothing()
+{
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    QFETCH(bool, editable);
+    WorkFolder work;
+    QStringList cells{QStringLiteral("d1"), QStringLiteral("a"), QString(),
+                      QStringLiteral("1"),  QStringLiteral("0"), QStringLiteral("1")};
+    cells[column] = stored;
+    work.sql(QStringLiteral(R"(INSERT INTO balance (Date, Descriptions, "F*", Debit, Credit, Balance)
+                                   VALUES (?, ?, ?, ?, ?, ?))"),
+             cells);
+    insertBalanceRows(work, {"d2|b||1|0|2"});
+    work.sql(QStringLiteral("CREATE TABLE writes (row INTEGER)"));
+    work.sql(QStringLiteral(
+        "CREATE TRIGGER counted AFTER UPDATE ON balance BEGIN INSERT INTO writes VALUES (new.rowid); END"));
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    const bool editableCell =
+        window.view()->model()->flags(window.view()->model()->index(0, column)) & Qt::ItemIsEditable;
+    QCOMPARE(editableCell, editable);
+    window.clickCell(0, column);
+    press(Qt::Key_F2);
+    press(Qt::Key_Return);
+    press(Qt::Key_Down);
+    window.click("cmdUpdate");
+    QCOMPARE(window.current().x(), 1);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM writes")), QStringList{"0"});
+    QCOMPARE(balanceField(work, balanceFields[column]).first(), stored);
 }
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes_data()
