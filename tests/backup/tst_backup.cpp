@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
@@ -225,10 +226,16 @@ void TestBackup::restoreWaitsForAnotherProcessThenSaysSo()
     QVERIFY(holder.waitForFinished(5000));
     QVERIFY(!result.restored);
     QVERIFY2(elapsed >= 4500, qPrintable(QString::number(elapsed)));
-    QVERIFY2(
-        result.message.startsWith(QStringLiteral("INVENTORY.MDB is in use by another program: the restore "
-                                                 "waited 5 seconds for it and changed nothing.")),
-        qPrintable(result.message));
+    // The message says how long the restore waited: the five seconds of the busy wait, more on a
+    // loaded machine, never more than the test itself saw go by.
+    static const QRegularExpression waitedSoLong(QStringLiteral(
+        "^INVENTORY\\.MDB is in use by another program: the restore waited (\\d+) seconds for it and changed "
+        "nothing\\."));
+    const QRegularExpressionMatch match = waitedSoLong.match(result.message);
+    QVERIFY2(match.hasMatch(), qPrintable(result.message));
+    const int seconds = match.captured(1).toInt();
+    QVERIFY2(seconds >= 5 && seconds <= qRound(static_cast<double>(elapsed) / 1000.0),
+             qPrintable(result.message));
     QCOMPARE(contents(work), changed);
 }
 
