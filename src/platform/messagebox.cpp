@@ -28,6 +28,9 @@ MessageAnswer showMessage(const QString& text, MessageButtons buttons)
     QMessageBox box(QMessageBox::NoIcon, applicationTitle, text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // The progress windows bear the same title: the role tells a message from them to the window
+    // manager and to scripts that answer it.
+    box.setWindowRole(QStringLiteral("message"));
     if (buttons == MessageButtons::YesNo) {
         box.addButton(QMessageBox::Yes);
         box.setDefaultButton(box.addButton(QMessageBox::No));

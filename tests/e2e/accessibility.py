@@ -26,21 +26,41 @@ def accessible_objects(node, depth=0):
         yield from accessible_objects(node.getChildAtIndex(i), depth + 1)
 
 
-def vorn_labels(pyatspi, seconds=30):
-    """(name, description) of every label of the running vorn, once its main window is there."""
+def vorn_labels(pyatspi):
+    """(name, description) of every label of the running vorn's main window, or None while the
+    window has not reached the accessibility bus."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name.lower() != "vorn":
+            continue
+        objects = list(accessible_objects(app))
+        if not any(o.name == "Vorn 1.0" for o in objects):
+            continue
+        labels = [(o.name, o.description) for o in objects if o.getRole() == pyatspi.ROLE_LABEL]
+        if labels:
+            return labels
+    return None
+
+
+def described(labels, what):
+    return [name for name, description in labels if description == what]
+
+
+def settled_labels(pyatspi, seconds=120):
+    """The labels once the date and the time have both been described: the bus hands the tree
+    over in pieces, and a loaded machine may show it half built for a while."""
     deadline = time.monotonic() + seconds
+    labels = None
     while time.monotonic() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.name.lower() != "vorn":
-                continue
-            objects = list(accessible_objects(app))
-            if not any(o.name == "Vorn 1.0" for o in objects):
-                continue
-            labels = [(o.name, o.description) for o in objects if o.getRole() == pyatspi.ROLE_LABEL]
-            if labels:
-                return labels
+        try:
+            labels = vorn_labels(pyatspi)
+        except Exception:  # an object gone while it was read (GLib.GError and the like): read again
+            labels = None
+        if labels and all(described(labels, what) for what in ("Date", "Time")):
+            return labels
         time.sleep(0.3)
-    raise AssertionError("vorn's main window did not reach the accessibility bus")
+    if labels is None:
+        raise AssertionError("vorn's main window did not reach the accessibility bus")
+    return labels
 
 
 def main():
@@ -61,9 +81,9 @@ def main():
         # The bus is started on demand: it runs before the program looks for it.
         pyatspi.Registry.getDesktop(0)
         desktop.start_vorn([VORN], cwd=work, env=dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        labels = vorn_labels(pyatspi)
+        labels = settled_labels(pyatspi)
         for what in ("Date", "Time"):
-            shown = [name for name, description in labels if description == what]
+            shown = described(labels, what)
             assert len(shown) == 1, f"one label described as {what}: {labels}"
             assert re.search(r"\d", shown[0]) and shown[0] != what, f"the {what} label hides its value: {shown}"
         assert not [name for name, _ in labels if name in ("Date", "Time")], f"a value hidden by a name: {labels}"

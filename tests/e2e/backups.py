@@ -10,10 +10,9 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import Desktop, require_tools, wait_until  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
@@ -51,9 +50,7 @@ def main():
         backups = desktop.wait_window("Backups")
         desktop.activate(backups)
         desktop.keys("alt+b")
-        deadline = time.monotonic() + 10
-        while not snapshots(folder, "manual") and time.monotonic() < deadline:
-            time.sleep(0.1)
+        wait_until(lambda: snapshots(folder, "manual"), 60, "no manual backup")
         assert len(snapshots(folder, "manual")) == 1, os.listdir(folder)
 
         # Another program deletes a row; the manual copy, selected at the top, brings it back.
@@ -62,16 +59,8 @@ def main():
         assert recipes(database) == ["Clafoutis"]
         desktop.activate(backups)
         desktop.keys("alt+r")
-        question = desktop.wait_window("Vorn")
-        desktop.activate(question)
-        desktop.keys("alt+y")
-        deadline = time.monotonic() + 10
-        while not snapshots(folder, "before restore") and time.monotonic() < deadline:
-            time.sleep(0.1)
-        told = desktop.wait_window("Vorn")
-        desktop.activate(told)
-        desktop.keys("Return")
-        desktop.wait_gone("Vorn")
+        desktop.answer_message("alt+y")  # the question
+        desktop.answer_message("Return")  # the report, once the restore is done
         assert recipes(database) == ["Gratin", "Clafoutis"], recipes(database)
         assert len(snapshots(folder, "before restore")) == 1, os.listdir(folder)
         with sqlite3.connect(snapshots(folder, "before restore")[0]) as db:

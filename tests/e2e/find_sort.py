@@ -52,17 +52,17 @@ def main():
         desktop.xdotool("type", "--delay", "60", "RHUB")
         desktop.keys("F3")
         desktop.keys("Escape")  # closes the bar, not the list; the grid has the focus again
-        time.sleep(0.3)
-        assert desktop.find("List of all products"), "Escape closed the list"
         found = desktop.copy_current()
+        # Asked after the copy, which came after Escape: a list that Escape closed has gone by now.
+        assert desktop.find("List of all products"), "Escape closed the list"
         assert found == "Rhubarb", f"F3 found {found!r}"
 
         # A click on the first column's title sorts by name (in the C locale: capitals first).
         # The filter line takes 52 pixels and the title row about 30; the name column starts after
         # the 18 pixels of the record selectors.
         desktop.xdotool("mousemove", "--window", products, "60", str(52 + 14), "click", "1")
-        time.sleep(0.8)
         if os.environ.get("FIND_SORT_SHOT"):
+            time.sleep(0.8)  # painted
             subprocess.run(["import", "-window", "root", os.environ["FIND_SORT_SHOT"]], env=desktop.env)
         desktop.keys("ctrl+Home")
         first = desktop.copy_current()

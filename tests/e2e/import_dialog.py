@@ -36,19 +36,6 @@ def products(path):
                           'ORDER BY rowid').fetchall()
 
 
-def press_import(desktop, importing):
-    """Alt+I in the import window until its report comes: on a loaded machine the window may
-    not have taken the focus back from the file dialog when the first press arrives."""
-    for _ in range(3):
-        desktop.activate(importing)
-        desktop.keys("alt+i")
-        try:
-            return desktop.wait_window("Vorn", seconds=20)
-        except AssertionError:
-            continue
-    raise AssertionError("the import window gave no report after Alt+I")
-
-
 def main():
     require_tools("import_dialog", "Xvfb", "openbox", "xdotool")
     work = tempfile.mkdtemp(prefix="vorn-import-")
@@ -76,13 +63,14 @@ def main():
         desktop.xdotool("type", "--delay", "20", csv)
         desktop.keys("Return")
         desktop.wait_gone("Import from")
-        desktop.activate(importing)
         if os.environ.get("IMPORT_DIALOG_SHOT"):
+            desktop.activate(importing)
             time.sleep(0.5)
             subprocess.run(["import", "-window", "root", os.environ["IMPORT_DIALOG_SHOT"]], env=desktop.env)
-        told = press_import(desktop, importing)
-        desktop.activate(told)
-        desktop.keys("Return")
+        # The focus back in the import window (activate waits for it), not in the closing file dialog.
+        desktop.activate(importing)
+        desktop.keys("alt+i")
+        desktop.answer_message("Return")  # the report, not the progress window of a slow import
         desktop.wait_gone("Import")
         stored = products(database)
         assert len(stored) == before + len(EXPECTED), stored

@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdesktop import Desktop, require_tools  # noqa: E402
@@ -30,31 +29,20 @@ def main():
         home = os.path.join(root, "home")
         os.mkdir(home)
         env = dict(desktop.env, HOME=home, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
-        vorn = desktop.start([command], env=env, cwd="/")
-        wait_window = desktop.wait_window
-        gone = desktop.wait_gone
-        xdotool = desktop.xdotool
-
-        wait_window("")
-        time.sleep(0.3)
-        xdotool("key", "Return")
-        main_window = wait_window("Vorn 1.0")
+        vorn, main_window = desktop.start_vorn([command], env=env, cwd="/")
         assert os.path.exists(os.path.join(home, "Vorn", "INVENTORY.MDB")), "no database in ~/Vorn"
         opened = []
         for title, keys in (("Purchase", ["alt+p", "u"]), ("RECIPES", ["alt+r", "e"]),
                             ("Personal Balance", ["alt+b", "o"]), ("Help about Vorn 1.0", ["alt+h", "u"]),
                             ("About Vorn 1.0", ["alt+h", "a"])):
-            xdotool("windowactivate", "--sync", main_window)
-            time.sleep(0.3)
-            xdotool("key", "--delay", "80", *keys)
-            window = wait_window(title)
-            xdotool("windowactivate", "--sync", window)
-            xdotool("key", "alt+F4")
-            gone(title)
+            desktop.activate(main_window)
+            desktop.keys(*keys)
+            window = desktop.wait_window(title)
+            desktop.activate(window)
+            desktop.keys("alt+F4")
+            desktop.wait_gone(title)
             opened.append(title)
-        xdotool("windowactivate", "--sync", main_window)
-        xdotool("key", "--delay", "80", "alt+f", "e")
-        assert vorn.wait(timeout=10) == 0, "vorn did not end cleanly on File > Exit"
+        desktop.exit_vorn(vorn, main_window)
         print(f"installed: opened and closed {', '.join(opened)}")
         print("installed: 1 passed, 0 failed")
     finally:

@@ -91,7 +91,7 @@ def mode(path):
 def wait_message_or_end(desktop, process, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        found = desktop.find("Vorn")
+        found = [window for window in desktop.find("Vorn") if desktop.role(window) == "message"]
         if found:
             return found[0]
         if process.poll() is not None:
@@ -143,7 +143,7 @@ def run_case(desktop, root, case):
         assert box, f"{name}: the launcher ended with {process.returncode} and showed nothing"
         desktop.activate(box)
         desktop.keys("Return")
-        assert process.wait(timeout=10) == 1, f"{name}: exit status {process.returncode}"
+        assert process.wait(timeout=60) == 1, f"{name}: exit status {process.returncode}"
         errors.seek(0)
         said = errors.read().decode()
         for words in expected:

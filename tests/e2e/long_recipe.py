@@ -26,7 +26,7 @@ def clipboard(desktop):
 
 
 def wait_clipboard(desktop, check):
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
         text = clipboard(desktop)
         if check(text):

@@ -34,13 +34,6 @@ def recipe_names(path):
         db.close()
 
 
-def answer_message(desktop, key):
-    box = desktop.wait_window("Vorn", seconds=10)
-    desktop.activate(box)
-    desktop.keys(key)
-    desktop.wait_gone("Vorn")
-
-
 def replaced_file_is_left_alone(root):
     path = os.path.join(root, "INVENTORY.MDB")
     other = os.path.join(root, "kept elsewhere.MDB")
@@ -57,14 +50,14 @@ def replaced_file_is_left_alone(root):
         os.rename(other, path)  # as `mv` does
 
         desktop.keys("alt+a")  # Add stores an empty recipe at once
-        answer_message(desktop, "Return")
+        desktop.answer_message("Return")
         desktop.activate(window)
         desktop.xdotool("type", "--delay", "40", "Goulash")
         desktop.keys("alt+u")
-        answer_message(desktop, "Return")
+        desktop.answer_message("Return")
         desktop.activate(window)
         desktop.keys("alt+c")  # asks whether to lose the change; Yes closes
-        answer_message(desktop, "alt+y")
+        desktop.answer_message("alt+y")
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main)
     finally:

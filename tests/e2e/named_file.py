@@ -71,10 +71,7 @@ def missing_named_file_is_reported(root):
     desktop = Desktop()
     try:
         vorn, _ = open_recipes(desktop, [missing], work)
-        box = desktop.wait_window("Vorn")
-        desktop.activate(box)
-        desktop.keys("Return")
-        desktop.wait_gone("Vorn")
+        desktop.answer_message("Return")
         assert vorn.poll() is None, "vorn ended"
     finally:
         desktop.close()

@@ -87,7 +87,8 @@ def within(full, root):
         dialog = desktop.wait_window("Print - Recipe", 60)
         desktop.activate(dialog)
         desktop.keys("Return")
-        message = desktop.wait_window("Vorn", 120)
+        # The message, not the progress window of the same title that a slow print shows first.
+        message = desktop.wait_message(120)
         desktop.activate(message)
         text = message_text()
         pdf = os.path.join(full, "Recipe.pdf")

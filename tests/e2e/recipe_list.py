@@ -44,7 +44,6 @@ def main():
         desktop.keys("alt+l")
         listed = desktop.wait_window("List of all recipes")
         desktop.activate(listed)
-        time.sleep(0.5)
 
         # End goes to the row's last column, the cost.
         desktop.keys("ctrl+Home", "End")
@@ -65,7 +64,6 @@ def main():
         assert first == "Rhubarb crumble", f"filtered by sugar, the first recipe is {first!r}"
 
         desktop.keys("alt+a")
-        time.sleep(0.5)
         desktop.keys("ctrl+End", "Home")
         last = desktop.copy_current()
         assert last == "Lemonade", f"shown all, the last recipe is {last!r}"
@@ -73,6 +71,7 @@ def main():
         middle = desktop.copy_current()
         assert middle == "Omelette", f"shown all, the omelette is not back: {middle!r}"
         if os.environ.get("RECIPE_LIST_SHOT"):
+            time.sleep(0.5)  # painted
             subprocess.run(["import", "-window", "root", os.environ["RECIPE_LIST_SHOT"]], env=desktop.env)
 
         desktop.keys("alt+c")

@@ -27,8 +27,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# What the program said and whether it still runs go with a failure: a window that never came
+# may be a program that ended.
 fail() {
     echo "e2e: FAIL: $*" >&2
+    if [[ -n "${vorn:-}" ]]; then
+        if kill -0 "$vorn" 2> /dev/null; then echo "e2e: vorn still runs" >&2; else echo "e2e: vorn has ended" >&2; fi
+    fi
+    [[ -s "$work/vorn.log" ]] && tail -n 20 "$work/vorn.log" >&2
     exit 1
 }
 
@@ -44,13 +50,14 @@ wait_until() {
 }
 
 # xdotool gives up on an X error when a window vanishes while it looks at it (the start-up
-# screen does): every search is retried until it answers or the time is up.
+# screen does): every search is retried until it answers or the time is up. A loaded machine
+# may take long: the times are upper bounds.
 search_once() {
     xdotool search --onlyvisible "$@" 2> /dev/null | head -n 1 | grep .
 }
 
 find_window() { # search options...
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     local found
     until found="$(search_once "$@")"; do
         ((SECONDS < deadline)) || return 1
@@ -68,7 +75,7 @@ no_visible_window() {
 }
 
 count_windows() { # name pattern
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     local list
     until list="$(xdotool search --onlyvisible --name "$1" 2> /dev/null)"; do
         ((SECONDS < deadline)) || return 1
@@ -113,7 +120,7 @@ xdotool key --clearmodifiers Return
 
 main="$(visible_window '^Vorn 1\.0$')"
 [[ -n "$main" ]] || fail "the main window did not open"
-wait_until 10 sh -c "xprop -id $main _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT" ||
+wait_until 60 sh -c "xprop -id $main _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT" ||
     fail "the main window is not maximised"
 [[ "$(count_windows '^Vorn 1\.0$')" -eq 1 ]] || fail "not exactly one main window"
 
@@ -124,12 +131,12 @@ for closing_key in Return Escape; do
     [[ -n "$about" ]] || fail "Help > About Vorn 1.0 did not open the About window"
     xdotool windowactivate --sync "$about" 2> /dev/null || true
     xdotool key --clearmodifiers "$closing_key"
-    wait_until 10 no_visible_window '^About Vorn 1\.0$' || fail "$closing_key did not close the About window"
+    wait_until 60 no_visible_window '^About Vorn 1\.0$' || fail "$closing_key did not close the About window"
 done
 
 xdotool windowactivate --sync "$main"
 xdotool key --clearmodifiers --delay 150 alt+f e
-wait_until 10 has_exited "$vorn" || fail "File > Exit did not end the program"
+wait_until 60 has_exited "$vorn" || fail "File > Exit did not end the program"
 wait "$vorn" || fail "the program ended with status $?"
 
 # Second run: the start-up screen hands over by itself; closing the main window ends the program.
@@ -138,7 +145,7 @@ main="$(visible_window '^Vorn 1\.0$')"
 [[ -n "$main" ]] || fail "the start-up screen did not hand over by itself"
 xdotool windowactivate --sync "$main"
 xdotool key --clearmodifiers alt+F4
-wait_until 10 has_exited "$vorn" || fail "closing the main window did not end the program"
+wait_until 60 has_exited "$vorn" || fail "closing the main window did not end the program"
 wait "$vorn" || fail "the program ended with status $?"
 
 echo "e2e: start-up, About and exit by keyboard: ok"

@@ -26,10 +26,6 @@ def skip_unless_tools():
             sys.exit(77)
 
 
-def start_vorn(desktop, folder):
-    desktop.vorn = desktop.start([VORN], cwd=folder)
-
-
 def wal_size(folder):
     try:
         return os.path.getsize(os.path.join(folder, "INVENTORY.MDB-wal"))
@@ -54,11 +50,7 @@ def kill_when_writing(desktop, folder, threshold, seconds=60):
 
 
 def open_main_window(desktop, folder):
-    start_vorn(desktop, folder)
-    desktop.wait_window("")  # the start-up screen has no title
-    time.sleep(0.3)
-    desktop.keys("Return")
-    main = desktop.wait_window("Vorn 1.0")
+    desktop.vorn, main = desktop.start_vorn([VORN], cwd=folder)
     desktop.activate(main)
 
 
