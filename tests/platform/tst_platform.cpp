@@ -153,11 +153,13 @@ void TestPlatform::messagesGoThroughTheRecorder()
     platform::setMessageRecorder(nullptr);
     QCOMPARE(seen, QStringList({QStringLiteral("one "), QStringLiteral("two?")}));
 
-    // The real box: caption, no icon, the text as given, OK only.
+    // The real box: caption, no icon, the text as given, OK only; its role tells it from a
+    // progress window of the same caption.
     QTimer::singleShot(0, qApp, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), QStringLiteral("Vorn"));
+        QCOMPARE(box->windowRole(), QStringLiteral("message"));
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         QCOMPARE(box->text(), QStringLiteral("<b>not markup</b> "));
         QCOMPARE(box->buttons().size(), 1);
