@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
 #include <algorithm>
 
 namespace {
@@ -82,6 +83,37 @@ QString printProductListCase(const QString& databasePath)
     return printedSize(databasePath, firstRows(list.printedList()), QStringLiteral("Product list"));
 }
 
+// Before its dialog, Print counts the pages up to the preview's limit, to choose between the preview
+// and the print dialog: timed on its own, beside the same count with no column wrapped.
+QString countProductPagesCase(const QString& databasePath)
+{
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    frmlist list;
+    list.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (list.Text2->text() == QStringLiteral("0") && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    platform::TableContent content = list.printedList();
+    QElapsedTimer counting;
+    counting.start();
+    const qint64 pages = platform::TableReport(content).pageCount(printer, platform::maximumPreviewPages);
+    const double wrappedMs = double(counting.nsecsElapsed()) / 1e6;
+    content.wrappedColumns.clear();
+    counting.restart();
+    const qint64 unwrappedPages =
+        platform::TableReport(content).pageCount(printer, platform::maximumPreviewPages);
+    const double unwrappedMs = double(counting.nsecsElapsed()) / 1e6;
+    reportOwnTime(wrappedMs);
+    return QStringLiteral("%1 pages counted (%2 with no column wrapped, in %3 ms)")
+        .arg(pages)
+        .arg(unwrappedPages)
+        .arg(unwrappedMs, 0, 'f', 2);
+}
+
 QString printBalanceSheetCase(const QString& databasePath)
 {
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
@@ -107,5 +139,10 @@ QList<BenchCase> printCases()
     balance.name = QStringLiteral("print 100k rows of the balance sheet to PDF");
     balance.table = QStringLiteral("balance");
     balance.run = printBalanceSheetCase;
-    return {recipe, products, balance};
+    BenchCase counting;
+    counting.name = QStringLiteral("count product list pages before the print dialog");
+    counting.table = QStringLiteral("product");
+    counting.run = countProductPagesCase;
+    counting.selfTimed = true;
+    return {recipe, products, balance, counting};
 }

@@ -42,8 +42,27 @@ QList<Paragraph> paragraphsOf(const QString& text)
     return paragraphs;
 }
 
-LineWrapper::LineWrapper(const QFont& font, const QPaintDevice* device) : m_font(font), m_device(device)
+LineWrapper::LineWrapper(const QFont& font, const QPaintDevice* device)
+    : m_font(font), m_device(device), m_metrics(font, device)
 {
+    m_advances.fill(-1);
+}
+
+double LineWrapper::advancesOf(const QString& text, qsizetype start, qsizetype length) const
+{
+    double sum = 0;
+    for (qsizetype at = start; at < start + length; ++at) {
+        char16_t c = text[at].unicode();
+        if (c == u'\t')
+            c = u' ';
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0xFF)
+            return -1;
+        double& advance = m_advances[c];
+        if (advance < 0)
+            advance = m_metrics.horizontalAdvance(QChar(c));
+        sum += advance;
+    }
+    return sum;
 }
 
 void LineWrapper::wrap(const QString& text, Paragraph paragraph, double width, QList<TextLine>& lines) const
@@ -54,12 +73,15 @@ void LineWrapper::wrap(const QString& text, Paragraph paragraph, double width, Q
         return;
     }
     width = std::max(width, 1.0);
-    // Most lines of a list or a recipe fit as they are: measured without a layout.
-    if (length <= 512 &&
-        QFontMetricsF(m_font, m_device).horizontalAdvance(withBlanksForTabs(text, paragraph.start, length)) <=
-            width) {
-        lines.append({paragraph.start, length});
-        return;
+    // Most lines of a list or a recipe fit as they are: told by the advances of their characters
+    // (with a little room for a font that spaces a pair apart), or measured without a layout.
+    if (length <= 512) {
+        const double advances = advancesOf(text, paragraph.start, length);
+        if ((advances >= 0 && advances * 1.01 <= width) ||
+            m_metrics.horizontalAdvance(withBlanksForTabs(text, paragraph.start, length)) <= width) {
+            lines.append({paragraph.start, length});
+            return;
+        }
     }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

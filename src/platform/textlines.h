@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QString>
+#include <array>
 
 class QPaintDevice;
 
@@ -39,8 +41,15 @@ public:
     static QString shown(const QString& text, TextLine line);
 
 private:
+    // The sum of the characters' own advances, measured once each: a line's width is at most this
+    // (pairs of letters close up, never apart). Negative for a text with characters beyond Latin-1
+    // or control characters, which are measured as a whole.
+    double advancesOf(const QString& text, qsizetype start, qsizetype length) const;
+
     QFont m_font;
     const QPaintDevice* m_device;
+    QFontMetricsF m_metrics;
+    mutable std::array<double, 256> m_advances; // of the Latin-1 characters; negative until measured
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "fixture.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/printservice.h"
 #include "platform/tablereport.h"
+#include "platform/textlines.h"
 #include "platform/textreport.h"
 #include "testrunner.h"
 
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -69,6 +72,8 @@ private slots:
     void pagination_data();
     void pagination();
     void tableOfOneRow();
+    void aLineStaysWholeExactlyWhenItFits_data();
+    void aLineStaysWholeExactlyWhenItFits();
     void longTableRepeatsHeaderAndKeepsEveryRow();
     void textReportKeepsLinesAndLiteralMarkup();
     void printDialogs_data();
@@ -180,6 +185,37 @@ void PrintingTest::pagination()
     }
     QCOMPARE(next, (TablePosition{rows, 0}));
     QCOMPARE(nextFooterLine, footerLines);
+}
+
+void PrintingTest::aLineStaysWholeExactlyWhenItFits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pairs that close up") << "AVATAR Today, Wave, Type";
+    QTest::newRow("Latin-1 letters") << QStringLiteral("Äpfel, Öl & Süßes à la carte");
+    QTest::newRow("a tab") << "Milk\t1.19";
+    QTest::newRow("digits") << "1234567890.25";
+    QTest::newRow("ligatures") << "office affluent flour";
+    QTest::newRow("beyond Latin-1") << QStringLiteral("Crème brûlée – 5 € ﬁne");
+    QTest::newRow("wide letters") << "WWWWMMMMWWWW";
+}
+
+// A line is kept whole at its own width and wrapped when a pixel narrower, whichever way its fit is
+// told (from its characters' advances or measured whole).
+void PrintingTest::aLineStaysWholeExactlyWhenItFits()
+{
+    QFETCH(QString, text);
+    QPdfWriter device(pdfPath);
+    device.setResolution(1200);
+    const QFont font = sansFont(9);
+    const double width = QFontMetricsF(font, &device).horizontalAdvance(QString(text).replace(u'\t', u' '));
+    const LineWrapper wrapper(font, &device);
+    const Paragraph whole{0, text.size()};
+    QList<TextLine> lines;
+    wrapper.wrap(text, whole, width, lines);
+    QCOMPARE(lines.size(), 1);
+    lines.clear();
+    wrapper.wrap(text, whole, width - 1, lines);
+    QVERIFY2(lines.size() >= 2, qPrintable(QString::number(width)));
 }
 
 void PrintingTest::tableOfOneRow()
