@@ -1,12 +1,14 @@
 // Benchmark cases of recipe costing: a recipe of 30 ingredient lines costed against the products,
-// once while the name index is made (its first use on a file), then with the index in place; and
-// the recipe list's Cost column scrolled over a thousand recipes.
+// once while the name index is made (its first use on a file), then with the index in place; the
+// recipe list's first opening on a file without the index; and the list's Cost column scrolled
+// over a thousand recipes.
 #include "benchcase.h"
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
 #include "recipes/frmlist2.h"
+#include "recipes/recipecostcolumn.h"
 #include "recipes/recipecosting.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -108,6 +112,47 @@ void showList(frmlist2& list)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
+// The recipe list's first opening on a file whose products have no name index yet, as a user
+// meets it: the time until the window responds (shown, its recipes counted, the first screen
+// painted), until the costs on that screen are figures, and the longest the window left a 10 ms
+// timer waiting meanwhile (what a user feels as a freeze).
+QString firstOpeningCase(const QString& databasePath)
+{
+    databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    double longestStallMs = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestStallMs = std::max(longestStallMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    tick.start();
+    frmlist2 list;
+    showList(list);
+    auto* view = list.findChild<QTableView*>();
+    view->viewport()->repaint();
+    const double respondsMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const QAbstractItemModel* rows = view->model();
+    const auto costShown = [&] { return rows->index(0, costColumn).data().toString(); };
+    const QString pending = costShown();
+    while (costShown() == RecipeCostColumn::pendingText && clock.elapsed() < 300000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    view->viewport()->repaint();
+    const double costsMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    reportOwnTime(costsMs);
+    return QStringLiteral("responds after %1 ms (first cost \"%2\"), costs shown after %3 ms (\"%4\"); "
+                          "the window kept a timer waiting at most %5 ms")
+        .arg(respondsMs, 0, 'f', 0)
+        .arg(pending)
+        .arg(costsMs, 0, 'f', 0)
+        .arg(costShown())
+        .arg(longestStallMs, 0, 'f', 0);
+}
+
 // The recipe list over a thousand recipes, the products' name index in place: dragged once with
 // the Cost column hidden (what the list costs without it), then once with it, each recipe costed
 // as its row comes into view (the time reported), then again with the figures kept.
@@ -154,12 +199,24 @@ QString listScrollCase(const QString& databasePath)
 
 QList<BenchCase> costingCases()
 {
-    return {
+    QList<BenchCase> cases = {
         {QStringLiteral("recipe-cost-30-lines (index made on first use)"), QStringLiteral("product"),
          referenceLookups(true), costCase, BenchCase::Files::FreshCopies},
         {QStringLiteral("recipe-cost-30-lines"), QStringLiteral("product"), referenceLookups(false), costCase,
          BenchCase::Files::SameCopies},
-        {QStringLiteral("recipe-list-scroll-cost (window)"), QStringLiteral("product"), QString(),
-         listScrollCase, BenchCase::Files::FreshCopies, false, true},
     };
+    BenchCase firstOpening{QStringLiteral("recipe-list-first-opening (window)"), QStringLiteral("product"),
+                           QString(), firstOpeningCase, BenchCase::Files::FreshCopies};
+    firstOpening.selfTimed = true;
+    firstOpening.prepare = [](const QString& databasePath) {
+        try {
+            writeListRecipes(Database(databasePath));
+        } catch (const DataError& error) {
+            std::fprintf(stderr, "recipes: %s\n", qPrintable(error.text));
+        }
+    };
+    BenchCase scroll{QStringLiteral("recipe-list-scroll-cost (window)"), QStringLiteral("product"), QString(),
+                     listScrollCase, BenchCase::Files::FreshCopies};
+    scroll.selfTimed = true;
+    return cases << firstOpening << scroll;
 }

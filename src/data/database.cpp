@@ -6,6 +6,7 @@
 #include "data/schemaversion.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
+#include "data/yieldingwrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,13 +14,35 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace {
 
-// The wait for another process's lock before a statement reports the file locked.
+// The wait for another connection's lock before a statement reports the file locked.
 constexpr int busyTimeoutMs = 5000;
+
+// Waits for a lock held by another connection, in steps growing from 1 ms to 100 ms, up to the
+// busy timeout. At the first wait the program's own background writes on the file stand aside
+// (they try again later), so that only other programs can keep a window waiting.
+int waitForLock(void* context, int attempt)
+{
+    const auto* database = static_cast<const Database*>(context);
+    if (attempt == 0)
+        YieldingWrite::othersWait(database->filePath(), database->handle());
+    constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int lastStep = int(std::size(steps)) - 1;
+    int waited = 0;
+    for (int i = 0; i < attempt; ++i)
+        waited += steps[std::min(i, lastStep)];
+    const int step = steps[std::min(attempt, lastStep)];
+    if (waited >= busyTimeoutMs)
+        return 0;
+    sqlite3_sleep(std::min(step, busyTimeoutMs - waited));
+    return 1;
+}
 
 // The file as an SQLite URI: every character that URIs reserve is percent-encoded, so that a
 // '?' or '#' in a folder name stays part of the path; mode=rw refuses to create a missing file,
@@ -114,7 +137,7 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
                         {QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(code))});
     }
     sqlite3_extended_result_codes(handle(), 1);
-    sqlite3_busy_timeout(handle(), busyTimeoutMs);
+    sqlite3_busy_handler(handle(), &waitForLock, this);
     registerSqlFunctions(handle()); // the collations and functions of sorting, finding and filtering
 
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails

@@ -1,14 +1,15 @@
 #include "data/sqlfunctions.h"
 
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -254,15 +255,19 @@ AsciiRanks asciiRanksOf(const QLocale& locale)
     return ranks;
 }
 
-// Found once per locale: a sort registers the collations anew each time.
+// Found once per locale: a sort registers the collations anew each time. Connections are opened
+// in more than one thread (the product index is built in one of its own); a map keeps every
+// locale's table in its place while others are added.
 const AsciiRanks& asciiRanks(const QLocale& locale)
 {
-    static QHash<QString, AsciiRanks> known;
+    static QMutex lock;
+    static std::map<QString, AsciiRanks> known;
     const QString name = locale.bcp47Name();
-    auto found = known.constFind(name);
-    if (found == known.constEnd())
-        found = known.insert(name, asciiRanksOf(locale));
-    return *found;
+    const QMutexLocker locked(&lock);
+    auto found = known.find(name);
+    if (found == known.end())
+        found = known.emplace(name, asciiRanksOf(locale)).first;
+    return found->second;
 }
 
 struct TextOrder

@@ -6,6 +6,8 @@
 #include "platform/messagebox.h"
 #include "platform/tablereport.h"
 #include "platform/twips.h"
+#include "recipes/nameindexbuild.h"
+#include "recipes/recipecostcolumn.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -39,8 +41,15 @@ QString priceText(const QString& stored)
     return text.replace(u'.', QLocale().decimalPoint()).replace(u'-', QLocale().negativeSign());
 }
 
-QStringList cellsOf(const costing::CostedLine& line)
+QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
 {
+    if (pending)
+        return {line.ingredient.text.trimmed(),
+                quantityText(line.ingredient),
+                unitText(line.ingredient.unit),
+                RecipeCostColumn::pendingText,
+                QString(),
+                RecipeCostColumn::pendingText};
     const QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
     const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
     return {line.ingredient.text.trimmed(), quantityText(line.ingredient),
@@ -108,34 +117,66 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
     connect(cmdPrint, &QPushButton::clicked, this, &frmcost::cmdPrint_Click);
     connect(cmdCopy, &QPushButton::clicked, this, &frmcost::cmdCopy_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmcost::unload);
-    connect(grdCost, &QTableWidget::itemSelectionChanged, this, [this] {
-        const int row = grdCost->currentRow();
-        cmdChoose->setEnabled(this->recipeKey >= 0 && row >= 0 && row < costed.lines.size() &&
-                              costed.lines[row].ingredient.reading != IngredientLine::Reading::Unreadable);
-    });
+    connect(grdCost, &QTableWidget::itemSelectionChanged, this, &frmcost::enableButtons);
     if (this->recipeKey < 0)
         cmdChoose->setToolTip(QStringLiteral("Store the recipe first: a chosen product is kept with it."));
 
     lblTitle->setText(this->recipeName.trimmed().isEmpty()
                           ? QStringLiteral("Cost of the recipe")
                           : QStringLiteral("Cost of %1").arg(this->recipeName));
+    indexBuild = NameIndexBuild::forFile(database);
+    connect(indexBuild.get(), &NameIndexBuild::finished, this, [this] {
+        try {
+            recompute();
+        } catch (const DataError& error) {
+            lblTotal->setText(QStringLiteral("The cost could not be worked out: %1").arg(error.text));
+        }
+    });
     recompute();
     grdCost->setFocus();
     if (grdCost->rowCount() > 0)
         grdCost->selectRow(0);
-    cmdChoose->setEnabled(this->recipeKey >= 0 && grdCost->rowCount() > 0 &&
-                          costed.lines[0].ingredient.reading != IngredientLine::Reading::Unreadable);
+    enableButtons();
     centerOnScreen();
 }
 
+frmcost::~frmcost() = default;
+
+bool frmcost::waitingForIndex() const
+{
+    return !indexBuild->ready();
+}
+
+// Meanwhile the lines are read but not matched: nothing to choose, print or copy yet.
 void frmcost::recompute()
 {
-    costed = costing::costRecipe(database, recipeKey, ingredients);
+    if (waitingForIndex()) {
+        costed = costing::RecipeCost();
+        for (const IngredientLine& ingredient : readIngredients(ingredients))
+            costed.lines << costing::CostedLine{ingredient, {}, {}, std::nullopt, {}, false};
+    } else {
+        costed = costing::costRecipe(database, recipeKey, ingredients);
+    }
     showLines();
+    enableButtons();
+}
+
+void frmcost::enableButtons()
+{
+    const int row = grdCost->currentRow();
+    const bool costsShown = !waitingForIndex();
+    cmdChoose->setEnabled(costsShown && recipeKey >= 0 && row >= 0 && row < costed.lines.size() &&
+                          costed.lines[row].ingredient.reading != IngredientLine::Reading::Unreadable);
+    cmdCopy->setEnabled(costsShown);
+    cmdPrint->setEnabled(costsShown);
 }
 
 QString frmcost::totalText() const
 {
+    if (waitingForIndex())
+        return QStringLiteral("Total: %1 (being worked out: the product names are being indexed, once for "
+                              "this file)")
+            .arg(RecipeCostColumn::pendingText);
     QString text = costed.totalTooLarge ? QStringLiteral("Total: too large to be added up exactly")
                                         : QStringLiteral("Total: %1").arg(costed.total.toRegionalText());
     if (costed.leftOutCount == 1)
@@ -151,12 +192,13 @@ void frmcost::showLines()
     grdCost->setRowCount(static_cast<int>(costed.lines.size()));
     for (int row = 0; row < costed.lines.size(); ++row) {
         const costing::CostedLine& line = costed.lines[row];
-        const QStringList cells = cellsOf(line);
+        const bool pending = waitingForIndex();
+        const QStringList cells = cellsOf(line, pending);
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
-            if (column == 1 || column == 4 || (column == costColumn && line.cost))
+            if (column == 1 || column == 4 || (column == costColumn && (line.cost || pending)))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (!line.cost) {
+            if (!line.cost && !pending) {
                 item->setForeground(QColor(160, 0, 0));
                 item->setToolTip(line.leftOut);
             }

@@ -3,7 +3,10 @@
 #include "platform/form.h"
 #include "recipes/recipecosting.h"
 
+#include <memory>
+
 class Database;
+class NameIndexBuild;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -17,12 +20,18 @@ class TableReport;
 // modal on its own connection:
 //     frmcost window(database, recipeKey, name, ingredients, this);
 //     window.showModal();
+// The first costing of a large file waits for the products' name index: the window shows the
+// lines meanwhile, their products and costs as "…", and works them out once it is there.
 class frmcost : public platform::Form
 {
     Q_OBJECT
 public:
     frmcost(const Database& database, qint64 recipeKey, QString recipeName, QString ingredients,
             QWidget* parent = nullptr);
+    ~frmcost() override;
+
+    // The costs wait for the name index.
+    bool waitingForIndex() const;
 
     const costing::RecipeCost& cost() const { return costed; }
     // The document that Print prints: the lines, the total and what it leaves out.
@@ -32,6 +41,7 @@ public:
 
 private:
     void recompute();
+    void enableButtons();
     void showLines();
     void cmdChoose_Click();
     void cmdPrint_Click();
@@ -43,6 +53,7 @@ private:
     QString recipeName;
     QString ingredients;
     costing::RecipeCost costed;
+    std::shared_ptr<NameIndexBuild> indexBuild;
 
     QLabel* lblTitle;
     QTableWidget* grdCost;

@@ -81,6 +81,14 @@ void frmlist2::buildGrid()
         columns << RecordSetModel::Column{field, field};
     grdDataGrid->model()->setColumns(columns);
     grdDataGrid->model()->setComputedColumns({costColumn.column()});
+    // The costs wait for the products' name index the first time on a large file: the column is
+    // read again once it is there.
+    costColumn.setCostsShown([this] {
+        RecordSetModel* rows = grdDataGrid->model();
+        const int cost = rows->columnCount() - 1;
+        if (rows->rowCount() > 0)
+            emit rows->dataChanged(rows->index(0, cost), rows->index(rows->rowCount() - 1, cost));
+    });
     grdDataGrid->setCaption(QStringLiteral("Recipes"));
     grdDataGrid->setAllowAddNew(false);
     grdDataGrid->setReadOnly(true);

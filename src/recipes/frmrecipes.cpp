@@ -13,6 +13,7 @@
 #include "recipes/frmlist2.h"
 #include "recipes/frmwholetext.h"
 #include "recipes/limitedtextedit.h"
+#include "recipes/nameindexbuild.h"
 #include "recipes/recipereports.h"
 
 #include <QAction>
@@ -250,6 +251,7 @@ void frmrecipes::Command1fdgfdg_Click()
 void frmrecipes::Command1dsf_Click()
 {
     HandlerScope running;
+    keepIndexBuild();
     frmlist2 list(this); // its load suspends this handler
     attempt([&] { list.refreshGrid(); });
     attempt([&] { list.updateRecord(); });
@@ -267,9 +269,9 @@ void frmrecipes::mnuCost_Click()
         return;
     const RecordSet& records = datPrimaryRS->recordset();
     const qint64 recipeKey = records.hasCurrent() ? records.bookmark() : -1;
+    keepIndexBuild();
     platform::setMousePointer(platform::Hourglass);
     try {
-        costing::ensureNameIndex(datPrimaryRS->connection());
         frmcost window(datPrimaryRS->connection(), recipeKey, boxText(0), boxText(3), this);
         platform::setMousePointer(platform::DefaultPointer);
         window.showModal();
@@ -277,4 +279,12 @@ void frmrecipes::mnuCost_Click()
         platform::setMousePointer(platform::DefaultPointer);
         platform::showMessage(QStringLiteral("The cost could not be worked out: %1").arg(error.text));
     }
+}
+
+frmrecipes::~frmrecipes() = default;
+
+void frmrecipes::keepIndexBuild()
+{
+    if (!indexBuild && datPrimaryRS->isOpen())
+        indexBuild = NameIndexBuild::forFile(datPrimaryRS->connection());
 }

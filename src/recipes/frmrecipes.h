@@ -3,8 +3,10 @@
 #include "binding/boundwindow.h"
 
 #include <functional>
+#include <memory>
 
 class LimitedPlainTextEdit;
+class NameIndexBuild;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -24,6 +26,7 @@ class frmrecipes : public BoundWindow
     Q_OBJECT
 public:
     explicit frmrecipes(QWidget* parent = nullptr);
+    ~frmrecipes() override;
 
     // The document that Print prints: the recipe as its boxes show it.
     platform::TextReport printedRecipe() const;
@@ -40,6 +43,7 @@ private:
     void txtFields_OpenWhole(int index);
     Recipe shownRecipe() const;
     QString boxText(int index) const;
+    void keepIndexBuild();
 
     QTabWidget* SSTab1;
     QGroupBox* Frame1;
@@ -56,4 +60,7 @@ private:
     QPushButton* Command1dsf;
     QPushButton* cmdUpdate;
     QPushButton* cmdClose;
+    // The products' name index that the list and the cost window wait for on a large file: kept
+    // while this window is open, so that closing them does not lose the part already made.
+    std::shared_ptr<NameIndexBuild> indexBuild;
 };

@@ -4,7 +4,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
-#include "platform/mousepointer.h"
+#include "recipes/nameindexbuild.h"
 
 namespace {
 
@@ -18,6 +18,9 @@ qint64 fileVersionOf(const Database& connection)
 }
 
 } // namespace
+
+RecipeCostColumn::RecipeCostColumn() = default;
+RecipeCostColumn::~RecipeCostColumn() = default;
 
 RecordSetModel::ComputedColumn RecipeCostColumn::column()
 {
@@ -41,6 +44,10 @@ void RecipeCostColumn::readAgain(const Database& database)
         return;
     byRecipe.clear();
     products.reset();
+    if (connection != &database && indexBuild) {
+        QObject::disconnect(indexBuild.get(), nullptr, &listener, nullptr);
+        indexBuild.reset();
+    }
     connection = &database;
     fileVersion = version;
 }
@@ -74,12 +81,20 @@ const RecipeCostColumn::Shown& RecipeCostColumn::shownFor(const RecordSet& recor
         if (const auto kept = byRecipe.constFind(recipe); kept != byRecipe.constEnd())
             return *kept;
         if (!products) {
-            // The first costing of a file makes the index that matching uses: a moment on a
-            // large table.
-            platform::setMousePointer(platform::Hourglass);
-            costing::ensureNameIndex(*connection);
+            // The first costing of a file makes the index that matching uses: on a large table
+            // in the background, the cells saying so meanwhile.
+            if (!indexBuild) {
+                indexBuild = NameIndexBuild::forFile(*connection);
+                QObject::connect(indexBuild.get(), &NameIndexBuild::finished, &listener,
+                                 [this] { indexReady(); });
+            }
+            if (!indexBuild->ready()) {
+                static const Shown pending{
+                    pendingText, QStringLiteral("The cost is being worked out: the product names are "
+                                                "being indexed, once for this file.")};
+                return pending;
+            }
             products = std::make_unique<costing::ProductLookup>(*connection);
-            platform::setMousePointer(platform::DefaultPointer);
         }
         const QString ingredients = records.value(row, records.fieldIndex(ingredientsField));
         const costing::RecipeCost cost = costing::costRecipe(*products, recipe, ingredients);
@@ -92,7 +107,12 @@ const RecipeCostColumn::Shown& RecipeCostColumn::shownFor(const RecordSet& recor
                                 .arg(cost.lines.size());
         return *byRecipe.insert(recipe, shown);
     } catch (const DataError& error) {
-        platform::setMousePointer(platform::DefaultPointer);
         return *byRecipe.insert(recipe, Shown{unreadableCell, error.text});
     }
+}
+
+void RecipeCostColumn::indexReady()
+{
+    if (costsShown)
+        costsShown();
 }

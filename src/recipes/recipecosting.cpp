@@ -168,17 +168,29 @@ QString keySql(const QString& quotedField)
     return QStringLiteral("trim(lower(%1))").arg(expression);
 }
 
-void ensureNameIndex(const Database& database)
+bool hasNameIndex(const Database& database)
 {
     Statement exists(database.handle(),
                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
     exists.bind(1, indexName);
-    if (exists.step())
+    return exists.step();
+}
+
+void makeNameIndex(const Database& database)
+{
+    WriteTransaction transaction(database);
+    Statement(database.handle(), QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON "product" (%2))")
+                                     .arg(indexName, keySql(QStringLiteral("\"Product Name\""))))
+        .run();
+    transaction.commit();
+}
+
+void ensureNameIndex(const Database& database)
+{
+    if (hasNameIndex(database))
         return;
     try {
-        Statement(database.handle(), QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON "product" (%2))")
-                                         .arg(indexName, keySql(QStringLiteral("\"Product Name\""))))
-            .run();
+        makeNameIndex(database);
     } catch (const DataError&) {
         // A file that can only be read, or locked: matching scans the table instead.
     }

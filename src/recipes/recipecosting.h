@@ -47,8 +47,14 @@ QString nameKey(const QString& name);
 // program can still write the table with the index in place.
 QString keySql(const QString& quotedField);
 
-// Creates the index that matching uses when it is missing (the first costing of a file takes a
-// moment on a large table). A file that can only be read is costed without it, more slowly.
+// Whether the file has the index that matching uses.
+bool hasNameIndex(const Database& database);
+// Makes that index in a write transaction of its own (the file checked to be still at its path
+// first); throws the DataError of a failure, and nothing is made then. A second or more per
+// 100,000 products: see nameindexbuild.h for the windows.
+void makeNameIndex(const Database& database);
+// Makes it when it is missing, at once. A file that can only be read is costed without it, more
+// slowly.
 void ensureNameIndex(const Database& database);
 
 // The latest purchase of a product whose name has this key.

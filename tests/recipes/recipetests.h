@@ -12,6 +12,7 @@
 #include "recipes/frmcost.h"
 #include "recipes/frmlist2.h"
 #include "recipes/frmrecipes.h"
+#include "recipes/nameindexbuild.h"
 #include "recipes/recipecostcolumn.h"
 #include "recipes/recipereports.h"
 

@@ -4,12 +4,16 @@
 #include "platform/tablereport.h"
 #include "recipes/frmcost.h"
 #include "recipes/frmrecipes.h"
+#include "recipes/nameindexbuild.h"
+#include "recipes/recipecostcolumn.h"
 #include "recipes/recipecosting.h"
 
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <memory>
+#include <sqlite3.h>
 
 #include <QTest>
 
@@ -31,6 +35,10 @@ private slots:
     void latestPurchaseCounts();
     void aChoiceByHandIsRememberedForTheRecipe();
     void indexKeyMatchesTheProgramsKey();
+    void nameIndexMadeAtOnceOrMeanwhile_data();
+    void nameIndexMadeAtOnceOrMeanwhile();
+    void nameIndexBuildStoppedLeavesNoIndex();
+    void costWindowWaitsForTheIndex();
     void costWindowFromTheRecipeWindow();
 
 private:
@@ -286,6 +294,112 @@ void TestCosting::indexKeyMatchesTheProgramsKey()
     QCOMPARE(inDatabase, inProgram);
     QCOMPARE(inProgram.first(), QStringLiteral("creme brulee"));
     QCOMPARE(inProgram[1], QStringLiteral("epinards"));
+}
+
+namespace {
+
+// What a cost says line by line: product and cost, or why it was left out.
+QStringList linesOf(const costing::RecipeCost& cost)
+{
+    QStringList lines;
+    for (const costing::CostedLine& line : cost.lines)
+        lines << line.product + u'|' + (line.cost ? line.cost->toCanonicalText() : line.leftOut);
+    return lines << cost.total.toCanonicalText();
+}
+
+const QString panCakes = QStringLiteral("Flour 300 g\r\n1/2 l milk\r\n3 red onions\r\nSalt\r\n1 kg rhubarb");
+
+struct AtOnceBelow
+{
+    explicit AtOnceBelow(qint64 products) { NameIndexBuild::setAtOnceBelow(products); }
+    ~AtOnceBelow() { NameIndexBuild::setAtOnceBelow(10000); }
+};
+
+} // namespace
+
+void TestCosting::nameIndexMadeAtOnceOrMeanwhile_data()
+{
+    QTest::addColumn<qint64>("atOnceBelow");
+    QTest::addColumn<bool>("indexBefore");
+    QTest::addColumn<bool>("readyAtOnce");
+    QTest::newRow("a small table at once") << qint64(100) << false << true;
+    QTest::newRow("a large table meanwhile") << qint64(0) << false << false;
+    QTest::newRow("an index made before") << qint64(0) << true << true;
+}
+
+// The index is made, at once or in the background, and the costs are those worked out without it.
+void TestCosting::nameIndexMadeAtOnceOrMeanwhile()
+{
+    QFETCH(qint64, atOnceBelow);
+    QFETCH(bool, indexBefore);
+    QFETCH(bool, readyAtOnce);
+    const AtOnceBelow limit(atOnceBelow);
+    WorkFolder work;
+    for (const QString& name : {QStringLiteral("Flour"), QStringLiteral("Milk"), QStringLiteral("Onion"),
+                                QStringLiteral("Red onion"), QStringLiteral("Salt")})
+        addProduct(work, name, QStringLiteral("1.5"));
+    const Database database(work.databasePath());
+    const QStringList scanned = linesOf(costing::costRecipe(database, -1, panCakes, QLocale::c()));
+    if (indexBefore)
+        costing::ensureNameIndex(Database(work.databasePath()));
+    QCOMPARE(costing::hasNameIndex(database), indexBefore);
+
+    const std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
+    QCOMPARE(build->ready(), readyAtOnce);
+    QCOMPARE(NameIndexBuild::forFile(database).get() == build.get(), !readyAtOnce); // shared meanwhile
+    QTRY_VERIFY(build->ready());
+    QCOMPARE(build->failure(), QString());
+    QVERIFY(costing::hasNameIndex(database));
+    QCOMPARE(linesOf(costing::costRecipe(database, -1, panCakes, QLocale::c())), scanned);
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+// The last window gone stops a build that waits for the file (another program writing), and
+// nothing of it is left.
+void TestCosting::nameIndexBuildStoppedLeavesNoIndex()
+{
+    const AtOnceBelow limit(0);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.5"));
+    const Database database(work.databasePath());
+    sqlite3* otherProgram = nullptr;
+    QCOMPARE(sqlite3_open(work.databasePath().toUtf8().constData(), &otherProgram), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(otherProgram, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
+    QVERIFY(!build->ready());
+    build.reset();
+    QCOMPARE(sqlite3_exec(otherProgram, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(otherProgram);
+    QVERIFY(!costing::hasNameIndex(database));
+    // A new build finds the file free.
+    build = NameIndexBuild::forFile(database);
+    QTRY_VERIFY(build->ready());
+    QVERIFY(costing::hasNameIndex(database));
+}
+
+// While the index is made, the cost window lists the lines with "…" for product and cost, and
+// nothing to choose, copy or print; then it shows what the costing says.
+void TestCosting::costWindowWaitsForTheIndex()
+{
+    const AtOnceBelow limit(0);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
+    const Database database(work.databasePath());
+    const costing::RecipeCost expected = costing::costRecipe(database, -1, panCakes);
+    frmcost window(database, -1, QStringLiteral("Pancakes"), panCakes);
+    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
+    auto* copy = window.findChild<QPushButton*>(QStringLiteral("cmdCopy"));
+    QVERIFY(window.waitingForIndex());
+    QCOMPARE(grid->rowCount(), expected.lines.size());
+    QCOMPARE(grid->item(0, 3)->text(), RecipeCostColumn::pendingText);
+    QCOMPARE(grid->item(0, 5)->text(), RecipeCostColumn::pendingText);
+    QVERIFY(!copy->isEnabled());
+    QTRY_VERIFY(!window.waitingForIndex());
+    QCOMPARE(linesOf(window.cost()), linesOf(expected));
+    QCOMPARE(grid->item(0, 3)->text(), expected.lines[0].product);
+    QCOMPARE(grid->item(0, 5)->text(), expected.lines[0].cost->toRegionalText());
+    QVERIFY(copy->isEnabled());
 }
 
 // Ctrl+K in the Recipe window opens the cost window over what the boxes show; a product chosen

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void costFollowsAPriceChange();
     void costIsWorkedOutForShownRowsOnly();
     void costColumnIsNeitherSortedNorFiltered();
+    void costsShownOnceTheIndexIsMade();
 };
 
 namespace {
@@ -542,6 +543,27 @@ void TestRecipeList::costColumnIsNeitherSortedNorFiltered()
     QTest::keyClick(filter, Qt::Key_Return);
     QCOMPARE(list.count(), QStringLiteral("0"));
     QVERIFY(list.names().isEmpty());
+}
+
+// On a large file the cells say the costs are being worked out while the products' name index is
+// made, and the column is shown again with the figures once it is there.
+void TestRecipeList::costsShownOnceTheIndexIsMade()
+{
+    NameIndexBuild::setAtOnceBelow(0);
+    const auto restore = qScopeGuard([] { NameIndexBuild::setAtOnceBelow(10000); });
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
+    addProduct(work, QStringLiteral("Egg"), QStringLiteral("0.35"), QStringLiteral("2026-03-01"));
+    const QString ingredients = QStringLiteral("300 g flour\r\n2 eggs\r\nSalt");
+    addRecipe(work, {QStringLiteral("Bread"), QString(), QString(), ingredients, QString()});
+    const QString expected =
+        RecipeCostColumn::cellText(costing::costRecipe(Database(work.databasePath()), 1, ingredients));
+    ActiveList list;
+    QSignalSpy shownAgain(list.table()->model(), &QAbstractItemModel::dataChanged);
+    QCOMPARE(list.cost(0), RecipeCostColumn::pendingText);
+    QTRY_VERIFY(shownAgain.count() > 0);
+    QCOMPARE(list.cost(0), expected);
+    QVERIFY(list.table()->isEnabled());
 }
 
 QObject* newRecipeListTest()
