@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStringList>
@@ -139,8 +140,15 @@ QString firstOpeningCase(const QString& databasePath)
     const QAbstractItemModel* rows = view->model();
     const auto costShown = [&] { return rows->index(0, costColumn).data().toString(); };
     const QString pending = costShown();
-    while (costShown() == RecipeCostColumn::pendingText && clock.elapsed() < 300000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The event loop idles as the program's does (processEvents would spin a core against the build).
+    QEventLoop waiting;
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, &waiting, [&] {
+        if (costShown() != RecipeCostColumn::pendingText)
+            waiting.quit();
+    });
+    QTimer::singleShot(300000, &waiting, &QEventLoop::quit);
+    if (costShown() == RecipeCostColumn::pendingText)
+        waiting.exec();
     view->viewport()->repaint();
     const double costsMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     reportOwnTime(costsMs);
