@@ -116,7 +116,7 @@ void showList(frmlist2& list)
 // The recipe list's first opening on a file whose products have no name index yet, as a user
 // meets it: the time until the window responds (shown, its recipes counted, the first screen
 // painted), until the costs on that screen are figures, and the longest the window left a 10 ms
-// timer waiting meanwhile (what a user feels as a freeze).
+// timer waiting meanwhile (what a user feels as a freeze), and how long a save made meanwhile took.
 QString firstOpeningCase(const QString& databasePath)
 {
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
@@ -147,18 +147,40 @@ QString firstOpeningCase(const QString& databasePath)
             waiting.quit();
     });
     QTimer::singleShot(300000, &waiting, &QEventLoop::quit);
+    // Two seconds in, a window of the program saves a recipe, as Update does: the build gives way.
+    QString saved = QStringLiteral("no save: the costs came first");
+    QTimer::singleShot(2000, &waiting, [&] {
+        if (costShown() != RecipeCostColumn::pendingText)
+            return;
+        QElapsedTimer saving;
+        saving.start();
+        try {
+            const Database window(databasePath);
+            WriteTransaction transaction(window);
+            Statement save(window.handle(),
+                           QStringLiteral(R"(UPDATE recipes SET "Time" = ? WHERE rowid = 1)"));
+            save.bind(1, QStringLiteral("12:30"));
+            save.run();
+            transaction.commit();
+            saved = QStringLiteral("a save meanwhile took %1 ms")
+                        .arg(static_cast<double>(saving.nsecsElapsed()) / 1e6, 0, 'f', 0);
+        } catch (const DataError& error) {
+            saved = QStringLiteral("a save meanwhile failed: ") + error.text;
+        }
+    });
     if (costShown() == RecipeCostColumn::pendingText)
         waiting.exec();
     view->viewport()->repaint();
     const double costsMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     reportOwnTime(costsMs);
     return QStringLiteral("responds after %1 ms (first cost \"%2\"), costs shown after %3 ms (\"%4\"); "
-                          "the window kept a timer waiting at most %5 ms")
+                          "the window kept a timer waiting at most %5 ms; %6")
         .arg(respondsMs, 0, 'f', 0)
         .arg(pending)
         .arg(costsMs, 0, 'f', 0)
         .arg(costShown())
-        .arg(longestStallMs, 0, 'f', 0);
+        .arg(longestStallMs, 0, 'f', 0)
+        .arg(saved);
 }
 
 // The recipe list over a thousand recipes, the products' name index in place: dragged once with

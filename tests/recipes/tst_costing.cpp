@@ -8,6 +8,8 @@
 #include "recipes/recipecostcolumn.h"
 #include "recipes/recipecosting.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +40,8 @@ private slots:
     void nameIndexMadeAtOnceOrMeanwhile_data();
     void nameIndexMadeAtOnceOrMeanwhile();
     void nameIndexBuildStoppedLeavesNoIndex();
+    void nameIndexNotMadeInAMovedFile_data();
+    void nameIndexNotMadeInAMovedFile();
     void costWindowWaitsForTheIndex();
     void costWindowFromTheRecipeWindow();
 
@@ -375,6 +379,31 @@ void TestCosting::nameIndexBuildStoppedLeavesNoIndex()
     build = NameIndexBuild::forFile(database);
     QTRY_VERIFY(build->ready());
     QVERIFY(costing::hasNameIndex(database));
+}
+
+void TestCosting::nameIndexNotMadeInAMovedFile_data()
+{
+    QTest::addColumn<qint64>("atOnceBelow");
+    QTest::newRow("at once") << qint64(100);
+    QTest::newRow("meanwhile") << qint64(0);
+}
+
+// The index is a write like any other: a file renamed while it is open gets nothing, neither the
+// file the window still reads nor anything at its old path; the costing goes on without it.
+void TestCosting::nameIndexNotMadeInAMovedFile()
+{
+    QFETCH(qint64, atOnceBelow);
+    const AtOnceBelow limit(atOnceBelow);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.5"));
+    const Database database(work.databasePath());
+    const QString aside = QFileInfo(work.databasePath()).absolutePath() + QStringLiteral("/aside.MDB");
+    QVERIFY(QFile::rename(work.databasePath(), aside));
+    const std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
+    QTRY_VERIFY(build->ready());
+    QVERIFY(!costing::hasNameIndex(database));
+    QCOMPARE(linesOf(costing::costRecipe(database, -1, QStringLiteral("1 kg flour"), QLocale::c())),
+             (QStringList{"Flour|1.5", "1.5"}));
 }
 
 // While the index is made, the cost window lists the lines with "…" for product and cost, and
