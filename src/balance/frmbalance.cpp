@@ -69,8 +69,9 @@ frmbalance::frmbalance(QWidget* parent)
     });
     grdDataGrid->onSortChanged = [this] { nameBalanceOrder(); };
     QList<FindField> findable;
-    for (const QString& field : balanceFields)
-        findable << FindField{field, field};
+    for (qsizetype column = 0; column < balanceFields.size(); ++column)
+        findable << FindField{balanceFields[column], balanceFields[column],
+                              amountColumns.contains(static_cast<int>(column))};
     addFindBar(findable, 0, 0, 8220);
     addShownRowsExport(QStringLiteral("balance"));
 

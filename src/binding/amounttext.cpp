@@ -25,4 +25,12 @@ QString stored(const QString& typed, const QLocale& locale)
     return number ? number->toCanonicalText() : typed;
 }
 
+QString storedSpelling(const QString& shownPart, const QLocale& locale)
+{
+    QString text = shownPart;
+    text.replace(locale.decimalPoint(), QStringLiteral("."));
+    text.replace(locale.negativeSign(), QStringLiteral("-"));
+    return text;
+}
+
 } // namespace amounttext

@@ -15,4 +15,8 @@ QString shown(const QString& stored, const QLocale& locale = QLocale());
 // "1234.5" in German); any other text as typed.
 QString stored(const QString& typed, const QLocale& locale = QLocale());
 
+// A part of a shown amount as it is stored, the inverse of shown()'s characters: "500,0" is
+// "500.0" where a comma is the decimal separator. Finding an amount looks for both.
+QString storedSpelling(const QString& shownPart, const QLocale& locale = QLocale());
+
 } // namespace amounttext

@@ -1,5 +1,6 @@
 #include "binding/boundwindow.h"
 
+#include "binding/amounttext.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
@@ -164,11 +165,15 @@ void BoundWindow::addFindBar(const QList<FindField>& fields, int leftTwips, int 
 FindBar::Outcome BoundWindow::find(const FindBar::Request& request)
 {
     QStringList fields;
+    TextMatch match{request.text, request.matchCase, request.wholeField};
     for (qsizetype i = 0; i < findFields.size(); ++i) {
-        if (request.field < 0 || request.field == i)
+        if (request.field < 0 || request.field == i) {
             fields << findFields[i].field;
+            if (findFields[i].amount)
+                match.respelledFields << findFields[i].field;
+        }
     }
-    const TextMatch match{request.text, request.matchCase, request.wholeField};
+    match.storedSpelling = amounttext::storedSpelling(request.text);
     const DataControl::FindResult result = datPrimaryRS->find(fields, match, request.backwards);
     if (!result.ran)
         return FindBar::Outcome::Stopped;
@@ -178,7 +183,8 @@ FindBar::Outcome BoundWindow::find(const FindBar::Request& request)
         for (qsizetype column = 0; column < findFields.size(); ++column) {
             const bool searched = request.field < 0 || request.field == column;
             const int field = datPrimaryRS->recordset().fieldIndex(findFields[column].field);
-            if (searched && textMatches(datPrimaryRS->recordset().currentValue(field), match)) {
+            if (searched &&
+                textMatches(datPrimaryRS->recordset().currentValue(field), match, findFields[column].field)) {
                 attempt([&] { grdDataGrid->setCurrentColumn(static_cast<int>(column)); });
                 break;
             }

@@ -52,6 +52,7 @@ protected:
     {
         QString field;
         QString caption;
+        bool amount = false; // shown in the regional form, stored in the canonical one
     };
     void addFindBar(const QList<FindField>& fields, int leftTwips, int topTwips, int widthTwips);
     FindBar* findBar = nullptr;

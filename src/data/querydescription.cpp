@@ -64,43 +64,53 @@ QString escapedForLike(const QString& text)
     return escaped;
 }
 
-SqlCondition fieldMatch(const QString& field, const TextMatch& match)
+SqlCondition fieldMatch(const QString& field, const TextMatch& match, const QString& text)
 {
     const QString name = quotedIdentifier(field);
     if (match.matchCase) {
         if (match.wholeField)
-            return {QStringLiteral("%1 = ?").arg(name), {match.text}};
-        return {QStringLiteral("instr(%1, ?) > 0").arg(name), {match.text}};
+            return {QStringLiteral("%1 = ?").arg(name), {text}};
+        return {QStringLiteral("instr(%1, ?) > 0").arg(name), {text}};
     }
-    if (!isAscii(match.text))
+    if (!isAscii(text))
         return {QStringLiteral("vorn_contains(%1, ?, %2)")
                     .arg(name, match.wholeField ? QStringLiteral("1") : QStringLiteral("0")),
-                {match.text}};
-    const QString pattern = match.wholeField ? escapedForLike(match.text)
-                                             : QStringLiteral("%%1%").arg(escapedForLike(match.text));
+                {text}};
+    const QString pattern =
+        match.wholeField ? escapedForLike(text) : QStringLiteral("%%1%").arg(escapedForLike(text));
     return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(name), {pattern}};
 }
 
 } // namespace
 
+QStringList TextMatch::textsFor(const QString& field) const
+{
+    if (storedSpelling.isEmpty() || storedSpelling == text || !respelledFields.contains(field))
+        return {text};
+    return {text, storedSpelling};
+}
+
 SqlCondition matchCondition(const QStringList& fields, const TextMatch& match)
 {
     SqlCondition any;
     for (const QString& field : fields) {
-        const SqlCondition one = fieldMatch(field, match);
-        any.sql += (any.sql.isEmpty() ? QString() : QStringLiteral(" OR ")) + one.sql;
-        any.values += one.values;
+        for (const QString& text : match.textsFor(field)) {
+            const SqlCondition one = fieldMatch(field, match, text);
+            any.sql += (any.sql.isEmpty() ? QString() : QStringLiteral(" OR ")) + one.sql;
+            any.values += one.values;
+        }
     }
     return any;
 }
 
-bool textMatches(const QString& value, const TextMatch& match)
+bool textMatches(const QString& value, const TextMatch& match, const QString& field)
 {
     // LIKE folds the case of ASCII letters only, as the SQL form does for an ASCII text.
     const Qt::CaseSensitivity sensitivity = match.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (match.wholeField)
-        return value.compare(match.text, sensitivity) == 0;
-    return value.contains(match.text, sensitivity);
+    const QStringList texts = match.textsFor(field);
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+        return match.wholeField ? value.compare(text, sensitivity) == 0 : value.contains(text, sensitivity);
+    });
 }
 
 SqlCondition dateRangeCondition(const QString& field, const QString& from, const QString& to)

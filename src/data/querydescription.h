@@ -57,12 +57,20 @@ struct TextMatch
     QString text;
     bool matchCase = false;
     bool wholeField = false;
+    // Fields shown in another spelling than they are stored in (an amount shows "2,50" under
+    // German settings and is stored "2.50"), and the text in the stored spelling: there the text
+    // also matches in that spelling.
+    QStringList respelledFields = {};
+    QString storedSpelling = {};
+
+    // The texts that count as a match in the field: the text, and its stored spelling there.
+    QStringList textsFor(const QString& field) const;
 };
 
 // "One of these fields matches." Case-insensitive matching of plain ASCII uses LIKE with the text's
 // %, _ and \ escaped; of other scripts, vorn_contains; with case, instr or =.
 SqlCondition matchCondition(const QStringList& fields, const TextMatch& match);
-// The same test on one value, to tell which field of a found row matched.
-bool textMatches(const QString& value, const TextMatch& match);
+// The same test on one value of the field, to tell which field of a found row matched.
+bool textMatches(const QString& value, const TextMatch& match, const QString& field = {});
 // The field's text reads as a date from from to to (yyyy-MM-dd; an empty end is open).
 SqlCondition dateRangeCondition(const QString& field, const QString& from, const QString& to);

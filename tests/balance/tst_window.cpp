@@ -5,10 +5,13 @@
 #include "balancetests.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
+#include "binding/findbar.h"
 #include "data/database.h"
 #include "platform/twips.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -106,6 +109,8 @@ private Q_SLOTS:
     void regionalNumbers();
     void storedAmountsShownDigitForDigit_data();
     void storedAmountsShownDigitForDigit();
+    void findTakesAnAmountAsItIsShown_data();
+    void findTakesAnAmountAsItIsShown();
     void cellOpenedAndLeftWritesNothing_data();
     void cellOpenedAndLeftWritesNothing();
     void wrongAmountIsResetKeepingValidOnes_data();
@@ -419,6 +424,63 @@ void WindowTest::storedAmountsShownDigitForDigit()
     QCOMPARE(balanceField(work, QStringLiteral("Balance")).first(), stored);
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM writes")), QStringList{"0"});
     QVERIFY(messages.texts.isEmpty());
+}
+
+void WindowTest::findTakesAnAmountAsItIsShown_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeField");
+    QTest::addColumn<QPoint>("found"); // row, column; (-1, -1): "Not found"
+    QTest::newRow("German, whole amount") << "de_DE"
+                                          << "2500,00" << true << QPoint(1, 3);
+    QTest::newRow("German, part of an amount") << "de_DE"
+                                               << "500,0" << false << QPoint(1, 3);
+    QTest::newRow("German, a negative balance") << "de_DE"
+                                                << "-0,5" << false << QPoint(2, 5);
+    QTest::newRow("German, the stored spelling found too") << "de_DE"
+                                                           << "2500.00" << true << QPoint(1, 3);
+    QTest::newRow("C, as shown") << "C"
+                                 << "2500.00" << true << QPoint(1, 3);
+    QTest::newRow("C, a comma is not its decimal point") << "C"
+                                                         << "2500,00" << true << QPoint(-1, -1);
+    QTest::newRow("German, a description is shown as stored") << "de_DE"
+                                                              << "7,25" << false << QPoint(-1, -1);
+    QTest::newRow("German, an older program's comma amount as it stands") << "de_DE"
+                                                                          << "12,5" << true << QPoint(3, 3);
+}
+
+// Find looks for what the grid shows: an amount in the regional form, a description as it stands.
+void WindowTest::findTakesAnAmountAsItIsShown()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, wholeField);
+    QFETCH(QPoint, found);
+    QLocale::setDefault(QLocale(locale));
+    WorkFolder work;
+    writeUnchecked(work,
+                   QStringLiteral("INSERT INTO balance (Date, Descriptions, Debit, Credit, Balance) VALUES "
+                                  "('d1', 'paid 7.25', '12.50', '0', '12.50'), "
+                                  "('d2', 'rent', '2500.00', '0', '2512.50'), "
+                                  "('d3', 'back', '0', '2513.00', '-0.50'), "
+                                  "('d4', 'old', '12,5', '0', '12')"),
+                   {});
+    Window window;
+    QVERIFY(window.activated);
+    window.clickCell(0, 0);
+    QTest::keyClick(window.view(), Qt::Key_F, Qt::ControlModifier);
+    auto* bar = window.form.findChild<FindBar*>(QStringLiteral("findBar"));
+    QVERIFY(bar && bar->isVisible());
+    bar->wholeField->setChecked(wholeField);
+    QTest::keyClicks(bar->findText, text);
+    QTest::keyClick(bar->findText, Qt::Key_Return);
+    if (found.x() < 0) {
+        QCOMPARE(bar->statusText(), QStringLiteral("Not found"));
+        QCOMPARE(window.current(), QPoint(0, 0));
+    } else {
+        QCOMPARE(window.current(), found);
+    }
 }
 
 void WindowTest::cellOpenedAndLeftWritesNothing_data()
