@@ -12,15 +12,16 @@
 
 namespace {
 
-// Starts the sqlite3 command writing the statements, one transaction each, waiting for the lock
-// as long as the program does.
+// Starts the sqlite3 command writing the statements, one transaction each. It waits for the lock
+// as long as a whole balance run may hold it on a loaded machine or in the sanitizer build
+// (many seconds there): a refusal would be the other program's, not the one under test.
 std::unique_ptr<QProcess> startOtherWriter(const WorkFolder& work, const QStringList& statements)
 {
     auto writer = std::make_unique<QProcess>();
     writer->start(QStringLiteral("sqlite3"), {work.databasePath()});
     if (!writer->waitForStarted())
         return nullptr;
-    writer->write(".timeout 10000\n");
+    writer->write(".timeout 120000\n");
     for (const QString& statement : statements)
         writer->write(statement.toUtf8() + ";\n");
     writer->write(".quit\n");
@@ -64,7 +65,7 @@ void TestTwoProcesses::savesWhileAnotherProgramWrites()
         QTest::mouseClick(button(window, "cmdUpdate"), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(30000));
+    QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(180000));
     QCOMPARE(writer->exitCode(), 0);
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes WHERE \"Recipe Name\" LIKE 'theirs %'")),
@@ -92,7 +93,7 @@ void TestTwoProcesses::balanceRunWhileAnotherProgramWrites()
     QVERIFY(writer);
     QTest::qWait(20); // let the other program get going
     QTest::mouseClick(button(window, "Command1fdgfdgretretret"), Qt::LeftButton);
-    QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(30000));
+    QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(180000));
     QCOMPARE(writer->exitCode(), 0);
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
 
