@@ -11,7 +11,9 @@
 
 // Waits (processing events) until the condition holds; for modal windows opened by a click:
 //   runWhenShown<frmtotal>([](frmtotal* w) { ... });  QTest::mouseClick(button, Qt::LeftButton);
-#define VORN_TRY_VERIFY(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, 5000)
+// It goes on as soon as the condition holds: the time is only the bound for a sanitizer build on a
+// loaded machine, where counting a large table in the background takes many seconds.
+#define VORN_TRY_VERIFY(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, 30000)
 
 // A temporary working folder holding a fresh INVENTORY.MDB made by newdb; the process changes
 // into it for the fixture's life and back afterwards.
