@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import Desktop, private_accessibility_bus, require_tools  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -64,14 +64,15 @@ def settled_labels(pyatspi, seconds=120):
 
 
 def main():
-    try:
-        import pyatspi
-    except ImportError:
-        print("accessibility: python3-pyatspi is not installed (scripts/setup.sh --tests)")
-        sys.exit(77)
     require_tools("accessibility", "Xvfb", "openbox", "xdotool")
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("accessibility: no D-Bus session (run it through dbus-run-session)")
+        sys.exit(77)
+    try:
+        runtime = private_accessibility_bus()
+        import pyatspi
+    except ImportError:
+        print("accessibility: python3-pyatspi is not installed (scripts/setup.sh --tests)")
         sys.exit(77)
     work = tempfile.mkdtemp(prefix="vorn-a11y-")
     desktop = None
@@ -92,6 +93,7 @@ def main():
         if desktop:
             desktop.close()
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -13,20 +13,21 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import Desktop, private_accessibility_bus, require_tools  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
 
 def outside():
-    try:
-        import pyatspi  # noqa: F401
-    except ImportError:
-        print("print_full_disk: python3-pyatspi is not installed (scripts/setup.sh --tests)")
-        sys.exit(77)
     require_tools("print_full_disk", "Xvfb", "openbox", "xdotool", "unshare")
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("print_full_disk: no D-Bus session (run it through dbus-run-session)")
+        sys.exit(77)
+    try:
+        runtime = private_accessibility_bus()  # passed on to the run within through the environment
+        import pyatspi  # noqa: F401
+    except ImportError:
+        print("print_full_disk: python3-pyatspi is not installed (scripts/setup.sh --tests)")
         sys.exit(77)
     root = tempfile.mkdtemp(prefix="vorn-full-disk-")
     try:
@@ -41,6 +42,7 @@ def outside():
         sys.exit(inside.returncode)
     finally:
         shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
 
 
 def accessible_objects(node, depth=0):

@@ -17,6 +17,22 @@ def require_tools(script, *tools):
             sys.exit(77)
 
 
+def private_accessibility_bus():
+    """Gives the accessibility bus of this D-Bus session a runtime folder of its own, before
+    anything starts it, and returns the folder (removed by the caller). Without XDG_RUNTIME_DIR
+    every session's bus listens on the same socket under ~/.cache/at-spi: a second test running
+    at the same time takes it over, and vorn, given that address, registers with the other test's
+    bus, where this one never sees it."""
+    from gi.repository import Gio, GLib  # python3-gi, which python3-pyatspi brings
+    folder = tempfile.mkdtemp(prefix="vorn-runtime-")
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                  "UpdateActivationEnvironment", GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": folder},)),
+                  None, Gio.DBusCallFlags.NONE, -1, None)
+    os.environ["XDG_RUNTIME_DIR"] = folder
+    return folder
+
+
 def wait_until(check, seconds, what):
     """Asks check() again until it gives something true, which is returned; a machine under load
     may take long, so the time is an upper bound, never a wait of its own."""
