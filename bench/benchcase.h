@@ -59,3 +59,6 @@ struct ScrollDrag
     double worstMs = 0; // the slowest single step
 };
 ScrollDrag dragScrollBar(QTableView* view);
+
+// Runs the event loop until the condition holds (a window's figures shown), a minute at most.
+void waitUntil(const std::function<bool()>& holds);

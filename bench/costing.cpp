@@ -107,10 +107,7 @@ void showList(frmlist2& list)
 {
     list.show();
     auto* count = list.findChild<QLabel*>(QStringLiteral("Label2"));
-    QElapsedTimer waited;
-    waited.start();
-    while (count->text() == QStringLiteral("0") && waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitUntil([&] { return count->text() != QStringLiteral("0"); });
 }
 
 // The recipe list's first opening on a file whose products have no name index yet, as a user

@@ -76,10 +76,7 @@ QString printProductListCase(const QString& databasePath)
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
     frmlist list;
     list.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (list.Text2->text() == QStringLiteral("0") && waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitUntil([&] { return list.Text2->text() != QStringLiteral("0"); });
     return printedSize(databasePath, firstRows(list.printedList()), QStringLiteral("Product list"));
 }
 
@@ -90,10 +87,7 @@ QString countProductPagesCase(const QString& databasePath)
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
     frmlist list;
     list.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (list.Text2->text() == QStringLiteral("0") && waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitUntil([&] { return list.Text2->text() != QStringLiteral("0"); });
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);

@@ -7,8 +7,6 @@
 #include "purchases/producttotals.h"
 
 #include "data/databasefile.h"
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -29,12 +27,8 @@ QString listCase(const QString& databasePath)
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
     frmlist list;
     list.show();
-    QElapsedTimer waited;
-    waited.start();
     // Activate fills both boxes once the window is active.
-    while ((list.Text1->text().isEmpty() || list.Text2->text() == QStringLiteral("0")) &&
-           waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitUntil([&] { return !list.Text1->text().isEmpty() && list.Text2->text() != QStringLiteral("0"); });
     return list.Text2->text() + u'|' + list.Text1->text();
 }
 

@@ -3,8 +3,6 @@
 #include "recipes/frmlist2.h"
 
 #include "data/databasefile.h"
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -17,9 +15,6 @@ QString benchRecipes(const QString& databasePath)
     frmlist2 list;
     list.show();
     auto* shown = list.findChild<QLabel*>(QStringLiteral("Label2"));
-    QElapsedTimer waited;
-    waited.start();
-    while (shown->text() == QStringLiteral("0") && waited.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitUntil([&] { return shown->text() != QStringLiteral("0"); });
     return shown->text();
 }

@@ -58,6 +58,14 @@ QString dragCase(const QString& path)
 
 } // namespace
 
+void waitUntil(const std::function<bool()>& holds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!holds() && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
 ScrollDrag dragScrollBar(QTableView* view)
 {
     QScrollBar* bar = view->verticalScrollBar();
