@@ -202,15 +202,9 @@ void SheetTest::longCellsPrintWhole()
     frmbalance window;
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command1gfh")), Qt::LeftButton);
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
-    const QStringList printed = pdfPages(pdf);
-    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
-    const QString all = printed.join(u'\n');
-    QVERIFY(!all.contains(QChar(0x2026)));
-    const QString wrong = misplacedWords(all, word, count, separator, QStringLiteral("First entry"),
-                                         QStringLiteral("Last entry"));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    for (qsizetype page = 0; page < printed.size(); ++page)
-        QVERIFY(printed[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(printed.size())));
+    const QString faults = longCellPrintFaults(pdfPages(pdf), pages, word, count, separator,
+                                               QStringLiteral("First entry"), QStringLiteral("Last entry"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 // Cells that fit their column print on one line where they printed before: the same pages, each

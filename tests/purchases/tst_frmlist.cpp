@@ -411,16 +411,10 @@ void TestProductList::longCellsPrintWhole()
     }
     platform::setPrintToPdfForTests(QString());
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
-    const QStringList printed = pdfPages(pdf);
-    QVERIFY2(printed.size() >= pages, qPrintable(QString::number(printed.size())));
-    const QString all = printed.join(u'\n');
-    QVERIFY(!all.contains(QChar(0x2026)));
     const QString before = column == 0 ? QStringLiteral("First product") : QStringLiteral("01/02");
     const QString after = column == 0 ? QStringLiteral("Last product") : QStringLiteral("03/02");
-    const QString wrong = misplacedWords(all, word, count, separator, before, after);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    for (qsizetype page = 0; page < printed.size(); ++page)
-        QVERIFY(printed[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(printed.size())));
+    const QString faults = longCellPrintFaults(pdfPages(pdf), pages, word, count, separator, before, after);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 // Cells that fit their column print on one line where they printed before: the same pages, each

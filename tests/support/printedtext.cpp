@@ -39,3 +39,21 @@ QString misplacedWords(const QString& printed, const QString& word, int count, c
     }
     return QString();
 }
+
+QString longCellPrintFaults(const QStringList& pages, int leastPages, const QString& word, int count,
+                            const QString& separator, const QString& before, const QString& after)
+{
+    if (pages.size() < leastPages)
+        return QStringLiteral("%1 pages, at least %2 expected").arg(pages.size()).arg(leastPages);
+    const QString all = pages.join(u'\n');
+    if (all.contains(QChar(0x2026)))
+        return QStringLiteral("a cell is cut with \u2026");
+    if (const QString wrong = misplacedWords(all, word, count, separator, before, after); !wrong.isEmpty())
+        return wrong;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        const QString footer = QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages.size());
+        if (!pages[page].contains(footer))
+            return QStringLiteral("page %1 does not say \"%2\"").arg(page + 1).arg(footer);
+    }
+    return {};
+}

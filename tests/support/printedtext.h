@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A long text whose every word can be found again on paper: "word0001", "word0002", ... joined by
 // the separator (a blank, a line break; none makes one word that has to be broken).
@@ -13,3 +14,9 @@ QString numberedWords(const QString& word, int count, const QString& separator);
 // last of its row.
 QString misplacedWords(const QString& printed, const QString& word, int count, const QString& separator,
                        const QString& before, const QString& after);
+
+// What is wrong with the printout of a list with one long cell (pdftotext's pages): fewer pages
+// than it takes, a cell cut with "…", the numbered words misplaced, a page without its
+// "Page N of M". Empty when it printed whole.
+QString longCellPrintFaults(const QStringList& pages, int leastPages, const QString& word, int count,
+                            const QString& separator, const QString& before, const QString& after);
