@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vorn needs (when missing) and builds it into build/.
-# Usage: scripts/setup.sh [--tests]   (--tests adds what the test suite needs)
+# Usage: scripts/setup.sh [--tests]   (--tests adds what the test suite needs and builds it all;
+# without it only the program and vorn-newdb are built, which is what running Vorn takes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,4 +28,8 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > build-configure.log 2>&1 || { cat build-configure.log; exit 1; }
 rm -f build-configure.log
-cmake --build build -j"$(nproc)"
+if [[ "${1:-}" == "--tests" ]]; then
+    cmake --build build -j"$(nproc)"
+else
+    cmake --build build -j"$(nproc)" --target vorn newdb
+fi

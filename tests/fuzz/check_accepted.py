@@ -37,4 +37,8 @@ for line in sys.stdin:
         failures += 1
         print(f"{text!r}: program {verdict}, reference {expected}")
 print(f"checked {checked} inputs, {failures} disagreements")
+if checked == 0:
+    # An empty corpus or a fuzz target that printed nothing has checked nothing: never a pass.
+    print("no input was checked: the fuzz target gave no verdicts")
+    sys.exit(1)
 sys.exit(1 if failures else 0)
