@@ -41,19 +41,25 @@ QString priceText(const QString& stored)
     return text.replace(u'.', QLocale().decimalPoint()).replace(u'-', QLocale().negativeSign());
 }
 
+// The unit as read, or the measure as written where it is one the reading does not know.
+QString unitShown(const IngredientLine& line)
+{
+    return line.unknownUnit.isEmpty() ? unitText(line.unit) : line.unknownUnit;
+}
+
 QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
 {
     if (pending)
         return {line.ingredient.text.trimmed(),
                 quantityText(line.ingredient),
-                unitText(line.ingredient.unit),
+                unitShown(line.ingredient),
                 RecipeCostColumn::pendingText,
                 QString(),
                 RecipeCostColumn::pendingText};
     const QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
     const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
     return {line.ingredient.text.trimmed(), quantityText(line.ingredient),
-            unitText(line.ingredient.unit), product,
+            unitShown(line.ingredient),     product,
             priceText(line.price),          cost};
 }
 

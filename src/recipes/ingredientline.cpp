@@ -1,5 +1,7 @@
 #include "recipes/ingredientline.h"
 
+#include "recipes/kitchenmeasures.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -131,7 +133,8 @@ QStringList splitNumberFromUnit(const QStringList& words)
     QStringList result;
     for (const QString& word : words) {
         const QRegularExpressionMatch match = stuck.match(word);
-        if (match.hasMatch() && unitOf(match.captured(2))) {
+        if (match.hasMatch() &&
+            (unitOf(match.captured(2)) || kitchenMeasureLength({match.captured(2)}, 0) > 0)) {
             result << match.captured(1) << match.captured(2);
         } else {
             result << word;
@@ -141,8 +144,9 @@ QStringList splitNumberFromUnit(const QStringList& words)
 }
 
 // Reads a quantity (with an optional unit) from the front of words: how many words it took, 0
-// when there is none.
-int readMeasure(const QStringList& words, const QLocale& locale, IngredientLine& line)
+// when there is none. A kitchen measure counts as one only with a name after it when nameFollows
+// ("2 cloves garlic"; "2 cloves" are the spice).
+int readMeasure(const QStringList& words, const QLocale& locale, IngredientLine& line, bool nameFollows)
 {
     if (words.isEmpty())
         return 0;
@@ -166,6 +170,13 @@ int readMeasure(const QStringList& words, const QLocale& locale, IngredientLine&
         if (const auto unit = unitOf(words[used])) {
             line.unit = *unit;
             ++used;
+        } else {
+            qsizetype measuredFrom = used;
+            const qsizetype measure = kitchenMeasureLength(words, used, &measuredFrom);
+            if (measure > 0 && (!nameFollows || words.size() > used + measure)) {
+                line.unknownUnit = words.mid(measuredFrom, used + measure - measuredFrom).join(u' ');
+                used += static_cast<int>(measure);
+            }
         }
     }
     return used;
@@ -188,7 +199,7 @@ IngredientLine readIngredientLine(const QString& text, const QLocale& locale)
 
     // A measure first: "300 g flour", "2 eggs", "300 g of flour".
     IngredientLine front = line;
-    const int frontUsed = readMeasure(words, locale, front);
+    const int frontUsed = readMeasure(words, locale, front, true);
     if (frontUsed > 0) {
         QStringList rest = words.mid(frontUsed);
         if (!rest.isEmpty() && isConnective(rest.first()))
@@ -196,7 +207,8 @@ IngredientLine readIngredientLine(const QString& text, const QLocale& locale)
         // After a unit the rest is the name, numbers and all ("100 g flour type 405"); after a bare
         // count a further number makes the line ambiguous ("2 eggs 3").
         const bool nameHoldsDigit = std::any_of(rest.cbegin(), rest.cend(), holdsDigit);
-        if (!rest.isEmpty() && (front.unit != IngredientUnit::None || !nameHoldsDigit)) {
+        const bool afterUnit = front.unit != IngredientUnit::None || !front.unknownUnit.isEmpty();
+        if (!rest.isEmpty() && (afterUnit || !nameHoldsDigit)) {
             front.name = joined(rest);
             front.reading = IngredientLine::Reading::Read;
             return front;
@@ -211,7 +223,8 @@ IngredientLine readIngredientLine(const QString& text, const QLocale& locale)
         IngredientLine back = line;
         const QStringList tail = words.mid(start);
         // Here a unit is needed: in "Flour type 405" the number is part of the name.
-        if (readMeasure(tail, locale, back) == tail.size() && back.unit != IngredientUnit::None) {
+        if (readMeasure(tail, locale, back, false) == tail.size() &&
+            (back.unit != IngredientUnit::None || !back.unknownUnit.isEmpty())) {
             const QStringList head = words.mid(0, start);
             if (std::any_of(head.cbegin(), head.cend(), holdsDigit))
                 return line;

@@ -22,7 +22,8 @@ enum class IngredientUnit {
 };
 
 // One line of a recipe's Ingredients, read as a quantity, a unit and the name of a product:
-// "Flour 300 g", "300 g flour", "300g Flour", "2 eggs", "1,5 kg potatoes", "1/2 l milk", "Salt".
+// "Flour 300 g", "300 g flour", "300g Flour", "2 eggs", "1,5 kg potatoes", "1/2 l milk", "Salt",
+// "3 tbsp olive oil" (a measure not known: see unknownUnit).
 struct IngredientLine
 {
     enum class Reading {
@@ -35,6 +36,9 @@ struct IngredientLine
     Reading reading = Reading::Unreadable;
     std::optional<Decimal> quantity;
     IngredientUnit unit = IngredientUnit::None; // None with a quantity: a bare count ("2 eggs")
+    // A kitchen measure this reading cannot turn into a weight or a count yet, as written ("tbsp",
+    // "c. à s."); unit is None then and the line is not costed.
+    QString unknownUnit;
     QString name;
 };
 

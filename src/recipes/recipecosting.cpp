@@ -121,12 +121,19 @@ void costLine(CostedLine& line, const std::optional<Purchase>& purchase)
         line.leftOut = QStringLiteral("The line is too long to be matched with a product.");
         return;
     }
+    if (purchase) {
+        line.product = purchase->name;
+        line.price = purchase->price;
+    }
+    // Never as a count: "3 tbsp" of oil bought by the bottle is not three bottles.
+    if (!ingredient.unknownUnit.isEmpty()) {
+        line.leftOut = QStringLiteral("unit not known: %1").arg(ingredient.unknownUnit);
+        return;
+    }
     if (!purchase) {
         line.leftOut = QStringLiteral("No product of that name was bought.");
         return;
     }
-    line.product = purchase->name;
-    line.price = purchase->price;
     if (ingredient.reading == IngredientLine::Reading::NoQuantity) {
         line.leftOut = QStringLiteral("The line gives no quantity.");
         return;

@@ -33,6 +33,8 @@ private slots:
     void readsIngredientLines();
     void matchesProducts_data();
     void matchesProducts();
+    void kitchenMeasuresAreNotCounts_data();
+    void kitchenMeasuresAreNotCounts();
     void costsExactlyAndListsWhatItLeavesOut();
     void latestPurchaseCounts();
     void aChoiceByHandIsRememberedForTheRecipe();
@@ -195,6 +197,82 @@ void TestCosting::matchesProducts()
     const costing::RecipeCost cost = costing::costRecipe(database, -1, ingredient, QLocale::c());
     QCOMPARE(cost.lines.size(), 1);
     QCOMPARE(cost.lines[0].product, product);
+}
+
+void TestCosting::kitchenMeasuresAreNotCounts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("ingredient");
+    QTest::addColumn<QString>("measure"); // as written; empty: a count, costed
+    QTest::addColumn<QString>("cost");
+
+    const auto measure = [](const char* locale, const char* line, const char* written) {
+        QTest::addRow("%s", line) << locale << line << written << "";
+    };
+    const auto count = [](const char* line, const char* cost) {
+        QTest::addRow("%s", line) << "C" << line << "" << cost;
+    };
+    measure("C", "3 tbsp olive oil", "tbsp");
+    measure("C", "1 bunch parsley", "bunch");
+    measure("C", "2 tsp. salt", "tsp.");
+    measure("C", "3tbsp olive oil", "tbsp");
+    measure("C", "Olive oil 3 tbsp", "tbsp");
+    measure("C", "1 heaped Tablespoon salt", "Tablespoon");
+    measure("C", "2 cups of olive oil", "cups");
+    measure("C", "1 can tomatoes", "can");
+    measure("C", "2 cloves garlic", "cloves");
+    measure("C", "1 pinch of salt", "pinch");
+    measure("C", "2 slices tomato", "slices");
+    measure("C", "3 sprigs parsley", "sprigs");
+    measure("C", "1 handful parsley", "handful");
+    measure("C", "1 dash olive oil", "dash");
+    measure("de_DE", "2 EL Olivenöl", "EL");
+    measure("de_DE", "1 TL Salz", "TL");
+    measure("de_DE", "1 Bund Petersilie", "Bund");
+    measure("de_DE", "2 Zehen Knoblauch", "Zehen");
+    measure("de_DE", "1 Prise Salz", "Prise");
+    measure("de_DE", "1 Dose Tomaten", "Dose");
+    measure("de_DE", "1 Päckchen Backpulver", "Päckchen");
+    measure("de_DE", "3 Esslöffel Öl", "Esslöffel");
+    measure("fr_FR", "1 c. à s. d'huile", "c. à s.");
+    measure("fr_FR", "2 cuillères à café de sel", "cuillères à café");
+    measure("fr_FR", "1 gousse d'ail", "gousse");
+    measure("fr_FR", "1 pincée de sel", "pincée");
+    measure("fr_FR", "1 boîte de tomates", "boîte");
+    measure("fr_FR", "1 botte de persil", "botte");
+    count("2 onions", "0.8");
+    count("4 eggs", "1");
+    count("2 large eggs", "0.5");
+    count("3 ripe tomatoes", "1.8");
+    count("2 cloves", "0.2"); // the spice: no name follows the word
+}
+
+// A measure the reader cannot convert leaves its line out of the total, named; a word that is
+// not a measure keeps the line a count of the product.
+void TestCosting::kitchenMeasuresAreNotCounts()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, ingredient);
+    QFETCH(QString, measure);
+    QFETCH(QString, cost);
+    WorkFolder work;
+    for (const auto& [name, price] : {std::pair{"Olive oil", "8.99"},
+                                      {"Parsley", "1.5"},
+                                      {"Salt", "0.5"},
+                                      {"Onion", "0.4"},
+                                      {"Egg", "0.25"},
+                                      {"Tomato", "0.6"},
+                                      {"Garlic", "0.3"},
+                                      {"Cloves", "0.1"}})
+        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
+    const Database database(work.databasePath());
+    const costing::RecipeCost costed = costing::costRecipe(database, -1, ingredient, QLocale(locale));
+    QCOMPARE(costed.lines.size(), 1);
+    const costing::CostedLine& line = costed.lines[0];
+    QCOMPARE(line.ingredient.unknownUnit, measure);
+    QCOMPARE(line.cost ? line.cost->toCanonicalText() : QString(), cost);
+    QCOMPARE(line.leftOut, measure.isEmpty() ? QString() : QStringLiteral("unit not known: %1").arg(measure));
+    QCOMPARE(costed.leftOutCount, measure.isEmpty() ? 0 : 1);
 }
 
 void TestCosting::costsExactlyAndListsWhatItLeavesOut()
