@@ -89,7 +89,8 @@ QHash<QString, QString> choicesOf(const Database& database, qint64 recipeKey)
     return choices;
 }
 
-// The longest product name standing in the ingredient's name, word by word.
+// The longest product name standing in the ingredient's name: the most words, then the most
+// characters, then the one standing last ("rice flour" is flour, "rice milk" is milk).
 std::optional<Purchase> matchProduct(ProductLookup& products, const QString& ingredientName)
 {
     static const QRegularExpression between(QStringLiteral("[\\s,;:()]+"));
@@ -100,7 +101,7 @@ std::optional<Purchase> matchProduct(ProductLookup& products, const QString& ing
             const QString phrase = words.mid(start, length).join(u' ');
             for (const QString& form : pluralForms(phrase)) {
                 auto found = products.latest(form);
-                if (found && (!best || nameKey(found->name).size() > nameKey(best->name).size()))
+                if (found && (!best || nameKey(found->name).size() >= nameKey(best->name).size()))
                     best = std::move(found);
             }
         }

@@ -16,9 +16,11 @@ class Statement;
 //
 // An ingredient's name is matched with the "Product Name" of the purchases, case, accents and a
 // plural -s or -es tolerated; when several product names stand in the ingredient's name, the
-// longest wins ("red onions" takes "Red onion" before "Onion"). Of the purchases of that product
-// the most recent counts: the latest "Purchase date" among those that read as dates, else the
-// latest row. Its "Price -kg or by unit-" is the price of one kilogram for a weight or a volume
+// longest wins: the one of most words ("red onions" takes "Red onion" before "Onion"), then of most
+// characters ("rice flour" takes "Flour" before "Rice"), then the one standing last ("rice milk"
+// takes "Milk"). Of the purchases of that product the most recent counts: the latest "Purchase
+// date" among those that read as dates (of one date, the one stored last: the highest rowid), else
+// the row stored last. Its "Price -kg or by unit-" is the price of one kilogram for a weight or a volume
 // (a litre counted as a kilogram, as water, whatever the product) and of one unit for a count.
 namespace costing {
 

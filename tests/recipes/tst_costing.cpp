@@ -174,6 +174,14 @@ void TestCosting::matchesProducts_data()
                                   << "Red onion";
     QTest::newRow("shorter inside") << "3 onions, chopped"
                                     << "Onion";
+    QTest::newRow("of one word count, the most characters") << "200 g rice flour"
+                                                            << "Flour";
+    QTest::newRow("the most characters, though earlier") << "100 g flour for the rice"
+                                                         << "Flour";
+    QTest::newRow("of one length, the later") << "200 ml rice milk"
+                                              << "Milk";
+    QTest::newRow("of one length, the later, either way") << "200 g milk rice"
+                                                          << "Rice";
     QTest::newRow("no such product") << "1 kg rhubarb"
                                      << "";
     QTest::newRow("part of a word is no match") << "1 kg pineapple"
@@ -190,7 +198,8 @@ void TestCosting::matchesProducts()
     for (const QString& name :
          {QStringLiteral("Flour"), QStringLiteral("Crème Fraîche"), QStringLiteral("apfel"),
           QStringLiteral("Egg"), QStringLiteral("Potato"), QStringLiteral("Tomatoes"),
-          QStringLiteral("Onion"), QStringLiteral("Red onion"), QStringLiteral("Apple")})
+          QStringLiteral("Onion"), QStringLiteral("Red onion"), QStringLiteral("Apple"),
+          QStringLiteral("Rice"), QStringLiteral("Milk")})
         addProduct(work, name, QStringLiteral("1"));
     const Database database(work.databasePath());
     costing::ensureNameIndex(database);
@@ -326,6 +335,13 @@ void TestCosting::latestPurchaseCounts()
     QCOMPARE(costing::latestPurchase(database, QStringLiteral("flour"))->price, QStringLiteral("3"));
     QCOMPARE(costing::latestPurchase(database, QStringLiteral("sugar"))->price, QStringLiteral("5"));
     QVERIFY(!costing::latestPurchase(database, QStringLiteral("salt")));
+    // Of two purchases on one date, the one stored last: the higher rowid, whatever the order the
+    // rows were written in.
+    for (const QStringList& row : {QStringList{"20", "7"}, QStringList{"10", "6"}})
+        work.sql(QStringLiteral(R"(INSERT INTO product (rowid, "Product Name", "Price -kg or by unit-", )"
+                                R"("Purchase date") VALUES (?, 'Rice', ?, '2026-12-01'))"),
+                 row);
+    QCOMPARE(costing::latestPurchase(database, QStringLiteral("rice"))->price, QStringLiteral("7"));
 }
 
 void TestCosting::aChoiceByHandIsRememberedForTheRecipe()
