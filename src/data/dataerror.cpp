@@ -72,6 +72,21 @@ const QHash<int, QString>& errorTexts()
                         "another program while it was open here: nothing was written, neither into it "
                         "nor into the file now in its place. Close the window and open it again to work "
                         "on the file that is there now.")},
+        {ErrDiskFull,
+         QStringLiteral("The disk that holds the database file '%1' in the folder '%2' is full: nothing was "
+                        "saved, and the file is as it was before. Make room on that disk and try again.")},
+        {ErrDamagedFile,
+         QStringLiteral("The database file '%1' in the folder '%2' is damaged (SQLite's check of it reports: "
+                        "%3). Nothing was changed: Vorn writes no import, replace or balance run into a "
+                        "damaged file. Restore a good backup with File > \"Backups...\" (see \"Backups\" in "
+                        "the README).")},
+        {ErrNoBackup, QStringLiteral("%1 Nothing was changed.")},
+        {ErrForeignSchema,
+         QStringLiteral("The database file '%1' in the folder '%2' holds %3 that Vorn did not make (%4): "
+                        "another program put them there, and they would run their own commands whenever "
+                        "Vorn writes into the file. It was not opened, and nothing in it was changed. Open "
+                        "it with the sqlite3 command and drop them (DROP TRIGGER or DROP VIEW with the "
+                        "name), or restore a backup.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

@@ -54,6 +54,10 @@ enum DataErrorNumber {
     ErrChangeIgnored = 3424,
     ErrValueNotText = 3423,
     ErrFileMoved = 3425,
+    ErrDiskFull = 3426,
+    ErrDamagedFile = 3427,
+    ErrNoBackup = 3428,
+    ErrForeignSchema = 3429,
     ErrEngine = 3000,
 };
 

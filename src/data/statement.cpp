@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <sqlite3.h>
 
 Statement::Statement(sqlite3* connection, const QString& sql) : connection(connection)
@@ -137,6 +138,13 @@ void throwEngineError(sqlite3* connection, int resultCode)
         throw dataError(ErrReadOnly, {file.fileName()});
     case SQLITE_CANTOPEN:
         throw dataError(ErrCannotOpen, {file.fileName(), file.absolutePath()});
+    case SQLITE_FULL:
+        throw dataError(ErrDiskFull, {file.fileName(), file.absolutePath()});
+    case SQLITE_IOERR:
+        // A write that found no room is an I/O error of its own kind on some file systems.
+        if (sqlite3_system_errno(connection) == ENOSPC)
+            throw dataError(ErrDiskFull, {file.fileName(), file.absolutePath()});
+        throw dataError(ErrEngine, {message});
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});

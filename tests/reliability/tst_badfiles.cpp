@@ -85,6 +85,16 @@ void makeBadFile(const WorkFolder& work, const QString& kind)
     work.sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
+// Writes the file until the disk holding it has no room left.
+void fillDisk(const QString& path)
+{
+    QFile filler(path);
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, '\0');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
 } // namespace
 
 class TestBadFiles : public QObject
@@ -203,6 +213,10 @@ void TestBadFiles::readOnlyFile_data()
         "&& "
         "cp \"$kept\" \"$1/INVENTORY.MDB\" && rm \"$kept\" && "
         "{ dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null; true; }");
+    // The same small disk with room for opening; the test fills it once the window shows the file.
+    QTest::newRow("disk full after opening") << QStringLiteral(
+        "kept=$(mktemp) && cp \"$1/INVENTORY.MDB\" \"$kept\" && mount -t tmpfs -o size=1m vorn-full \"$1\" "
+        "&& cp \"$kept\" \"$1/INVENTORY.MDB\" && rm \"$kept\"");
 }
 
 // Root may write any file whatever its permissions, so the file (or its folder) is made read-only
@@ -241,7 +255,8 @@ void TestBadFiles::readOnlyInside()
     const QString mounted = qEnvironmentVariable("VORN_READ_ONLY_CASE");
     if (mounted.isEmpty())
         QSKIP("runs inside readOnlyFile only");
-    const bool fileWritable = mounted == QLatin1String("read-only file");
+    const bool fullLater = mounted == QLatin1String("disk full after opening");
+    const bool fileWritable = mounted == QLatin1String("read-only file") || fullLater;
     // What the first window says when the file cannot even be opened.
     const QHash<QString, QString> opening = {
         {QStringLiteral("read-only folder"), QStringLiteral("cannot be opened")},
@@ -264,9 +279,12 @@ void TestBadFiles::readOnlyInside()
             QVERIFY(name);
             QCOMPARE(name->text(), QStringLiteral("kept"));
             name->setText(QStringLiteral("changed"));
+            if (fullLater)
+                fillDisk(QDir::current().filePath(QStringLiteral("filler")));
             QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
             QCOMPARE(messages.texts.size(), 1);
-            QVERIFY2(messages.texts[0].contains(QStringLiteral("can only be read")),
+            QVERIFY2(messages.texts[0].contains(fullLater ? QStringLiteral("is full: nothing was saved")
+                                                          : QStringLiteral("can only be read")),
                      qPrintable(messages.texts[0]));
             name->setText(QStringLiteral("kept"));
         }
