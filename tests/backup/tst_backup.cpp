@@ -4,6 +4,7 @@
 #include "backup/openingcheck.h"
 #include "backup/restore.h"
 #include "data/database.h"
+#include "data/schemaversion.h"
 #include "data/snapshot.h"
 #include "fixture.h"
 
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void restoreBringsBackEveryRowAndKeepsTheFileAsItWas();
     void restoreRefusesABadCopy_data();
     void restoreRefusesABadCopy();
+    void restoreKnowsTheNewestVersion_data();
+    void restoreKnowsTheNewestVersion();
     void restoreWaitsForAnotherProcessThenSaysSo();
     void damagedFileOffersTheLatestGoodBackup_data();
     void damagedFileOffersTheLatestGoodBackup();
@@ -198,6 +201,47 @@ void TestBackup::restoreRefusesABadCopy()
     // Refused before anything else: no "before restore" copy either.
     for (const SnapshotFile& file : snapshotsOf(work))
         QVERIFY(file.kind != SnapshotKind::BeforeRestore);
+}
+
+void TestBackup::restoreKnowsTheNewestVersion_data()
+{
+    QTest::addColumn<int>("aboveNewest");
+    QTest::newRow("the newest version") << 0;
+    QTest::newRow("one version newer") << 1;
+}
+
+// The boundary of the versions a restore takes: this program's newest one and none above it.
+void TestBackup::restoreKnowsTheNewestVersion()
+{
+    QFETCH(int, aboveNewest);
+    WorkFolder work;
+    fill(work);
+    const QString copy = snapshotOf(work);
+    const int version = schemaversion::newest() + aboveNewest;
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(copy.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray setVersion = "PRAGMA user_version = " + QByteArray::number(version);
+    QCOMPARE(sqlite3_exec(db, setVersion.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    change(work);
+    const QStringList changed = contents(work);
+    RestoreResult result;
+    {
+        const Database database(work.databasePath());
+        result = restoreSnapshot(database, copy);
+    }
+    QCOMPARE(result.restored, aboveNewest == 0);
+    if (aboveNewest == 0) {
+        QVERIFY(contents(work) != changed);
+        QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QString::number(version)});
+    } else {
+        QVERIFY2(result.message.contains(QStringLiteral("newer version of Vorn (schema version %1; this "
+                                                        "program knows versions up to %2)")
+                                             .arg(version)
+                                             .arg(schemaversion::newest())),
+                 qPrintable(result.message));
+        QCOMPARE(contents(work), changed);
+    }
 }
 
 // Another program holds the write lock: the restore waits the connection's busy time, says so,
