@@ -319,12 +319,27 @@ void DataControl::refresh()
     });
 }
 
+// What was typed into a window over an empty table is no edit of a record: it becomes the table's
+// first record, as it would be a new record's on a table that has some.
+bool DataControl::holdsTypedOverEmptySet() const
+{
+    return recordSet && recordSet->isUpdatable() && !recordSet->hasCurrent() && !recordSet->isAdding() &&
+           hasChangedValues();
+}
+
+void DataControl::keepTypedOverEmptySet()
+{
+    gridModel->commitEditor();
+    if (holdsTypedOverEmptySet())
+        recordSet->addNew();
+}
+
 // Stores the bound values whether or not they changed, without Validate.
 void DataControl::updateRecord()
 {
     guarded([&] {
         recordset(); // throws the opening failure when there is no record set
-        gridModel->commitEditor();
+        keepTypedOverEmptySet();
         store(boundValues());
     });
 }
@@ -335,12 +350,7 @@ bool DataControl::close()
     guarded([&] {
         validate(ActionClose);
         try {
-            // What was typed into a window over an empty table is not dropped on the way out: it
-            // becomes the table's first record.
-            gridModel->commitEditor();
-            if (recordSet && recordSet->isUpdatable() && !recordSet->hasCurrent() && !recordSet->isAdding() &&
-                hasChangedValues())
-                recordSet->addNew();
+            keepTypedOverEmptySet(); // not dropped on the way out
             storeChangedValues();
         } catch (const DataError& error) {
             // With no record to store into there is nothing to keep the window open for.
@@ -420,9 +430,13 @@ void DataControl::moveToLastModified()
     guarded([&] { setBookmark(recordset().lastModified()); });
 }
 
+// The record typed before is stored first, also the first one of an empty table.
 void DataControl::addNew()
 {
-    move(ActionAddNew, [](RecordSet& records) { records.addNew(); });
+    guarded([&] {
+        keepTypedOverEmptySet();
+        move(ActionAddNew, [](RecordSet& records) { records.addNew(); });
+    });
 }
 
 void DataControl::deleteCurrent()

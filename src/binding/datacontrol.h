@@ -60,6 +60,7 @@ public:
 
     void open();
     void refresh(); // stores the pending edits first, so nothing typed is lost
+    // Stores the bound values; over an empty table what was typed becomes its first record.
     void updateRecord();
     bool close(); // false when the changed values could not be stored
     // Closes without storing: what was typed and not stored is dropped.
@@ -94,6 +95,9 @@ public:
 
     // True when a bound box or the grid holds a value that differs from the stored one.
     bool hasChangedValues() const;
+    // True when no record is current and none is being added, yet something was typed: the table
+    // is empty, and updateRecord() or addNew() make that its first record.
+    bool holdsTypedOverEmptySet() const;
     // Stores those values into the current record (or the add-new buffer); throws on failure.
     void storeChangedValues();
 
@@ -126,6 +130,7 @@ private:
     RecordSet::Values boundValues() const;
     void reportInexactFields();
     void store(const RecordSet::Values& values);
+    void keepTypedOverEmptySet();
     void showCurrent();
     void afterMove();
 

@@ -247,10 +247,16 @@ void frmrecipes::Command1fdgfdg_Click()
 
 // Opens the recipe list. Building the list window opens its record set on the recipes (a failure
 // there is the list's own data error). The steps work on the list's own grid and data control;
-// this window's unsaved changes are not saved, so the list shows what the table holds.
+// this window's unsaved changes are not saved, so the list shows what the table holds. Only the
+// first recipe of an empty book is stored first: a list of nothing would not open at all.
 void frmrecipes::Command1dsf_Click()
 {
     HandlerScope running;
+    if (datPrimaryRS->holdsTypedOverEmptySet()) {
+        if (!attemptSave([&] { datPrimaryRS->updateRecord(); }))
+            return;
+        attempt([&] { datPrimaryRS->moveToLastModified(); });
+    }
     keepIndexBuild();
     frmlist2 list(this); // its load suspends this handler
     attempt([&] { list.refreshGrid(); });

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void arrowsValidateMoveAndReposition();
     void movingStoresWhatWasTyped();
     void addNewBufferIsDroppedUnlessChanged();
-    void updateOnEmptySetDoesNothing();
+    void updateOnEmptySetStoresWhatWasTyped();
     void updateKeepsTheSavedRecordCurrent();
     void deleteAsksAndRemoves();
     void refreshKeepsPendingEdits();
@@ -193,7 +193,7 @@ void TestBoundWindow::addNewBufferIsDroppedUnlessChanged()
              QStringList({QStringLiteral("a|d"), QStringLiteral("|today")}));
 }
 
-void TestBoundWindow::updateOnEmptySetDoesNothing()
+void TestBoundWindow::updateOnEmptySetStoresWhatWasTyped()
 {
     WorkFolder work;
     MessageLog messages;
@@ -201,8 +201,9 @@ void TestBoundWindow::updateOnEmptySetDoesNothing()
     QTest::keyClicks(window.txtFields[0], QStringLiteral("typed"));
     QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
     QVERIFY(messages.texts.isEmpty());
-    QCOMPARE(recipeNames(work), QStringList());
-    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 0"));
+    // What was typed over the empty table is its first record, shown as the current one.
+    QCOMPARE(recipeNames(work), QStringList{QStringLiteral("typed")});
+    QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
 }
 
 void TestBoundWindow::updateKeepsTheSavedRecordCurrent()

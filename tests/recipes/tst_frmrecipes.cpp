@@ -15,6 +15,8 @@ private Q_SLOTS:
     void addThatCannotSaveIsReported_data();
     void addThatCannotSaveIsReported();
     void typedRecipeIsStoredByUpdate();
+    void firstRecipeOfAnEmptyBookIsStored_data();
+    void firstRecipeOfAnEmptyBookIsStored();
     void lineBreaksSurviveSaveAndReload();
     void lengthLimitsHoldForTyping_data();
     void lengthLimitsHoldForTyping();
@@ -145,6 +147,45 @@ void TestRecipeWindow::typedRecipeIsStoredByUpdate()
              QStringLiteral("Pancakes|13/03/2024|08:00|flour, eggs, milk|Mix and fry."));
     QCOMPARE(positionCaption(window), QStringLiteral("Recipes: 3"));
     QCOMPARE(boxText(window, 0), QStringLiteral("Pancakes"));
+}
+
+void TestRecipeWindow::firstRecipeOfAnEmptyBookIsStored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("caption");
+    const QString pancakes = QStringLiteral("Pancakes|||flour, eggs|");
+    // Add stores the typed recipe, then the new empty one it shows.
+    QTest::newRow("Add") << "cmdAdd" << QStringList{pancakes, QStringLiteral("||||")}
+                         << QStringLiteral("Recipes: 2");
+    QTest::newRow("Update") << "cmdUpdate" << QStringList{pancakes} << QStringLiteral("Recipes: 1");
+    QTest::newRow("List") << "Command1dsf" << QStringList{pancakes} << QStringLiteral("Recipes: 1");
+}
+
+// A fresh file: what is typed into the empty book is its first recipe, whichever button stores it.
+void TestRecipeWindow::firstRecipeOfAnEmptyBookIsStored()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, caption);
+    WorkFolder work;
+    MessageLog messages;
+    frmrecipes window;
+    window.show();
+    typeInto(box(window, 0), QStringLiteral("Pancakes"));
+    typeInto(box(window, 3), QStringLiteral("flour, eggs"));
+    if (button == QLatin1String("Command1dsf")) {
+        const ListSeen seen = openList(window);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.rows, stored);
+    } else {
+        click(window, button);
+    }
+    QCOMPARE(recipeRows(work), stored);
+    QCOMPARE(positionCaption(window), caption);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    click(window, QStringLiteral("cmdClose"));
+    QCOMPARE(recipeRows(work), stored); // once, not again on closing
 }
 
 void TestRecipeWindow::lineBreaksSurviveSaveAndReload()
