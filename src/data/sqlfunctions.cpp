@@ -1,5 +1,7 @@
 #include "data/sqlfunctions.h"
 
+#include "data/filedate.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QMutex>
@@ -101,27 +103,6 @@ int compareClassified(std::string_view left, std::string_view right, bool leftKn
     return leftKnown ? compareKnown() : sign(left.compare(right));
 }
 
-bool readNumber(std::string_view& text, int& value, int maxDigits)
-{
-    int digits = 0;
-    value = 0;
-    while (!text.empty() && isDigit(text.front()) && digits < maxDigits) {
-        value = value * 10 + (text.front() - '0');
-        text.remove_prefix(1);
-        ++digits;
-    }
-    return digits > 0 && (text.empty() || !isDigit(text.front()));
-}
-
-bool validDate(int year, int month, int day)
-{
-    static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > monthDays[month - 1])
-        return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month != 2 || day <= 28 || leap;
-}
-
 } // namespace
 
 int compareNumbers(std::string_view left, std::string_view right)
@@ -136,59 +117,18 @@ int compareNumbers(std::string_view left, std::string_view right)
     });
 }
 
-// Reads yyyy-mm-dd (also with / or .), and d/m/y or m/d/y with /, . or - between (a two-digit
-// year is 20yy). A time after a blank is allowed and does not count.
-std::optional<int> dateKey(std::string_view text, bool dayFirst)
+std::optional<int> dateKey(std::string_view text, SlashedDateOrder order)
 {
-    text = trimmed(text);
-    if (const size_t blank = text.find(' '); blank != std::string_view::npos)
-        text = text.substr(0, blank);
-    int parts[3] = {0, 0, 0};
-    size_t lengths[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        const size_t before = text.size();
-        if (!readNumber(text, parts[i], 4))
-            return std::nullopt;
-        lengths[i] = before - text.size();
-        if (i < 2) {
-            if (text.empty() || (text.front() != '-' && text.front() != '/' && text.front() != '.'))
-                return std::nullopt;
-            text.remove_prefix(1);
-        }
-    }
-    if (!text.empty())
+    const std::optional<QDate> date = readFileDate(text, order);
+    if (!date)
         return std::nullopt;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    if (lengths[0] == 4) {
-        year = parts[0];
-        month = parts[1];
-        day = parts[2];
-    } else {
-        if (lengths[2] != 4 && lengths[2] != 2)
-            return std::nullopt;
-        year = lengths[2] == 2 ? 2000 + parts[2] : parts[2];
-        day = dayFirst ? parts[0] : parts[1];
-        month = dayFirst ? parts[1] : parts[0];
-    }
-    if (!validDate(year, month, day))
-        return std::nullopt;
-    return year * 10000 + month * 100 + day;
+    return date->year() * 10000 + date->month() * 100 + date->day();
 }
 
-bool localeDayFirst()
+int compareDates(std::string_view left, std::string_view right, SlashedDateOrder order)
 {
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    const qsizetype day = format.indexOf(u'd');
-    const qsizetype month = format.indexOf(u'M');
-    return day < 0 || month < 0 || day < month;
-}
-
-int compareDates(std::string_view left, std::string_view right, bool dayFirst)
-{
-    const std::optional<int> a = dateKey(left, dayFirst);
-    const std::optional<int> b = dateKey(right, dayFirst);
+    const std::optional<int> a = dateKey(left, order);
+    const std::optional<int> b = dateKey(right, order);
     return compareClassified(left, right, a.has_value(), b.has_value(), [&] { return sign(*a - *b); });
 }
 
@@ -374,10 +314,10 @@ int compareNumberTexts(void*, int leftLength, const void* left, int rightLength,
     return sqlorder::compareNumbers(viewOf(left, leftLength), viewOf(right, rightLength));
 }
 
-int compareDateTexts(void* dayFirst, int leftLength, const void* left, int rightLength, const void* right)
+int compareDateTexts(void* order, int leftLength, const void* left, int rightLength, const void* right)
 {
     return sqlorder::compareDates(viewOf(left, leftLength), viewOf(right, rightLength),
-                                  *static_cast<const bool*>(dayFirst));
+                                  *static_cast<const SlashedDateOrder*>(order));
 }
 
 QString argumentText(sqlite3_value* value)
@@ -399,9 +339,9 @@ void containsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 void dateKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const bool first = *static_cast<bool*>(sqlite3_user_data(context));
+    const auto order = *static_cast<const SlashedDateOrder*>(sqlite3_user_data(context));
     const std::optional<int> key =
-        text ? sqlorder::dateKey(viewOf(text, sqlite3_value_bytes(arguments[0])), first) : std::nullopt;
+        text ? sqlorder::dateKey(viewOf(text, sqlite3_value_bytes(arguments[0])), order) : std::nullopt;
     if (!key) {
         sqlite3_result_null(context);
         return;
@@ -429,11 +369,12 @@ void registerSqlFunctions(sqlite3* connection)
     auto* text = new TextOrder{QCollator(locale), codePoints, ranks && ranks->usable ? ranks : nullptr};
     sqlite3_create_collation_v2(connection, "vorn_text", SQLITE_UTF8, text, compareText, destroy<TextOrder>);
     sqlite3_create_collation_v2(connection, "vorn_number", SQLITE_UTF8, nullptr, compareNumberTexts, nullptr);
-    sqlite3_create_collation_v2(connection, "vorn_date", SQLITE_UTF8, new bool(sqlorder::localeDayFirst()),
-                                compareDateTexts, destroy<bool>);
+    sqlite3_create_collation_v2(connection, "vorn_date", SQLITE_UTF8,
+                                new SlashedDateOrder(slashedDateOrder(locale)), compareDateTexts,
+                                destroy<SlashedDateOrder>);
     sqlite3_create_function_v2(connection, "vorn_contains", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                containsFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "vorn_date_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                               new bool(sqlorder::localeDayFirst()), dateKeyFunction, nullptr, nullptr,
-                               destroy<bool>);
+                               new SlashedDateOrder(slashedDateOrder(locale)), dateKeyFunction, nullptr,
+                               nullptr, destroy<SlashedDateOrder>);
 }

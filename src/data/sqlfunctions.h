@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/filedate.h"
+
 #include <QString>
 #include <optional>
 #include <string_view>
@@ -12,8 +14,8 @@ struct sqlite3;
 //                        locale compares code points, as SQLite's BINARY does)
 //   COLLATE vorn_number  exact decimal order of number texts ("10" after "9", any number of
 //                        digits); empty texts first, then numbers, then the other texts
-//   COLLATE vorn_date    date order of texts that read as dates (ISO, or day/month/year in the
-//                        order of the locale's short date); empty first, dates, then the others
+//   COLLATE vorn_date    date order of texts that read as dates (readFileDate, in the default
+//                        locale); empty first, dates, then the others
 //   vorn_contains(text, needle, whole)  case-insensitive for every script: 1 when text contains
 //                        needle (whole: equals it), else 0
 //   vorn_date_key(text)  the date a text reads as, as "yyyy-MM-dd", or NULL
@@ -24,10 +26,8 @@ namespace sqlorder {
 
 // The pieces of the collations, for their tests.
 int compareNumbers(std::string_view left, std::string_view right);
-int compareDates(std::string_view left, std::string_view right, bool dayFirst);
-// Whether the default locale writes the day before the month.
-bool localeDayFirst();
-// The date a text reads as, as yyyymmdd; dayFirst chooses d/m/y over m/d/y for slashed forms.
-std::optional<int> dateKey(std::string_view text, bool dayFirst);
+int compareDates(std::string_view left, std::string_view right, SlashedDateOrder order);
+// The date a text reads as (readFileDate), as yyyymmdd.
+std::optional<int> dateKey(std::string_view text, SlashedDateOrder order);
 
 } // namespace sqlorder

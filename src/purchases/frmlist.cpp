@@ -7,8 +7,8 @@
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/filedate.h"
 #include "data/querydescription.h"
-#include "data/sqlfunctions.h"
 #include "data/statement.h"
 #include "platform/controls.h"
 #include "platform/mousepointer.h"
@@ -46,17 +46,11 @@ SortKind sortKindOf(int column)
     return column >= 5 ? SortKind::Number : SortKind::Text; // price, quantity, total
 }
 
-// A date typed in the user's form or as yyyy-MM-dd, as yyyy-MM-dd; empty when it reads as none.
+// A date typed as the file holds dates (readFileDate), as yyyy-MM-dd; empty when it reads as none.
 QString isoDate(const QString& typed)
 {
-    const QByteArray text = typed.toUtf8();
-    const std::optional<int> key = sqlorder::dateKey(text.toStdString(), sqlorder::localeDayFirst());
-    if (!key)
-        return QString();
-    return QStringLiteral("%1-%2-%3")
-        .arg(*key / 10000, 4, 10, QLatin1Char('0'))
-        .arg(*key / 100 % 100, 2, 10, QLatin1Char('0'))
-        .arg(*key % 100, 2, 10, QLatin1Char('0'));
+    const std::optional<QDate> date = readFileDate(typed);
+    return date ? date->toString(Qt::ISODate) : QString();
 }
 
 } // namespace
@@ -171,7 +165,11 @@ void frmlist::buildFilterLine()
 {
     filterLine = new FilterLine(this);
     placeTwips(filterLine, 0, 0, 7200, filterLineHeightTwips);
-    const QString example = QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat);
+    // The locale's own short date where the file's rule reads it ("31.12.26", "12/31/26"), else
+    // the dotted form every locale reads (the C locale writes "31 Dec 2026").
+    QString example = QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat);
+    if (readFileDate(example) != QDate(2026, 12, 31))
+        example = QStringLiteral("31.12.2026");
     filterFrom = new QLineEdit;
     filterFrom->setObjectName(QStringLiteral("filterFrom"));
     filterTo = new QLineEdit;

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/filedate.h"
 #include "data/statement.h"
 
 #include <QDate>
@@ -52,26 +53,6 @@ bool tableExists(const Database& database, const QString& table)
                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
     exists.bind(1, table);
     return exists.step();
-}
-
-std::optional<QDate> purchaseDate(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const QLocale locale;
-    const QDate candidates[] = {
-        QDate::fromString(trimmed, Qt::ISODate),
-        locale.toDate(trimmed, QLocale::ShortFormat),
-        locale.toDate(trimmed, QLocale::LongFormat),
-        QDate::fromString(trimmed, QStringLiteral("d.M.yyyy")),
-        QDate::fromString(trimmed, QStringLiteral("d/M/yyyy")),
-    };
-    for (const QDate& date : candidates) {
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
 }
 
 // The product chosen by hand for each ingredient of the recipe, by the ingredient's key.
@@ -213,14 +194,14 @@ QString latestSql()
         .arg(keySql(QStringLiteral("\"Product Name\"")));
 }
 
-// The rows of one key, in stored order: the latest dated one, else the last.
-std::optional<Purchase> latestOf(Statement& rows)
+// The rows of one key, in stored order: the latest dated one (of one date the last), else the last.
+std::optional<Purchase> latestOf(Statement& rows, SlashedDateOrder order)
 {
     std::optional<Purchase> latestRow;
     std::optional<std::pair<QDate, Purchase>> latestDated;
     while (rows.step()) {
         Purchase purchase{rows.text(0), rows.text(2)};
-        if (const auto date = purchaseDate(rows.text(1));
+        if (const auto date = readFileDate(rows.utf8(1), order);
             date && (!latestDated || *date >= latestDated->first))
             latestDated = std::make_pair(*date, purchase);
         latestRow = std::move(purchase);
@@ -236,7 +217,7 @@ std::optional<Purchase> latestPurchase(const Database& database, const QString& 
 {
     Statement rows(database.handle(), latestSql());
     rows.bind(1, key);
-    return latestOf(rows);
+    return latestOf(rows, slashedDateOrder());
 }
 
 ProductLookup::ProductLookup(const Database& database) : connection(database)
@@ -254,7 +235,7 @@ std::optional<Purchase> ProductLookup::latest(const QString& key)
         byKey = std::make_unique<Statement>(connection.handle(), latestSql());
     byKey->reset();
     byKey->bind(1, key);
-    std::optional<Purchase> found = latestOf(*byKey);
+    std::optional<Purchase> found = latestOf(*byKey, dateOrder);
     known.insert(key, found);
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/decimal.h"
+#include "data/filedate.h"
 #include "recipes/ingredientline.h"
 
 #include <QHash>
@@ -85,6 +86,7 @@ private:
     const Database& connection;
     std::unique_ptr<Statement> byKey;
     QHash<QString, std::optional<Purchase>> known;
+    SlashedDateOrder dateOrder = slashedDateOrder(); // of the locale at the lookup's start
 };
 
 // Costs a recipe's ingredients. recipeKey is the recipe's rowid (for the products chosen by hand

@@ -58,8 +58,8 @@ private Q_SLOTS:
     void filters();
     void numberOrderIsExact_data();
     void numberOrderIsExact();
-    void datesReadAsDates_data();
-    void datesReadAsDates();
+    void fileDatesRead_data();
+    void fileDatesRead();
 };
 
 void TestViews::find_data()
@@ -520,30 +520,55 @@ void TestViews::numberOrderIsExact()
     QCOMPARE(sqlorder::compareNumbers(b.toStdString(), a.toStdString()), -order);
 }
 
-void TestViews::datesReadAsDates_data()
+void TestViews::fileDatesRead_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("dayFirst");
-    QTest::addColumn<int>("key"); // 0: not a date
-    QTest::newRow("ISO") << "2026-12-22" << true << 20261222;
-    QTest::newRow("German") << "22.12.2026" << true << 20261222;
-    QTest::newRow("two-digit year") << "22.12.26" << true << 20261222;
-    QTest::newRow("American") << "12/22/2026" << false << 20261222;
-    QTest::newRow("with a time") << "1/2/2026 10:00" << true << 20260201;
-    QTest::newRow("no such day") << "31.02.2026" << true << 0;
-    QTest::newRow("leap day") << "29.02.2024" << true << 20240229;
-    QTest::newRow("not a leap year") << "29.02.2025" << true << 0;
-    QTest::newRow("word") << "Monday" << true << 0;
-    QTest::newRow("two parts") << "12.2026" << true << 0;
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("date"); // yyyy-MM-dd; empty: no readable date
+
+    // The same in C, de_DE and fr_FR; en_US writes its short date month first.
+    const auto dates = [](const char* text, const char* elsewhere, const char* american) {
+        for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
+            QTest::addRow("%s %s", text, locale)
+                << text << locale << (qstrcmp(locale, "en_US") == 0 ? american : elsewhere);
+    };
+    dates("2026-12-01", "2026-12-01", "2026-12-01");
+    dates("01.12.2026", "2026-12-01", "2026-12-01");
+    dates("01.02.26", "2026-02-01", "2026-02-01");
+    dates("01/12/2026", "2026-12-01", "2026-01-12");
+    dates("1/2/26", "2026-02-01", "2026-01-02");
+    dates("13/12/2026", "2026-12-13", "");
+    dates("12/31/2026", "", "2026-12-31");
+    dates("31.12.49", "2049-12-31", "2049-12-31");
+    dates("01.01.50", "1950-01-01", "1950-01-01");
+    dates("06/07/99", "1999-07-06", "1999-06-07");
+    dates("01.01.00", "2000-01-01", "2000-01-01");
+    dates(" 22.12.2026 10:30", "2026-12-22", "2026-12-22");
+    dates("29.02.2024", "2024-02-29", "2024-02-29");
+    dates("29.02.2025", "", "");
+    dates("31.02.2026", "", "");
+    dates("1 Dec 2026", "", ""); // the C locale's own short date
+    dates("2026/12/01", "", "");
+    dates("01-12-2026", "", "");
+    dates("01.12/2026", "", "");
+    dates("01.12.026", "", "");
+    dates("12.2026", "", "");
+    dates("01.12.2026 noon", "", "");
+    dates("Monday", "", "");
+    dates("", "", "");
 }
 
-void TestViews::datesReadAsDates()
+// One rule for every date of the file, whatever the locale; the SQL functions read by it too.
+void TestViews::fileDatesRead()
 {
     QFETCH(QString, text);
-    QFETCH(bool, dayFirst);
-    QFETCH(int, key);
-    const std::optional<int> read = sqlorder::dateKey(text.toStdString(), dayFirst);
-    QCOMPARE(read.value_or(0), key);
+    QFETCH(QString, locale);
+    QFETCH(QString, date);
+    const std::optional<QDate> read = readFileDate(text, QLocale(locale));
+    QCOMPARE(read ? read->toString(Qt::ISODate) : QString(), date);
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<int> key = sqlorder::dateKey(utf8.toStdString(), slashedDateOrder(QLocale(locale)));
+    QCOMPARE(key ? QString::number(*key) : QString(), QString(date).remove(u'-'));
 }
 
 QTEST_GUILESS_MAIN(TestViews)

@@ -37,6 +37,8 @@ private slots:
     void kitchenMeasuresAreNotCounts();
     void costsExactlyAndListsWhatItLeavesOut();
     void latestPurchaseCounts();
+    void latestPurchaseDatedTheSameInEveryLocale_data();
+    void latestPurchaseDatedTheSameInEveryLocale();
     void aChoiceByHandIsRememberedForTheRecipe();
     void indexKeyMatchesTheProgramsKey();
     void nameIndexMadeAtOnceOrMeanwhile_data();
@@ -342,6 +344,31 @@ void TestCosting::latestPurchaseCounts()
                                 R"("Purchase date") VALUES (?, 'Rice', ?, '2026-12-01'))"),
                  row);
     QCOMPARE(costing::latestPurchase(database, QStringLiteral("rice"))->price, QStringLiteral("7"));
+}
+
+void TestCosting::latestPurchaseDatedTheSameInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
+        QTest::newRow(locale) << locale;
+}
+
+// "01.02.26" is the 1st of February 2026 in every locale, so it is later than a purchase of 2025.
+void TestCosting::latestPurchaseDatedTheSameInEveryLocale()
+{
+    QFETCH(QString, locale);
+    struct DefaultLocale
+    {
+        explicit DefaultLocale(const QString& name) { QLocale::setDefault(QLocale(name)); }
+        ~DefaultLocale() { QLocale::setDefault(QLocale::c()); }
+    } inLocale(locale);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("01.02.26"));
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("3"), QStringLiteral("2025-06-01"));
+    const Database database(work.databasePath());
+    const costing::RecipeCost cost =
+        costing::costRecipe(database, -1, QStringLiteral("1 kg flour\r\n2 kg flour"), QLocale(locale));
+    QCOMPARE(cost.total.toCanonicalText(), QStringLiteral("6"));
 }
 
 void TestCosting::aChoiceByHandIsRememberedForTheRecipe()
