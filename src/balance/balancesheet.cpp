@@ -1,7 +1,7 @@
 #include "balance/balancesheet.h"
 
 #include "balance/balancecolumns.h"
-#include "data/decimal.h"
+#include "data/regionalamount.h"
 #include "platform/clocktext.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ struct Sum
     {
         if (!value || text.trimmed().isEmpty())
             return;
-        if (const std::optional<Decimal> amount = Decimal::parse(text, locale))
+        if (const std::optional<Decimal> amount = readRegionalAmount(text, locale))
             value = value->added(*amount);
     }
     QString text(const QLocale& locale) const

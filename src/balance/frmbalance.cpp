@@ -8,8 +8,8 @@
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
-#include "data/decimal.h"
 #include "data/querydescription.h"
+#include "data/regionalamount.h"
 #include "data/snapshot.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
@@ -36,7 +36,7 @@ constexpr int columnWidths[] = {870, 2670, 345, 1320, 1170, 1545};
 
 bool holdsNumber(const QString& text)
 {
-    return Decimal::parse(text, QLocale()).has_value();
+    return readRegionalAmount(text).has_value();
 }
 
 } // namespace

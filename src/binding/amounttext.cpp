@@ -1,6 +1,6 @@
 #include "binding/amounttext.h"
 
-#include "data/decimal.h"
+#include "data/regionalamount.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -21,7 +21,7 @@ QString shown(const QString& stored, const QLocale& locale)
 
 QString stored(const QString& typed, const QLocale& locale)
 {
-    const std::optional<Decimal> number = Decimal::parse(typed, locale);
+    const std::optional<Decimal> number = readRegionalAmount(typed, locale);
     return number ? number->toCanonicalText() : typed;
 }
 

@@ -11,8 +11,8 @@ namespace amounttext {
 // where a comma is the decimal separator, its zeros kept. Any other text is shown as it stands.
 QString shown(const QString& stored, const QLocale& locale = QLocale());
 
-// A typed text that reads as a number in the regional form, in the canonical form ("1.234,5" is
-// "1234.5" in German); any other text as typed.
+// A typed text that reads as an amount (data/regionalamount.h), in the canonical form ("1.234,5"
+// is "1234.5", "0.5" is "0.5" in German); any other text as typed.
 QString stored(const QString& typed, const QLocale& locale = QLocale());
 
 // A part of a shown amount as it is stored, the inverse of shown()'s characters: "500,0" is

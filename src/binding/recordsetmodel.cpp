@@ -3,7 +3,7 @@
 #include "binding/amounttext.h"
 #include "binding/rowreader.h"
 #include "binding/textbinding.h"
-#include "data/decimal.h"
+#include "data/regionalamount.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -79,7 +79,7 @@ void RecordSetModel::requireReadableNumbers() const
         const QString field = columns.value(column).field;
         const QString typed = pendingCells.value(column);
         DataError error =
-            dataError(Decimal::isOutOfRange(typed) ? ErrValueTooLarge : ErrValueRefused, {field, typed});
+            dataError(isRegionalAmountOutOfRange(typed) ? ErrValueTooLarge : ErrValueRefused, {field, typed});
         error.field = field;
         throw error;
     }
@@ -242,8 +242,8 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (typed == editText(row, index.column()))
         return true;
     const QString stored = storedForm(index.column(), typed);
-    const bool unreadable = numericColumns.contains(index.column()) && !typed.trimmed().isEmpty() &&
-                            !Decimal::parse(typed, QLocale());
+    const bool unreadable =
+        numericColumns.contains(index.column()) && !typed.trimmed().isEmpty() && !readRegionalAmount(typed);
     if (pendingRow < 0 && !unreadable && stored == storedText(row, index.column()))
         return true;
     pendingRow = row;

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/decimal.h"
+#include "data/regionalamount.h"
 #include "data/snapshot.h"
 #include "data/statement.h"
 
@@ -47,7 +48,8 @@ QString storedAmount(const QString& text, AmountForm form, const QLocale& locale
         ok = stored.has_value();
         return ok ? text : QString();
     }
-    const auto regional = Decimal::parse(text, locale);
+    const std::optional<QString> digits = regionalAmountDigits(text, locale);
+    const auto regional = digits ? Decimal::parse(*digits, QLocale::c()) : std::nullopt;
     if (!regional) {
         ok = false;
         return {};
@@ -55,23 +57,8 @@ QString storedAmount(const QString& text, AmountForm form, const QLocale& locale
     // "12.50" under a locale that writes it so stays "12.50", byte for byte.
     if (stored && *stored == *regional && stored->scale() == regional->scale())
         return text;
-    // The digits as written, in the stored form ("1.234,50" is "1234.50"); the canonical text where
-    // that does not read back as the same number.
-    QString digits = text.trimmed();
-    const QString group = locale.groupSeparator();
-    digits.remove(group);
-    if (group.at(0).isSpace() || group == QStringLiteral("\u202F")) {
-        digits.remove(QLatin1Char(' '));
-        digits.remove(QChar(0x00A0));
-        digits.remove(QChar(0x202F));
-    }
-    digits.replace(locale.decimalPoint(), QStringLiteral("."));
-    if (digits.startsWith(locale.negativeSign()))
-        digits.replace(0, locale.negativeSign().size(), QStringLiteral("-"));
-    const auto reread = Decimal::parse(digits, QLocale::c());
-    if (reread && *reread == *regional && digits == digits.trimmed())
-        return digits;
-    return regional->toCanonicalText();
+    // The digits as written, in the stored form ("1.234,50" is "1234.50").
+    return *digits;
 }
 
 qint64 tableRowCount(const Database& database, const TableFields& table)

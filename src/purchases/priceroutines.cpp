@@ -1,5 +1,6 @@
 #include "purchases/priceroutines.h"
 
+#include "data/regionalamount.h"
 #include "platform/messagebox.h"
 
 #include <QLineEdit>
@@ -7,7 +8,7 @@
 
 std::optional<Decimal> readDecimal(const QString& text)
 {
-    return Decimal::parse(text, QLocale());
+    return readRegionalAmount(text);
 }
 
 bool priceOrQuantityEmpty(const PriceBoxes& boxes)

@@ -24,9 +24,9 @@ struct PriceBoxes
     QLineEdit* total;
 };
 
-// Reads a box's text as an exact decimal: the regional decimal separator or a period, blanks
-// around the number ignored (so " 7.5", which the total computation writes, reads back under
-// any locale). Empty text, text that is not a number and numbers out of range give nullopt.
+// Reads a box's text as an exact decimal, as amounts are typed (data/regionalamount.h: "1,5" and
+// "1.5" alike under every locale), blanks around the number ignored. Empty text, text that is not
+// a number and numbers out of range give nullopt.
 std::optional<Decimal> readDecimal(const QString& text);
 
 // True when the price box or the quantity box is empty (a box of blanks is not empty).

@@ -1,5 +1,6 @@
 #include "recipes/ingredientline.h"
 
+#include "data/regionalamount.h"
 #include "recipes/kitchenmeasures.h"
 
 #include <QHash>
@@ -121,9 +122,7 @@ std::optional<Decimal> readNumber(const QString& word, const QLocale& locale)
     const QRegularExpressionMatch match = fractionForm.match(word);
     if (match.hasMatch())
         return fraction(match.captured(1).toLongLong(), match.captured(2).toLongLong());
-    if (auto regional = Decimal::parse(word, locale))
-        return regional;
-    return Decimal::parse(word, QLocale::c());
+    return readRegionalAmount(word, locale);
 }
 
 // "300g" -> "300", "g": a number written against its unit.

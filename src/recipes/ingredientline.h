@@ -42,8 +42,8 @@ struct IngredientLine
     QString name;
 };
 
-// Reads one line; numbers in the locale's form (its decimal separator and grouping), or with a
-// period, or as a fraction ("1/2", "1 1/2").
+// Reads one line; numbers as amounts are typed (regionalamount.h: "1,5" and "1.5" alike in every
+// locale), or as a fraction ("1/2", "1 1/2").
 IngredientLine readIngredientLine(const QString& line, const QLocale& locale = QLocale());
 
 // Every line of a recipe's Ingredients that is not blank, in order (CR LF or LF between lines).

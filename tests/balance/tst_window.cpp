@@ -309,6 +309,14 @@ void WindowTest::regionalNumbers_data()
                              << "12.5"
                              << "-1234.5"
                              << "12.5";
+    QTest::newRow("German, a period before two digits") << german << "0.75"
+                                                        << "0.75"
+                                                        << "-1234,5"
+                                                        << "0,75";
+    QTest::newRow("English, a comma before two digits") << english << "0,75"
+                                                        << "0.75"
+                                                        << "-1234.5"
+                                                        << "0.75";
     QTest::newRow("German thousands") << german << "1.234"
                                       << "1234"
                                       << "-1234,5"
@@ -547,9 +555,9 @@ void WindowTest::wrongAmountIsResetKeepingValidOnes_data()
         << "en_US" << QStringList{"123456789012345678901234567890", "25", ""} << QStringList{"0", "25", "0"}
         << "The field 'Debit' takes numbers of at most 28 significant digits: "
            "'123456789012345678901234567890' was not saved.";
-    QTest::newRow("a period in German is no decimal point")
-        << "de_DE" << QStringList{"0.75", "3", ""} << QStringList{"0", "3", "0"}
-        << "The field 'Debit' takes numbers only: '0.75' was not saved.";
+    QTest::newRow("German, groups of one digit")
+        << "de_DE" << QStringList{"1,2,3", "3", ""} << QStringList{"0", "3", "0"}
+        << "The field 'Debit' takes numbers only: '1,2,3' was not saved.";
 }
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes()

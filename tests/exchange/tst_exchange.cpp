@@ -201,8 +201,9 @@ void TestExchange::regionalAmounts()
     QCOMPARE(readAll(path),
              QByteArray("Date;Descriptions;F*;Debit;Credit;Balance\r\nd;x;\"\";1234,50;-0,5;\"\"\r\n"));
 
-    // Read back in the regional form, with grouping as the Purchase window reads typed amounts.
-    writeFile(path, "Date;Debit;Credit\r\ne;1.234,50;-0,5\r\n");
+    // Read back in the regional form by the rule of typed amounts: "0,25" and "0.25" alike, a period
+    // before three digits groups thousands in German.
+    writeFile(path, "Date;Debit;Credit\r\ne;1.234,50;-0,5\r\nf;0.25;1.500\r\n");
     CsvSource source;
     QVERIFY(source.load(path));
     QCOMPARE(source.delimiter(), ';');
@@ -213,8 +214,9 @@ void TestExchange::regionalAmounts()
         importRows(database, table("balance"), source, automaticMapping(source.columns(), table("balance")),
                    importOptions);
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Debit, Credit FROM balance WHERE Date = 'e'")),
-             QStringList{QStringLiteral("1234.50|-0.5")});
+    QCOMPARE(
+        work.sql(QStringLiteral("SELECT Debit, Credit FROM balance WHERE Date IN ('e', 'f') ORDER BY rowid")),
+        QStringList({QStringLiteral("1234.50|-0.5"), QStringLiteral("0.25|1500")}));
 }
 
 void TestExchange::detection_data()

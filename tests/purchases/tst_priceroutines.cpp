@@ -42,12 +42,12 @@ void TestPriceRoutines::readsDecimals_data()
     QTest::newRow("comma locale: a period groups thousands") << "de_DE"
                                                              << "1.000"
                                                              << "1000";
-    QTest::newRow("comma locale: a period is no decimal point") << "de_DE"
-                                                                << " 7.5"
-                                                                << "";
+    QTest::newRow("comma locale: a period before one digit") << "de_DE"
+                                                             << " 7.5"
+                                                             << "7.5";
     QTest::newRow("comma under C") << "C"
                                    << "2,5"
-                                   << "";
+                                   << "2.5";
     QTest::newRow("negative") << "C"
                               << "-0.25"
                               << "-0.25";

@@ -36,6 +36,8 @@ private slots:
     void kitchenMeasuresAreNotCounts_data();
     void kitchenMeasuresAreNotCounts();
     void costsExactlyAndListsWhatItLeavesOut();
+    void costsTheSameInEveryLocale_data();
+    void costsTheSameInEveryLocale();
     void latestPurchaseCounts();
     void latestPurchaseDatedTheSameInEveryLocale_data();
     void latestPurchaseDatedTheSameInEveryLocale();
@@ -110,9 +112,19 @@ void TestCosting::readsIngredientLines_data()
     QTest::newRow("words only") << "C"
                                 << "Pepper to taste" << Reading::NoQuantity << "" << IngredientUnit::None
                                 << "Pepper to taste";
+    // One separator before other than three digits reads alike in every locale; before three, as
+    // the locale says.
     QTest::newRow("comma under C") << "C"
-                                   << "1,5 kg potatoes" << Reading::Unreadable << "" << IngredientUnit::None
-                                   << "";
+                                   << "1,5 kg potatoes" << read << "1.5" << IngredientUnit::Kilogram
+                                   << "potatoes";
+    QTest::newRow("period under French")
+        << "fr_FR"
+        << "0.25 l lait" << read << "0.25" << IngredientUnit::Litre << "lait";
+    QTest::newRow("grouping under C") << "C"
+                                      << "1,500 g flour" << read << "1500" << IngredientUnit::Gram << "flour";
+    QTest::newRow("no grouping by a period in French")
+        << "fr_FR"
+        << "1.500 kg farine" << read << "1.5" << IngredientUnit::Kilogram << "farine";
     QTest::newRow("number inside") << "C"
                                    << "Flour type 405 sifted" << Reading::Unreadable << ""
                                    << IngredientUnit::None << "";
@@ -600,6 +612,27 @@ void TestCosting::costWindowFromTheRecipeWindow()
         costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("Flour 300 g"), QLocale::c())
             .total.toCanonicalText(),
         QStringLiteral("0.9"));
+}
+
+void TestCosting::costsTheSameInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+// The README's own example: one file, one cost, whatever the regional settings.
+void TestCosting::costsTheSameInEveryLocale()
+{
+    QFETCH(QString, locale);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Potato"), QStringLiteral("1.99"));
+    addProduct(work, QStringLiteral("Butter"), QStringLiteral("8"));
+    const costing::RecipeCost cost =
+        costing::costRecipe(Database(work.databasePath()), -1,
+                            QStringLiteral("1,5 kg potatoes\r\n0.25 kg butter"), QLocale(locale));
+    QCOMPARE(cost.leftOutCount, 0);
+    QCOMPARE(cost.total.toCanonicalText(), QStringLiteral("4.985"));
 }
 
 QTEST_MAIN(TestCosting)
