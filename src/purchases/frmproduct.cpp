@@ -133,27 +133,40 @@ void frmproduct::cmdAdd_Click()
     txtFields[TotalBox]->setText(QStringLiteral("0"));
     if (!computeTotal(prices()))
         return;
-    if (!attemptSave([&] {
-            prepareEmptySetForSaving();
-            datPrimaryRS->addNew();
-        }))
-        return;
-    attemptSave([&] { datPrimaryRS->updateRecord(); });
-    attempt([&] { datPrimaryRS->moveToLastModified(); });
+    // The new product is stored once something is typed into it (an untouched one is dropped on
+    // the next move or on closing), so that no empty row is left in the file.
+    attemptSave([&] {
+        prepareEmptySetForSaving();
+        datPrimaryRS->addNew();
+    });
+}
+
+// A new product that Add showed and nothing was typed into: the buttons work on the stored ones.
+bool frmproduct::onUntouchedNewProduct() const
+{
+    return datPrimaryRS->isOpen() && datPrimaryRS->recordset().isAdding() &&
+           !datPrimaryRS->hasChangedValues();
 }
 
 void frmproduct::cmdRefresh_Click()
 {
     HandlerScope running;
-    startWithZeroTotal();
-    if (!computeTotal(prices()))
-        return;
+    if (!onUntouchedNewProduct()) {
+        startWithZeroTotal();
+        if (!computeTotal(prices()))
+            return;
+    }
     attempt([&] { datPrimaryRS->refresh(); });
 }
 
 void frmproduct::cmdUpdate_Click()
 {
     HandlerScope running;
+    if (onUntouchedNewProduct()) {
+        // Nothing to store: the new product stays for the user to fill in.
+        platform::showMessage(priceMessages::enterPriceAndQuantity);
+        return;
+    }
     startWithZeroTotal();
     if (buttonSignCheck() && computeTotal(prices()))
         saveProduct();
@@ -172,6 +185,12 @@ void frmproduct::cmdClose_Click()
 void frmproduct::Command1_Click()
 {
     HandlerScope running;
+    if (onUntouchedNewProduct()) {
+        // The list of the stored products; back here the new product waits to be filled in.
+        frmlist list(this);
+        list.showModal();
+        return;
+    }
     startWithZeroTotal();
     if (!computeTotal(prices()))
         return;
@@ -192,12 +211,18 @@ void frmproduct::Command1_Click()
 void frmproduct::Command2rgfdg_Click()
 {
     HandlerScope running;
-    startWithZeroTotal();
-    if (buttonSignCheck() && computeTotal(prices()))
-        saveProduct();
-    // Every move stores the pending edits, so the sum reads what the boxes showed.
-    if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
-        return;
+    if (onUntouchedNewProduct()) {
+        // The stored products alone: the move drops the new one.
+        if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+            return;
+    } else {
+        startWithZeroTotal();
+        if (buttonSignCheck() && computeTotal(prices()))
+            saveProduct();
+        // Every move stores the pending edits, so the sum reads what the boxes showed.
+        if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
+            return;
+    }
     if (!attempt([&] { datPrimaryRS->moveLast(); }))
         return;
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))

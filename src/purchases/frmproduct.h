@@ -81,6 +81,7 @@ private:
     {
         return PriceBoxes{txtFields[PriceBox], txtFields[QuantityBox], txtFields[TotalBox]};
     }
+    bool onUntouchedNewProduct() const;
     void startWithZeroTotal();
     bool saveProduct();
     bool buttonSignCheck();

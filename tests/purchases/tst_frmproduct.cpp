@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "purchases/frmlist.h"
 #include "purchases/frmproduct.h"
+#include "purchases/frmtotal.h"
 #include "purchasetests.h"
 
 #include <QLabel>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void addStoresTheTotalAndShowsANewProduct_data();
     void addStoresTheTotalAndShowsANewProduct();
     void addOnAnEmptyTableStoresTheTypedProduct();
+    void newProductIsStoredOnlyOnceTyped_data();
+    void newProductIsStoredOnlyOnceTyped();
     void storedAmountsAreShownInTheRegionalForm_data();
     void storedAmountsAreShownInTheRegionalForm();
     void updateWarnsButSavesANegativeTotal();
@@ -278,9 +281,9 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
     QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("3"));
     click(&purchase.window, "cmdAdd");
     QVERIFY(messages.texts.isEmpty());
-    QCOMPARE(products(work), QStringList({QStringLiteral("Flour|") + stored + QStringLiteral("|3| 7.5"),
-                                          QStringLiteral("|||")}));
-    QCOMPARE(purchase.caption(), QStringLiteral("Product: 2"));
+    // The new product is shown, not stored: it has no position yet.
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|") + stored + QStringLiteral("|3| 7.5")});
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 0"));
     for (int i = 0; i < 8; ++i)
         QVERIFY2(box(&purchase.window, i)->text().isEmpty(), qPrintable(QString::number(i)));
     purchase.arrow("First record");
@@ -347,8 +350,64 @@ void TestPurchaseWindow::addOnAnEmptyTableStoresTheTypedProduct()
     QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("2"));
     click(&purchase.window, "cmdAdd");
     QVERIFY(messages.texts.isEmpty());
-    QCOMPARE(products(work), QStringList({QStringLiteral("Salt|1.5|2| 3"), QStringLiteral("|||")}));
-    QCOMPARE(purchase.caption(), QStringLiteral("Product: 2"));
+    QCOMPARE(products(work), QStringList{QStringLiteral("Salt|1.5|2| 3")});
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 0"));
+}
+
+void TestPurchaseWindow::newProductIsStoredOnlyOnceTyped_data()
+{
+    QTest::addColumn<QString>("after"); // what the user does once Add showed the new product
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("shown"); // the list's count or the totals' figure
+    QTest::newRow("List") << "Command1" << QStringList() << "2";
+    QTest::newRow("Totals") << "Command2rgfdg" << QStringList() << "9";
+    QTest::newRow("Update") << "cmdUpdate" << QStringList{expectedMessage::enterPriceAndQuantity} << "";
+    QTest::newRow("Refresh") << "cmdRefresh" << QStringList() << "";
+    QTest::newRow("Close") << "cmdClose" << QStringList() << "";
+    QTest::newRow("typed into") << "" << QStringList() << "";
+}
+
+// Two products typed, each followed by Add: the file holds the two, never the empty one shown
+// after them, and List and Totals work on the stored ones.
+void TestPurchaseWindow::newProductIsStoredOnlyOnceTyped()
+{
+    QFETCH(QString, after);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, shown);
+    WorkFolder work;
+    MessageLog log;
+    PurchaseWindow purchase;
+    for (const char* product : {"Flour", "Milk"}) {
+        QTest::keyClicks(box(&purchase.window, 0), QString::fromLatin1(product));
+        QTest::keyClicks(box(&purchase.window, 5), QStringLiteral("1.5"));
+        QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("3"));
+        click(&purchase.window, "cmdAdd");
+    }
+    const QStringList typed = {QStringLiteral("Flour|1.5|3| 4.5"), QStringLiteral("Milk|1.5|3| 4.5")};
+    QCOMPARE(products(work), typed);
+    QString seen;
+    ModalWatch<frmlist> list([&](frmlist* window) {
+        VORN_TRY_VERIFY(window->Text2->text() != QStringLiteral("0"));
+        seen = window->Text2->text();
+        window->close();
+    });
+    ModalWatch<frmtotal> totals([&](frmtotal* window) {
+        seen = window->Text1->text();
+        window->close();
+    });
+    if (after.isEmpty()) {
+        QTest::keyClicks(box(&purchase.window, 0), QStringLiteral("Salt"));
+        purchase.arrow("First record");
+        QCOMPARE(products(work), typed + QStringList{QStringLiteral("Salt|||")});
+        return;
+    }
+    click(&purchase.window, qPrintable(after));
+    QCOMPARE(log.texts, messages);
+    QCOMPARE(seen, shown);
+    QCOMPARE(products(work), typed);
+    if (after != QLatin1String("cmdClose"))
+        purchase.window.close();
+    QCOMPARE(products(work), typed);
 }
 
 void TestPurchaseWindow::updateWarnsButSavesANegativeTotal()
