@@ -6,8 +6,8 @@
 //                                             times, alternately, its median reported
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
+#include "data/newdatabase.h"
 #include "data/schemasql.h"
-#include "schema.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

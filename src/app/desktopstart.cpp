@@ -1,6 +1,6 @@
 #include "app/desktopstart.h"
 
-#include "schema.h"
+#include "data/newdatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "exchange/accessopening.h"
 
+#include "data/newdatabase.h"
 #include "exchange/frmimport.h"
 #include "exchange/vornimport.h"
 #include "platform/messagebox.h"
-#include "schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/newdatabase.h"
 #include "data/snapshot.h"
 #include "exchange/accessfile.h"
 #include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
-#include "schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A tiny tree whose storage core includes a bound control, and one where two subsystems meet:
-# the include check must fail on both, and pass on the same tree put right.
+# A tiny tree whose storage core includes a bound control, one where two subsystems meet, and one
+# where a window includes a tool's header by its bare name through an include folder: the include
+# check must fail on each, and pass on the same tree put right.
 set -euo pipefail
 check="$1"
 tree="$(mktemp -d)"
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/src/data" "$tree/src/binding" "$tree/src/recipes" "$tree/src/balance" "$tree/tools"
+mkdir -p "$tree/src/data" "$tree/src/binding" "$tree/src/recipes" "$tree/src/balance" "$tree/tools/newdb"
 echo '#include "data/recordset.h"' > "$tree/src/binding/datacontrol.h"
 echo '#include "binding/datacontrol.h"' > "$tree/src/data/recordset.h"
 if python3 "$check" "$tree" > /dev/null; then echo "an upward include passed"; exit 1; fi
@@ -13,4 +14,16 @@ echo '' > "$tree/src/data/recordset.h"
 python3 "$check" "$tree" > /dev/null || { echo "a sound tree was refused"; exit 1; }
 echo '#include "balance/frmbalance.h"' > "$tree/src/recipes/frmrecipes.h"
 if python3 "$check" "$tree" > /dev/null; then echo "a sideways include passed"; exit 1; fi
-echo "the include check refuses upward and sideways includes"
+echo '' > "$tree/src/recipes/frmrecipes.h"
+echo '' > "$tree/tools/newdb/schema.h"
+echo '#include "schema.h"' > "$tree/src/recipes/frmrecipes.cpp"
+cat > "$tree/compile_commands.json" <<JSON
+[{"directory": "$tree", "file": "src/recipes/frmrecipes.cpp",
+  "command": "c++ -I$tree/src -I$tree/tools/newdb -c src/recipes/frmrecipes.cpp"}]
+JSON
+if python3 "$check" "$tree" "$tree/compile_commands.json" > /dev/null; then
+    echo "a bare include into tools/ passed"; exit 1
+fi
+echo '' > "$tree/src/recipes/frmrecipes.cpp"
+python3 "$check" "$tree" "$tree/compile_commands.json" > /dev/null || { echo "a sound tree was refused"; exit 1; }
+echo "the include check refuses upward, sideways and bare includes into another layer"

@@ -1,6 +1,6 @@
 // vorn-newdb (newdb in the build tree): creates a fresh, empty INVENTORY.MDB, or the file named
 // on the command line. It never overwrites a file that exists.
-#include "schema.h"
+#include "data/newdatabase.h"
 
 #include <cstdio>
 #include <string>

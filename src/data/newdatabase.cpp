@@ -1,4 +1,4 @@
-#include "schema.h"
+#include "data/newdatabase.h"
 
 #include "data/schemasql.h"
 
