@@ -1,5 +1,7 @@
 #include "exchange/csv.h"
 
+#include <QIODevice>
+#include <algorithm>
 #include <array>
 
 namespace exchange {
@@ -29,34 +31,111 @@ void appendCsvField(QByteArray& out, std::string_view utf8, char delimiter, bool
     out.append('"');
 }
 
-CsvReader::CsvReader(const QByteArray& utf8, char delimiter)
-    : data(utf8.constData()), size(utf8.size()), delimiter(delimiter)
+CsvReader::CsvReader(const QByteArray& text, char delimiter)
+    : buffer(text), data(buffer.constData()), size(buffer.size()), headSize(size), ended(true),
+      delimiter(delimiter)
 {
+}
+
+CsvReader::CsvReader(QIODevice* device, const QByteArray& head, char delimiter, TextCheck* check)
+    : buffer(head), device(device), check(check), data(buffer.constData()), size(buffer.size()),
+      headSize(size), delimiter(delimiter)
+{
+}
+
+namespace {
+
+constexpr qint64 pieceBytes = qint64(1) << 20;
+
+QString fieldTooLong(qint64 line)
+{
+    return QStringLiteral("line %1: a field is longer than %2 MiB").arg(line).arg(maxFieldBytes >> 20);
+}
+
+QString recordTooLong(qint64 line)
+{
+    return QStringLiteral("line %1 is longer than %2 MiB").arg(line).arg(maxLineBytes >> 20);
+}
+
+} // namespace
+
+bool CsvReader::tooLong(qint64 fieldStart, qint64 quotedBytes)
+{
+    if (at - recordStart > maxLineBytes)
+        failure = recordTooLong(recordLine);
+    else if (quotedBytes > maxFieldBytes || (fieldStart >= 0 && at - fieldStart > maxFieldBytes))
+        failure = fieldTooLong(recordLine);
+    return !failure.isEmpty();
+}
+
+// Reads the next piece from the device onto the end of the buffer, letting go of the bytes before
+// the current record. fieldStart (an unquoted field's first byte, or -1) moves with them.
+bool CsvReader::fill(qint64& fieldStart)
+{
+    if (ended || !failure.isEmpty() || tooLong(fieldStart, 0))
+        return false;
+    if (recordStart > 0) {
+        buffer.remove(0, recordStart);
+        at -= recordStart;
+        if (fieldStart >= 0)
+            fieldStart -= recordStart;
+        dropped += recordStart;
+        recordStart = 0;
+    }
+    const qint64 old = buffer.size();
+    buffer.resize(old + pieceBytes);
+    const qint64 got = device->read(buffer.data() + old, pieceBytes);
+    buffer.resize(old + std::max<qint64>(got, 0));
+    data = buffer.constData();
+    size = buffer.size();
+    if (got < 0) {
+        failure = QStringLiteral("line %1 cannot be read: %2").arg(line).arg(device->errorString());
+        return false;
+    }
+    if (got == 0) {
+        ended = true;
+        if (check && !check->finish())
+            failure = check->failure();
+        return false;
+    }
+    if (check && !check->feed(data + old, got)) {
+        failure = check->failure();
+        return false;
+    }
+    return true;
 }
 
 bool CsvReader::next(CsvRecord& record)
 {
     record.fields.clear();
     record.quoted.clear();
-    if (at >= size || !failure.isEmpty())
+    if (!failure.isEmpty())
+        return false;
+    recordStart = at;
+    recordLine = line;
+    qint64 fieldStart = -1;
+    const auto more = [&] { return at < size || fill(fieldStart); };
+    if (!more())
         return false;
     record.line = line;
     std::string field;
     while (true) {
         field.clear();
         bool quoted = false;
-        if (at < size && data[at] == '"') {
+        fieldStart = -1;
+        if (more() && data[at] == '"') {
             quoted = true;
             const qint64 opened = line;
             ++at;
             while (true) {
-                if (at >= size) {
-                    failure = QStringLiteral("line %1: a quoted field is not closed").arg(opened);
+                if (!more()) {
+                    if (failure.isEmpty())
+                        failure = QStringLiteral("line %1: a quoted field is not closed").arg(opened);
                     return false;
                 }
                 const char c = data[at++];
                 if (c == '"') {
-                    if (at < size && data[at] == '"') {
+                    if (more() && data[at] == '"') {
                         field.push_back('"');
                         ++at;
                         continue;
@@ -66,36 +145,42 @@ bool CsvReader::next(CsvRecord& record)
                 if (c == '\n')
                     ++line;
                 field.push_back(c);
+                if (static_cast<qint64>(field.size()) > maxFieldBytes && tooLong(-1, qint64(field.size())))
+                    return false;
             }
         } else {
-            const qint64 start = at;
-            while (at < size && data[at] != delimiter && data[at] != '\n' && data[at] != '\r' &&
-                   data[at] != '"')
-                ++at;
+            fieldStart = at;
+            do {
+                while (at < size && data[at] != delimiter && data[at] != '\n' && data[at] != '\r' &&
+                       data[at] != '"')
+                    ++at;
+            } while (at >= size && fill(fieldStart));
             if (at < size && data[at] == '"') {
                 failure = QStringLiteral("line %1: a quote inside a field that is not quoted").arg(line);
                 return false;
             }
-            field.assign(data + start, static_cast<size_t>(at - start));
+            if (!failure.isEmpty() || tooLong(fieldStart, 0))
+                return false;
+            field.assign(data + fieldStart, static_cast<size_t>(at - fieldStart));
         }
+        if (!failure.isEmpty() || tooLong(-1, 0))
+            return false;
         record.fields.push_back(field);
         record.quoted.push_back(quoted);
-        if (at >= size)
-            return true;
+        fieldStart = -1;
+        if (!more())
+            return failure.isEmpty();
         const char c = data[at];
         if (c == delimiter) {
             ++at;
             continue;
         }
-        if (c == '\r' && at + 1 < size && data[at + 1] == '\n') {
-            at += 2;
-            ++line;
-            return true;
-        }
         if (c == '\n' || c == '\r') {
             ++at;
             ++line;
-            return true;
+            if (c == '\r' && more() && data[at] == '\n')
+                ++at;
+            return failure.isEmpty();
         }
         failure = QStringLiteral("line %1: text after a closing quote").arg(line);
         return false;
@@ -120,19 +205,6 @@ bool hasUtf8ByteOrderMark(const QByteArray& bytes)
     return bytes.startsWith("\xEF\xBB\xBF");
 }
 
-Encoding detectEncoding(const QByteArray& bytes)
-{
-    // Checked in place: decoding a large file only to see whether it decodes costs twice its size.
-    if (bytes.isValidUtf8())
-        return Encoding::Utf8;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F)
-            return Encoding::Windows1252;
-    }
-    return Encoding::Latin1;
-}
-
 namespace {
 
 // Windows-1252's characters at 0x80-0x9F; the five bytes it leaves undefined keep their Latin-1
@@ -144,33 +216,40 @@ constexpr std::array<char16_t, 32> windows1252High = {
 
 } // namespace
 
-QByteArray toUtf8(const QByteArray& bytes, Encoding encoding)
+void toUtf8(std::string& text, Encoding encoding)
 {
-    if (encoding == Encoding::Utf8) {
-        // Valid UTF-8 passes unchanged (the bytes are bound to the statements as they are); what
-        // is not valid is replaced, so that nothing malformed reaches the file.
-        const QByteArray body = hasUtf8ByteOrderMark(bytes) ? bytes.mid(3) : bytes;
-        if (body.isValidUtf8())
-            return body;
-        return QString::fromUtf8(body).toUtf8();
-    }
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
+    // UTF-8 was checked as it was read; ASCII reads alike in all three.
+    if (encoding == Encoding::Utf8 ||
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = encoding == Encoding::Windows1252 && byte >= 0x80 && byte <= 0x9F
-                     ? QChar(windows1252High[byte - 0x80])
-                     : QChar(byte);
+        if (byte < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        const char16_t code =
+            encoding == Encoding::Windows1252 && byte <= 0x9F ? windows1252High[byte - 0x80] : char16_t(byte);
+        if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
-    return text.toUtf8();
+    text.swap(out);
 }
 
-char detectDelimiter(const QByteArray& utf8)
+char detectDelimiter(const QByteArray& utf8, bool cut)
 {
     static const char candidates[] = {',', ';', '\t', '|'};
     char best = ',';
     qsizetype bestFields = 1;
     const QByteArray head = utf8.left(64 * 1024);
+    cut = cut || head.size() < utf8.size();
     for (const char candidate : candidates) {
         CsvReader reader(head, candidate);
         CsvRecord record;
@@ -179,7 +258,7 @@ char detectDelimiter(const QByteArray& utf8)
         bool consistent = true;
         while (records < 20 && reader.next(record)) {
             // The head may cut the last record short; it does not count.
-            if (reader.position() >= head.size() && head.size() < utf8.size())
+            if (cut && reader.position() >= head.size())
                 break;
             const auto count = static_cast<qsizetype>(record.fields.size());
             if (fields < 0)

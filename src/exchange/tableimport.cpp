@@ -84,12 +84,21 @@ QString insertText(const TableFields& table, const QList<int>& fields)
         .arg(quotedIdentifier(table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
+// A message that is a sentence of its own, set in one that goes on: its final stop goes, so that
+// none is doubled.
+QString withoutStop(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 QString stoppedAt(const RowSource& source, qint64 place, const QString& column, const QString& why)
 {
     return QStringLiteral("The import stopped at %1 %2, column \"%3\": %4. Nothing was changed.")
         .arg(source.placeWord())
         .arg(place)
-        .arg(column, why);
+        .arg(column, withoutStop(why));
 }
 
 } // namespace
@@ -100,6 +109,13 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
 {
     ImportResult result;
     const QStringList columns = source.columns();
+    // A source without a header row (an empty file) would replace the table's rows with none.
+    if (columns.isEmpty()) {
+        result.message = source.error().isEmpty()
+                             ? QStringLiteral("The source has no header row; nothing was changed.")
+                             : QStringLiteral("%1 Nothing was changed.").arg(source.error());
+        return result;
+    }
     QList<int> sourceColumns; // the source column of each bound parameter
     QList<int> fields;
     for (int i = 0; i < mapping.size() && i < columns.size(); ++i) {
@@ -180,8 +196,8 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
             }
         }
         if (!source.error().isEmpty()) {
-            result.message =
-                QStringLiteral("The import stopped: %1. Nothing was changed.").arg(source.error());
+            result.message = QStringLiteral("The import stopped: %1. Nothing was changed.")
+                                 .arg(withoutStop(source.error()));
             return failed(result);
         }
         if (transaction)
@@ -195,9 +211,10 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
             if (at >= 0)
                 where = columns[sourceColumns[at]];
         }
-        result.message = place > 0 && !where.isEmpty()
-                             ? stoppedAt(source, place, where, error.text)
-                             : QStringLiteral("The import failed: %1. Nothing was changed.").arg(error.text);
+        result.message =
+            place > 0 && !where.isEmpty()
+                ? stoppedAt(source, place, where, error.text)
+                : QStringLiteral("The import failed: %1. Nothing was changed.").arg(withoutStop(error.text));
         return failed(result);
     }
     result.ok = true;

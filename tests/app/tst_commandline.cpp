@@ -265,6 +265,17 @@ void TestCommandLine::exchangeActions_data()
                                    << "vorn: there is no table 'products'" << 2;
     QTest::newRow("missing csv") << QStringList{"--import", "product", "none.csv"} << 1 << "vorn: Cannot read"
                                  << 2;
+    QTest::newRow("empty file, replacing")
+        << QStringList{"--import", "product", "empty.csv", "--replace"} << 1 << "the file is empty" << 2;
+    QTest::newRow("blank lines") << QStringList{"--import", "product", "blank.csv"} << 1
+                                 << "has no header row" << 2;
+    QTest::newRow("endless NUL bytes") << QStringList{"--import", "product", "/dev/zero"} << 1
+                                       << "line 1 holds a NUL byte: it is not a text file" << 2;
+    QTest::newRow("UTF-8 but one byte")
+        << QStringList{"--import", "product", "mixed.csv"} << 1
+        << "line 3 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere (line 2)" << 2;
+    QTest::newRow("a folder as the CSV file")
+        << QStringList{"--import", "product", "."} << 1 << "it is a folder, not a CSV file" << 2;
     QTest::newRow("missing database")
         << QStringList{"other.mdb", "--export", "product", "out.csv"} << 1 << "other.mdb" << 2;
     QTest::newRow("access file of other tables")
@@ -301,6 +312,9 @@ void TestCommandLine::exchangeActions()
     };
     write("in.csv", "Product Name;Total Price of product\r\nCafé;12.5\r\n");
     write("bad.csv", "Date,Debit\n1,2\n2,two\n");
+    write("empty.csv", "");
+    write("blank.csv", "\r\n\r\n");
+    write("mixed.csv", "Product Name\nCr\xC3\xA8me\nCr\xE8me\n");
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));

@@ -27,7 +27,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 using namespace exchange;
 
@@ -107,6 +109,10 @@ private slots:
     void regionalAmounts();
     void detection_data();
     void detection();
+    void chosenEncoding_data();
+    void chosenEncoding();
+    void refusedText_data();
+    void refusedText();
     void badRowChangesNothing_data();
     void badRowChangesNothing();
     void replaceAndMapping();
@@ -260,6 +266,141 @@ void TestExchange::detection()
     QCOMPARE(QString::fromStdString(row.values[0]), firstValue);
 }
 
+// A file that is UTF-8 but for some bytes is refused unless its encoding is chosen; the pure cases
+// are found as before.
+void TestExchange::chosenEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("chosen"); // -1: found in the bytes
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("lastValue");
+    using E = Encoding;
+    const QByteArray mixed("Name\nCr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65\nCr\xE8me\n");
+    QTest::newRow("UTF-8 then one Latin-1 byte")
+        << mixed << -1 << "line 3 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere (line 2)"
+        << "";
+    QTest::newRow("Latin-1 byte first, UTF-8 after")
+        << QByteArray("Name\nCr\xE8me\n\nCr\xC3\xA8me\n") << -1
+        << "line 2 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere (line 4)"
+        << "";
+    QTest::newRow("sequence cut by the end")
+        << QByteArray("Name\n\xC3\xA9t\xC3\xA9\nCr\xC3") << -1 << "line 3 holds a byte that is not UTF-8"
+        << "";
+    QTest::newRow("chosen Windows-1252") << mixed << int(E::Windows1252) << ""
+                                         << "Crème";
+    QTest::newRow("chosen UTF-8 on Latin-1")
+        << QByteArray("Name\nx\nG\xE2teau\n") << int(E::Utf8) << "line 3 holds a byte that is not UTF-8"
+        << "";
+    QTest::newRow("chosen Latin-1 on UTF-8")
+        << QByteArray("Name\n\xC3\xA9t\xC3\xA9\n") << int(E::Latin1) << ""
+        << "Ã©tÃ©";
+    QTest::newRow("all UTF-8") << QByteArray("Name\n\xE2\x82\xAC 5\n") << -1 << ""
+                               << "€ 5";
+    QTest::newRow("overlong form is no UTF-8") << QByteArray("Name\nA\xC0\xAF\n") << -1 << ""
+                                               << "AÀ¯";
+}
+
+void TestExchange::chosenEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, chosen);
+    QFETCH(QString, refusal);
+    QFETCH(QString, lastValue);
+    CsvSource source;
+    const bool loaded =
+        source.loadBytes(bytes, chosen < 0 ? std::nullopt : std::optional(static_cast<Encoding>(chosen)));
+    QCOMPARE(loaded, refusal.isEmpty());
+    if (!loaded) {
+        QVERIFY2(source.error().contains(refusal), qPrintable(source.error()));
+        return;
+    }
+    SourceRow row;
+    QString last;
+    while (source.next(row))
+        last = QString::fromStdString(row.values[0]);
+    QCOMPARE(source.error(), QString());
+    QCOMPARE(last, lastValue);
+}
+
+namespace {
+
+// A named pipe fed without end by a shell command, as `vorn --import product fifo` meets it.
+class EndlessPipe
+{
+public:
+    EndlessPipe(const QString& folder, const QString& command)
+        : path(QDir(folder).filePath(QStringLiteral("endless")))
+    {
+        QProcess::execute(QStringLiteral("mkfifo"), {path});
+        writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), command + QStringLiteral(" > \"$1\""),
+                                            QStringLiteral("sh"), path});
+        writer.waitForStarted();
+    }
+    // The writer ends on the closed pipe.
+    ~EndlessPipe() { writer.waitForFinished(30000); }
+    QString path;
+    QProcess writer;
+};
+
+} // namespace
+
+// What cannot be a CSV file is refused at once, naming the line, however long the input goes on:
+// read in pieces, never whole.
+void TestExchange::refusedText_data()
+{
+    QTest::addColumn<QString>("input"); // bytes:, path:, pipe: a shell command writing without end
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+    QByteArray longLine = "Name,Note\n";
+    while (longLine.size() <= maxLineBytes + 1024)
+        longLine += QByteArray(1000, 'x') + ',';
+    QTest::newRow("17 MiB line") << "bytes" << longLine << "line 2 is longer than 16 MiB";
+    QTest::newRow("2 MiB field") << "bytes" << QByteArray("Name\nTea\n") + QByteArray(2 << 20, 'x')
+                                 << "line 3: a field is longer than 1 MiB";
+    QTest::newRow("2 MiB quoted field") << "bytes" << QByteArray("Name\n\"") + QByteArray(2 << 20, '\n')
+                                        << "line 2: a field is longer than 1 MiB";
+    QTest::newRow("NUL byte") << "bytes" << QByteArray("Name\nTea\nRi\0ce\n", 16)
+                              << "line 3 holds a NUL byte: it is not a text file";
+    QTest::newRow("empty") << "bytes" << QByteArray() << "the file is empty";
+    QTest::newRow("byte order mark alone") << "bytes" << QByteArray("\xEF\xBB\xBF") << "the file is empty";
+    QTest::newRow("blank lines") << "bytes" << QByteArray("\r\n  \n\n") << "has no header row";
+    QTest::newRow("/dev/zero") << "path" << QByteArray("/dev/zero")
+                               << "line 1 holds a NUL byte: it is not a text file";
+    QTest::newRow("a folder") << "path" << QByteArray("/") << "it is a folder";
+    QTest::newRow("pipe of NUL bytes")
+        << "pipe" << QByteArray("cat /dev/zero") << "line 1 holds a NUL byte: it is not a text file";
+    QTest::newRow("pipe without line breaks")
+        << "pipe" << QByteArray("yes Tea | tr -d '\\n'") << "line 1: a field is longer than 1 MiB";
+    QTest::newRow("pipe of endless fields")
+        << "pipe" << QByteArray("yes Tea | tr '\\n' ,") << "line 1 is longer than 16 MiB";
+}
+
+void TestExchange::refusedText()
+{
+    QFETCH(QString, input);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QTemporaryDir folder;
+    std::optional<EndlessPipe> pipe;
+    {
+        CsvSource source;
+        bool loaded = false;
+        if (input == QLatin1String("bytes")) {
+            loaded = source.loadBytes(bytes);
+        } else if (input == QLatin1String("path")) {
+            loaded = source.load(QString::fromUtf8(bytes));
+        } else {
+            pipe.emplace(folder.path(), QString::fromUtf8(bytes));
+            loaded = source.load(pipe->path);
+        }
+        // What the header row passed is refused by the rows.
+        SourceRow row;
+        while (loaded && source.next(row)) {
+        }
+        QVERIFY2(source.error().contains(refusal), qPrintable(source.error()));
+    }
+}
+
 void TestExchange::badRowChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("csv");
@@ -273,6 +414,8 @@ void TestExchange::badRowChangesNothing_data()
         << QByteArray("Date,Debit\n1,5\n2,ten\n") << true << "line 3, column \"Debit\"";
     QTest::newRow("short row") << QByteArray("Date,Debit\n1,5\n2\n") << false << "line 3 has 1 fields";
     QTest::newRow("open quote") << QByteArray("Date,Debit\n1,5\n\"2,6\n") << false << "line 3";
+    QTest::newRow("empty file, replacing") << QByteArray() << true << "the file is empty";
+    QTest::newRow("blank lines") << QByteArray("\n\n") << false << "has no header row";
     QTest::newRow("28 digits and more") << QByteArray("Date,Credit\n1,99999999999999999999999999999\n")
                                         << false << "line 2, column \"Credit\"";
 }
