@@ -47,7 +47,7 @@ frmexport::frmexport(const QString& databasePath, const QString& table, QWidget*
     setInnerSizeTwips(7200, 2520);
     buildControls();
     if (const TableFields* found = findTable(table))
-        cboTable->setCurrentText(found->name);
+        cboTable->setCurrentIndex(static_cast<int>(found - vornTables().data()));
 }
 
 frmexport::frmexport(const ShownRows& shown, QWidget* parent)
@@ -82,7 +82,7 @@ void frmexport::buildControls()
     cboTable = new QComboBox(this);
     cboTable->setObjectName(QStringLiteral("cboTable"));
     for (const TableFields& table : vornTables())
-        cboTable->addItem(table.name);
+        cboTable->addItem(table.shownName);
     placeTwips(cboTable, 1200, 120, 2400, 345);
     lblTable->setBuddy(cboTable);
     lblShown = new QLabel(this);
@@ -137,7 +137,7 @@ void frmexport::cmdBrowse_Click()
         txtFile->text().isEmpty()
             ? QFileInfo(databasePath)
                   .dir()
-                  .filePath(cboTable->currentText() +
+                  .filePath(vornTables().at(std::max(0, cboTable->currentIndex())).name +
                             (shownRows ? QStringLiteral("-shown.csv") : QStringLiteral(".csv")))
             : txtFile->text();
     const QString path = fileChooser()(this, proposed);
@@ -160,8 +160,8 @@ void frmexport::cmdExport_Click()
         options.rows = shownRows->view;
     try {
         const Database database(databasePath);
-        QProgressDialog progress(QStringLiteral("Exporting %1...").arg(table.name), QStringLiteral("Cancel"),
-                                 0, 100, this);
+        QProgressDialog progress(QStringLiteral("Exporting %1...").arg(table.shownName),
+                                 QStringLiteral("Cancel"), 0, 100, this);
         progress.setWindowTitle(platform::applicationTitle);
         progress.setMinimumDuration(500);
         const ExportResult result =
@@ -178,7 +178,7 @@ void frmexport::cmdExport_Click()
             return;
         }
         platform::showMessage(QStringLiteral("%1 of %2 %3 written to %4.")
-                                  .arg(rowCount(result.rows), table.name, wasOrWere(result.rows),
+                                  .arg(rowCount(result.rows), table.shownName, wasOrWere(result.rows),
                                        QDir::toNativeSeparators(path)));
         unload();
     } catch (const DataError& error) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -38,6 +39,11 @@ frmimport::FileChooser& fileChooser()
 }
 
 const char delimiters[] = {',', ';', '\t', '|'};
+
+int tableIndex(const TableFields& table)
+{
+    return static_cast<int>(&table - vornTables().data());
+}
 const Encoding encodings[] = {Encoding::Utf8, Encoding::Windows1252, Encoding::Latin1};
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
@@ -84,7 +90,9 @@ void frmimport::buildControls()
     QLabel* lblFile = label(this, "lblFile", QStringLiteral("&File:"), 120, 150, 900);
     txtFile = new QLineEdit(this);
     txtFile->setObjectName(QStringLiteral("txtFile"));
-    txtFile->setReadOnly(true);
+    // A path typed here is read when Enter is pressed in the box or the box is left.
+    txtFile->installEventFilter(this);
+    connect(txtFile, &QLineEdit::editingFinished, this, &frmimport::txtFile_LostFocus);
     placeTwips(txtFile, 1020, 120, 6780, 345);
     lblFile->setBuddy(txtFile);
     cmdBrowse = new QPushButton(QStringLiteral("&Browse..."), this);
@@ -95,7 +103,7 @@ void frmimport::buildControls()
     cboTable = combo(this, "cboTable", 1020, 570, 2400,
                      label(this, "lblTable", QStringLiteral("In&to:"), 120, 600, 900));
     for (const TableFields& table : vornTables())
-        cboTable->addItem(table.name);
+        cboTable->addItem(table.shownName);
     connect(cboTable, &QComboBox::activated, this, &frmimport::cboTable_Click);
     cboSourceTable = combo(this, "cboSourceTable", 4980, 570, 4500,
                            label(this, "lblSourceTable", QStringLiteral("&Source table:"), 3600, 600, 1380));
@@ -159,6 +167,30 @@ void frmimport::buildControls()
     setCancelButton(cmdCancel);
 }
 
+bool frmimport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtFile && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter reads a changed path instead of importing what the window showed before.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && typedPath() != openedPath) {
+            openFile(typedPath());
+            return true;
+        }
+    }
+    return platform::Form::eventFilter(watched, event);
+}
+
+QString frmimport::typedPath() const
+{
+    return QDir::fromNativeSeparators(txtFile->text().trimmed());
+}
+
+void frmimport::txtFile_LostFocus()
+{
+    if (typedPath() != openedPath)
+        openFile(typedPath());
+}
+
 void frmimport::cmdBrowse_Click()
 {
     const QString path = fileChooser()(this);
@@ -169,47 +201,67 @@ void frmimport::cmdBrowse_Click()
 void frmimport::openFile(const QString& path)
 {
     csvLoaded = false;
+    csvPath.clear();
     access.reset();
     accessTable.reset();
     cboSourceTable->clear();
-    txtFile->setText(QDir::toNativeSeparators(path));
-    if (isAccessFile(path)) {
+    // What was typed stays in the box whatever becomes of it.
+    openedPath = path;
+    if (typedPath() != path)
+        txtFile->setText(QDir::toNativeSeparators(path));
+    const QFileInfo file(path);
+    if (path.isEmpty()) {
+        // Nothing to read.
+    } else if (file.exists() && !file.isFile() && !file.isDir()) {
+        // A pipe or a device could keep the window waiting for ever; the command line reads them.
+        platform::showMessage(QStringLiteral("%1 is not a file but a pipe or a device, which this window "
+                                             "does not read; vorn --import reads it.")
+                                  .arg(QDir::toNativeSeparators(path)));
+    } else if (isAccessFile(path)) {
         QString error;
         access = AccessFile::open(path, error);
         if (!access) {
             platform::showMessage(error);
-            txtFile->clear();
         } else {
             cboSourceTable->addItems(access->tables());
             // A table of Vorn 1.0 goes to the table of its name.
             for (const QString& name : access->tables()) {
                 if (const TableFields* table = findTable(name)) {
                     cboSourceTable->setCurrentText(name);
-                    cboTable->setCurrentText(table->name);
+                    cboTable->setCurrentIndex(tableIndex(*table));
                     break;
                 }
             }
         }
     } else {
-        csvLoaded = csv.load(path);
-        if (!csvLoaded) {
-            platform::showMessage(csv.error());
-            txtFile->clear();
-        } else {
-            cboDelimiter->setCurrentIndex(static_cast<int>(
-                std::find(std::begin(delimiters), std::end(delimiters), csv.detectedDelimiter()) -
-                std::begin(delimiters)));
-            cboEncoding->setCurrentIndex(static_cast<int>(csv.detectedEncoding()));
-            // A file whose header names a table's fields goes to that table.
-            for (const TableFields& table : vornTables()) {
-                if (mapsCompletely(csv.columns(), table)) {
-                    cboTable->setCurrentText(table.name);
-                    break;
-                }
-            }
-        }
+        csvPath = path;
+        loadCsv(std::nullopt);
     }
     readSource();
+}
+
+// The CSV file read again, its encoding found or the one chosen: a file refused for its bytes may
+// read in another encoding.
+void frmimport::loadCsv(std::optional<Encoding> encoding)
+{
+    csvLoaded = csv.load(csvPath, encoding);
+    if (!csvLoaded) {
+        platform::showMessage(csv.error());
+        return;
+    }
+    cboDelimiter->setCurrentIndex(
+        static_cast<int>(std::find(std::begin(delimiters), std::end(delimiters), csv.detectedDelimiter()) -
+                         std::begin(delimiters)));
+    cboEncoding->setCurrentIndex(static_cast<int>(
+        std::find(std::begin(encodings), std::end(encodings), encoding ? *encoding : csv.detectedEncoding()) -
+        std::begin(encodings)));
+    // A file whose header names a table's fields goes to that table.
+    for (const TableFields& table : vornTables()) {
+        if (mapsCompletely(csv.columns(), table)) {
+            cboTable->setCurrentIndex(tableIndex(table));
+            break;
+        }
+    }
 }
 
 void frmimport::cboTable_Click()
@@ -225,8 +277,14 @@ void frmimport::cboSourceTable_Click()
 
 void frmimport::cboFormat_Click()
 {
-    if (csvLoaded)
-        csv.setFormat(encodings[cboEncoding->currentIndex()], delimiters[cboDelimiter->currentIndex()]);
+    const Encoding encoding = encodings[cboEncoding->currentIndex()];
+    if (csvLoaded) {
+        csv.setFormat(encoding, delimiters[cboDelimiter->currentIndex()]);
+    } else if (!csvPath.isEmpty()) {
+        loadCsv(encoding);
+        readSource();
+        return;
+    }
     fillMapping();
     fillPreview();
 }
@@ -236,7 +294,7 @@ void frmimport::readSource()
     const bool isCsv = csvLoaded;
     cboSourceTable->setEnabled(access != nullptr);
     cboDelimiter->setEnabled(isCsv);
-    cboEncoding->setEnabled(isCsv);
+    cboEncoding->setEnabled(isCsv || !csvPath.isEmpty());
     cboAmounts->setEnabled(isCsv);
     if (isCsv) {
         lblDetected->setText(
@@ -247,6 +305,8 @@ void frmimport::readSource()
                 .arg(csv.columns().size()));
     } else if (access) {
         lblDetected->setText(QStringLiteral("Access database: %1 tables.").arg(access->tables().size()));
+    } else if (!csvPath.isEmpty()) {
+        lblDetected->setText(csv.error());
     } else {
         lblDetected->setText(QStringLiteral("Choose a CSV file or an Access database with Browse..."));
     }
@@ -380,11 +440,12 @@ void frmimport::cmdImport_Click()
     const ColumnMapping map = mapping();
     RowSource* source = restartedSource();
     if (!source) {
-        platform::showMessage(QStringLiteral("Choose a file to import with Browse..."));
+        platform::showMessage(QStringLiteral("Choose a file to import: type its path or use Browse..."));
         return;
     }
     if (std::all_of(map.begin(), map.end(), [](int field) { return field < 0; })) {
-        platform::showMessage(QStringLiteral("Map at least one column to a field of %1.").arg(table.name));
+        platform::showMessage(
+            QStringLiteral("Map at least one column to a field of %1.").arg(table.shownName));
         return;
     }
     try {
@@ -394,16 +455,17 @@ void frmimport::cmdImport_Click()
             const qint64 count = tableRowCount(database, table);
             if (platform::showMessage(
                     QStringLiteral("Replace the %1 of %2 with the rows of %3?")
-                        .arg(rowCount(count), table.name, QFileInfo(txtFile->text()).fileName()),
+                        .arg(rowCount(count), table.shownName, QFileInfo(txtFile->text()).fileName()),
                     platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
                 return;
         }
-        QProgressDialog progress(QStringLiteral("Importing into %1...").arg(table.name),
+        QProgressDialog progress(QStringLiteral("Importing into %1...").arg(table.shownName),
                                  QStringLiteral("Cancel"), 0, 0, this);
         progress.setWindowTitle(platform::applicationTitle);
         progress.setMinimumDuration(500);
         const ImportResult result = importRows(database, table, *source, map, chosen, [&](qint64 done) {
-            progress.setLabelText(QStringLiteral("Importing into %1: %2...").arg(table.name, rowCount(done)));
+            progress.setLabelText(
+                QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));
             QApplication::processEvents();
             return !progress.wasCanceled();
         });
@@ -413,10 +475,10 @@ void frmimport::cmdImport_Click()
             return;
         }
         QString text = QStringLiteral("%1 %2 imported into %3.")
-                           .arg(rowCount(result.rows), wasOrWere(result.rows), table.name);
+                           .arg(rowCount(result.rows), wasOrWere(result.rows), table.shownName);
         if (chosen.mode == ImportMode::Replace)
             text = QStringLiteral("The %1 of %2 %3 replaced; ")
-                       .arg(rowCount(result.replaced), table.name, wasOrWere(result.replaced)) +
+                       .arg(rowCount(result.replaced), table.shownName, wasOrWere(result.replaced)) +
                    text;
         if (!result.snapshotNote.isEmpty())
             text += QStringLiteral("\nNo snapshot was taken before it: %1").arg(result.snapshotNote);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -34,9 +35,15 @@ public:
 
     static constexpr int previewRows = 20;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
+    QString typedPath() const;
+    void txtFile_LostFocus();
     void openFile(const QString& path);
+    void loadCsv(std::optional<exchange::Encoding> encoding);
     void readSource(); // the source table or format changed: mapping and preview again
     void fillMapping();
     void fillPreview();
@@ -51,6 +58,8 @@ private:
     void cmdImport_Click();
 
     QString databasePath;
+    QString openedPath; // the file the window shows, as typed or chosen
+    QString csvPath;    // a CSV file, read or refused
     exchange::CsvSource csv;
     bool csvLoaded = false;
     std::unique_ptr<exchange::AccessFile> access;

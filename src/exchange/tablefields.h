@@ -11,6 +11,7 @@ struct TableFields
     QString name;
     QStringList fields;
     QStringList decimalFields; // the fields that keep exact decimal numbers
+    QString shownName;         // as the windows name it ("Purchases"); the command line takes name
     bool isDecimal(int field) const { return decimalFields.contains(fields.at(field)); }
 };
 

@@ -124,6 +124,8 @@ private slots:
     void damagedAccessFile_data();
     void damagedAccessFile();
     void dialogImportsCsv();
+    void dialogTakesTypedPath_data();
+    void dialogTakesTypedPath();
     void dialogExports();
     void listsExportShownRows_data();
     void listsExportShownRows();
@@ -720,7 +722,7 @@ void TestExchange::dialogImportsCsv()
     auto* target = control<QComboBox>(window, "cboTable");
     target->setCurrentIndex(3);
     emit target->activated(3);
-    QCOMPARE(target->currentText(), QStringLiteral("balance"));
+    QCOMPARE(target->currentText(), QStringLiteral("Balance sheet"));
     // Date and Debit are found by name; the description waits for a hand, Debit is skipped by hand.
     QCOMPARE(control<QComboBox>(window, "cboField(0)")->currentText(), QStringLiteral("Date"));
     QCOMPARE(control<QComboBox>(window, "cboField(1)")->currentText(), QStringLiteral("(skip)"));
@@ -738,11 +740,54 @@ void TestExchange::dialogImportsCsv()
     QTest::mouseClick(control<QRadioButton>(window, "optReplace"), Qt::LeftButton);
     QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 2);
-    QCOMPARE(messages.texts[0], QStringLiteral("Replace the 3 rows of balance with the rows of relevé.csv?"));
-    QVERIFY2(messages.texts[1].contains(QStringLiteral("2 rows were imported into balance")),
+    QCOMPARE(messages.texts[0],
+             QStringLiteral("Replace the 3 rows of Balance sheet with the rows of relevé.csv?"));
+    QVERIFY2(messages.texts[1].contains(QStringLiteral("2 rows were imported into Balance sheet")),
              qPrintable(messages.texts[1]));
     QCOMPARE(work.sql(QStringLiteral("SELECT Date, Descriptions, quote(Debit) FROM balance ORDER BY rowid")),
              (QStringList{QStringLiteral("2/1|Café|NULL"), QStringLiteral("3/1|Thé|NULL")}));
+}
+
+// A path typed into the File box is read when Enter is pressed there or the box is left, without
+// importing; a file refused for one byte of another encoding reads once its encoding is chosen.
+void TestExchange::dialogTakesTypedPath_data()
+{
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("leaving the box") << false;
+}
+
+void TestExchange::dialogTakesTypedPath()
+{
+    QFETCH(bool, enter);
+    WorkFolder work;
+    MessageLog messages;
+    const QString path = work.path() + QStringLiteral("/mixed.csv");
+    writeFile(path, "Product Name;Total Price of product\nCr\xC3\xA8me;2\nG\xE2teau;3\n");
+    frmimport window(work.databasePath());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* file = control<QLineEdit>(window, "txtFile");
+    file->setFocus();
+    QTest::keyClicks(file, path);
+    if (enter)
+        QTest::keyClick(file, Qt::Key_Return);
+    else
+        control<QComboBox>(window, "cboTable")->setFocus();
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(QStringLiteral("line 3 holds a byte that is not UTF-8")),
+             qPrintable(messages.texts[0]));
+    QCOMPARE(file->text(), path);
+    auto* encoding = control<QComboBox>(window, "cboEncoding");
+    QVERIFY(encoding->isEnabled());
+    encoding->setCurrentText(QStringLiteral("Windows-1252"));
+    emit encoding->activated(encoding->currentIndex());
+    QCOMPARE(control<QComboBox>(window, "cboTable")->currentText(), QStringLiteral("Purchases"));
+    auto* preview = control<QTableWidget>(window, "grdPreview");
+    QCOMPARE(preview->rowCount(), 2);
+    QCOMPARE(preview->item(1, 0)->text(), QStringLiteral("Gâteau"));
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("0")});
 }
 
 void TestExchange::dialogExports()
@@ -755,10 +800,18 @@ void TestExchange::dialogExports()
         return QFileInfo(proposed).fileName() == QStringLiteral("recipes.csv") ? path : QString();
     });
     frmexport window(work.databasePath(), QStringLiteral("recipes"));
+    // The tables by the names the windows give them; the command line and the file name keep theirs.
+    auto* tables = control<QComboBox>(window, "cboTable");
+    QStringList names;
+    for (int i = 0; i < tables->count(); ++i)
+        names << tables->itemText(i);
+    QCOMPARE(names, (QStringList{QStringLiteral("Purchases"), QStringLiteral("Purchase heading"),
+                                 QStringLiteral("Recipes"), QStringLiteral("Balance sheet")}));
+    QCOMPARE(tables->currentText(), QStringLiteral("Recipes"));
     QCOMPARE(control<QComboBox>(window, "cboDelimiter")->currentText(), QStringLiteral("comma"));
     QTest::mouseClick(control<QPushButton>(window, "cmdExport"), Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("1 row of recipes was written")),
+    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("1 row of Recipes was written")),
              qPrintable(messages.texts[0]));
     QCOMPARE(readAll(path),
              QByteArray("Recipe Name,Date,Time,Ingredients,Instructions\r\nSoupe,,,\"a\r\nb\",\r\n"));
