@@ -84,6 +84,19 @@ bool frmproduct::buttonSignCheck()
     return signCheck(prices());
 }
 
+// Add and Update say why they cannot take a price or a quantity: the box keeps what was typed and
+// gets the focus, and nothing is stored.
+bool frmproduct::amountsReadable()
+{
+    const std::optional<AmountProblem> problem = amountProblem(prices());
+    if (!problem)
+        return true;
+    platform::showMessage(problem->message);
+    problem->box->setFocus();
+    problem->box->selectAll();
+    return false;
+}
+
 // On an empty record set there is no current product to store into: what the user typed becomes a
 // new product, and a "0" that a button wrote into the empty total box is dropped (the box is
 // locked, and the edit could never be stored).
@@ -130,6 +143,8 @@ void frmproduct::cmdAdd_Click()
             txtFields[QuantityBox]->setFocus();
         return;
     }
+    if (!amountsReadable())
+        return;
     txtFields[TotalBox]->setText(QStringLiteral("0"));
     if (!computeTotal(prices()))
         return;
@@ -167,6 +182,8 @@ void frmproduct::cmdUpdate_Click()
         platform::showMessage(priceMessages::enterPriceAndQuantity);
         return;
     }
+    if (!amountsReadable())
+        return;
     startWithZeroTotal();
     if (buttonSignCheck() && computeTotal(prices()))
         saveProduct();

@@ -85,6 +85,7 @@ private:
     void startWithZeroTotal();
     bool saveProduct();
     bool buttonSignCheck();
+    bool amountsReadable();
     bool liveSignCheck(Warning warning);
     void recomputeLive(bool withSignCheck, Warning warning);
     void prepareEmptySetForSaving();

@@ -49,6 +49,39 @@ std::optional<QString> totalText(const QString& price, const QString& quantity)
     return product->toTotalText();
 }
 
+namespace {
+
+// "2,50 or 1.234,50" under German settings, "2.50 or 1234.50" under C.
+QString amountExamples()
+{
+    const QLocale locale;
+    return locale.toString(2.5, 'f', 2) + QStringLiteral(" or ") + locale.toString(1234.5, 'f', 2);
+}
+
+} // namespace
+
+std::optional<AmountProblem> amountProblem(const PriceBoxes& boxes)
+{
+    const std::pair<QLineEdit*, QString> named[] = {{boxes.price, QStringLiteral("The price")},
+                                                    {boxes.quantity, QStringLiteral("The quantity")}};
+    for (const auto& [box, name] : named) {
+        const QString text = box->text();
+        if (text.isEmpty() || readDecimal(text))
+            continue;
+        if (isRegionalAmountOutOfRange(text))
+            return AmountProblem{
+                box,
+                QStringLiteral("%1 \"%2\" is too large: an amount has at most 28 digits.").arg(name, text)};
+        return AmountProblem{box, QStringLiteral("%1 \"%2\" is not an amount. Write it like %3.")
+                                      .arg(name, text, amountExamples())};
+    }
+    if (!priceOrQuantityEmpty(boxes) && !totalText(boxes.price->text(), boxes.quantity->text()))
+        return AmountProblem{
+            boxes.quantity,
+            QStringLiteral("The price times the quantity is too large to be worked out exactly.")};
+    return std::nullopt;
+}
+
 bool computeTotal(const PriceBoxes& boxes)
 {
     const std::optional<QString> text = totalText(boxes.price->text(), boxes.quantity->text());

@@ -49,3 +49,13 @@ std::optional<QString> totalText(const QString& price, const QString& quantity);
 // The total computation: writes price times quantity into the total box; false (and the box
 // keeps its text) when it cannot.
 bool computeTotal(const PriceBoxes& boxes);
+
+// Why a price or a quantity that was typed cannot be taken, in words, with the box to correct:
+// the box names itself and the form amounts are read in under the regional settings. nullopt when
+// both read and their product fits (an empty box is the presence check's to report).
+struct AmountProblem
+{
+    QLineEdit* box;
+    QString message;
+};
+std::optional<AmountProblem> amountProblem(const PriceBoxes& boxes);

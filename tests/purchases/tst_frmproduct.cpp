@@ -40,7 +40,8 @@ private Q_SLOTS:
     void openingShowsTheFirstRowsAndFocusesTheStoreName();
     void addNeedsPriceAndQuantity_data();
     void addNeedsPriceAndQuantity();
-    void addWithLettersAddsNothingQuietly();
+    void unreadableAmountIsExplainedAndKept_data();
+    void unreadableAmountIsExplainedAndKept();
     void addStoresTheTotalAndShowsANewProduct_data();
     void addStoresTheTotalAndShowsANewProduct();
     void addOnAnEmptyTableStoresTheTypedProduct();
@@ -235,17 +236,59 @@ void TestPurchaseWindow::addNeedsPriceAndQuantity()
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
 }
 
-void TestPurchaseWindow::addWithLettersAddsNothingQuietly()
+void TestPurchaseWindow::unreadableAmountIsExplainedAndKept_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("typedInto"); // the box typed into, which keeps the text and the focus
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString large = QStringLiteral("123456789012345678901234567890");
+    auto row = [](const char* name, const char* button, const char* locale, int index, const QString& typed,
+                  const QString& message) {
+        QTest::newRow(name) << QString::fromLatin1(button) << QString::fromLatin1(locale) << index << typed
+                            << message;
+    };
+    row("Add, letters in the price", "cmdAdd", "C", 5, QStringLiteral("abc"),
+        QStringLiteral("The price \"abc\" is not an amount. Write it like 2.50 or 1234.50."));
+    row("Update, two periods in German", "cmdUpdate", "de_DE", 6, QStringLiteral("1.2.3"),
+        QStringLiteral("The quantity \"1.2.3\" is not an amount. Write it like 2,50 or 1.234,50."));
+    row("Add, two commas in English", "cmdAdd", "en_US", 6, QStringLiteral("1,2,3"),
+        QStringLiteral("The quantity \"1,2,3\" is not an amount. Write it like 2.50 or 1,234.50."));
+    row("Update, letters in French", "cmdUpdate", "fr_FR", 5, QStringLiteral("abc"),
+        QStringLiteral("The price \"abc\" is not an amount. Write it like 2,50 or 1\u202f234,50."));
+    row("Update, too many digits", "cmdUpdate", "C", 5, large,
+        QStringLiteral("The price \"%1\" is too large: an amount has at most 28 digits.").arg(large));
+    row("Add, a product too large", "cmdAdd", "C", 6, QStringLiteral("1") + QString(27, u'0'),
+        QStringLiteral("The price times the quantity is too large to be worked out exactly."));
+}
+
+// Add and Update say which box holds what they cannot read and how amounts are written here; the
+// box keeps what was typed, and nothing is stored.
+void TestPurchaseWindow::unreadableAmountIsExplainedAndKept()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, locale);
+    QFETCH(int, typedInto);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    LocaleScope regional(locale);
     WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("abc"), QStringLiteral("2"),
-               QStringLiteral(" 1"));
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("200"), QStringLiteral("3"),
+               QStringLiteral(" 600"));
     MessageLog messages;
     PurchaseWindow purchase;
-    click(&purchase.window, "cmdAdd");
-    QVERIFY(messages.texts.isEmpty());
-    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
-    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|abc|2| 1")});
+    retype(box(&purchase.window, 1), QStringLiteral("F-12"));
+    retype(box(&purchase.window, typedInto), typed);
+    const QString liveTotal = box(&purchase.window, 7)->text(); // as the typing left it
+    click(&purchase.window, qPrintable(button));
+    QCOMPARE(messages.texts, QStringList{message});
+    QCOMPARE(box(&purchase.window, typedInto)->text(), typed);
+    QCOMPARE(box(&purchase.window, 1)->text(), QStringLiteral("F-12"));
+    QCOMPARE(box(&purchase.window, 7)->text(), liveTotal);
+    QCOMPARE(QApplication::focusWidget(), box(&purchase.window, typedInto));
+    QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|200|3| 600")});
 }
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
@@ -265,6 +308,13 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
     QTest::newRow("comma locale, grouped") << "de_DE"
                                            << "0.002,5"
                                            << "2.5";
+    // One separator before other than three digits reads alike in every locale.
+    QTest::newRow("a comma under C") << "C"
+                                     << "2,5"
+                                     << "2.5";
+    QTest::newRow("a period in German") << "de_DE"
+                                        << "2.5"
+                                        << "2.5";
 }
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
