@@ -11,12 +11,13 @@ QList<BenchCase> viewCases();
 QList<BenchCase> printCases();
 QList<BenchCase> exchangeCases();
 QList<BenchCase> longTextCases();
+QList<BenchCase> refusalCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
     cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases()
-          << printCases();
+          << refusalCases() << printCases();
     cases << longTextCases();
     return cases;
 }

@@ -33,10 +33,17 @@ bool TextCheck::badByte(qint64 atLine)
         firstBadLine = atLine;
     if (firstUtf8Line == 0)
         return true;
-    return fail(QStringLiteral("line %1 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere "
-                               "(line %2); if it has another encoding, choose it")
-                    .arg(firstBadLine)
-                    .arg(firstUtf8Line));
+    // Left for the end of the piece: a NUL byte after it says better what the file is.
+    if (mixed.isEmpty())
+        mixed = firstBadLine == firstUtf8Line
+                    ? QStringLiteral("line %1 holds UTF-8 and bytes that are not UTF-8; if the file has "
+                                     "another encoding, choose it")
+                          .arg(firstBadLine)
+                    : QStringLiteral("line %1 holds a byte that is not UTF-8, in a file that is UTF-8 "
+                                     "elsewhere (line %2); if it has another encoding, choose it")
+                          .arg(firstBadLine)
+                          .arg(firstUtf8Line);
+    return true;
 }
 
 bool TextCheck::feed(const char* bytes, qint64 size)
@@ -103,7 +110,7 @@ bool TextCheck::feed(const char* bytes, qint64 size)
         if (++lineBytes > maxLineBytes)
             return lineTooLong();
     }
-    return true;
+    return mixed.isEmpty() || fail(mixed);
 }
 
 bool TextCheck::finish()
@@ -112,9 +119,9 @@ bool TextCheck::finish()
         return false;
     if (continuations > 0) {
         continuations = 0;
-        return badByte(sequenceLine);
+        badByte(sequenceLine);
     }
-    return true;
+    return mixed.isEmpty() ? failed.isEmpty() : fail(mixed);
 }
 
 } // namespace exchange

@@ -50,6 +50,7 @@ private:
     qint64 firstUtf8Line = 0; // the first valid multibyte sequence
     qint64 firstBadLine = 0;  // the first byte that is not UTF-8
     bool windows1252Bytes = false;
+    QString mixed; // why the file is refused, said at the end of the piece
     QString failed;
 };
 

@@ -363,6 +363,8 @@ void TestExchange::refusedText_data()
                                         << "line 2: a field is longer than 1 MiB";
     QTest::newRow("NUL byte") << "bytes" << QByteArray("Name\nTea\nRi\0ce\n", 16)
                               << "line 3 holds a NUL byte: it is not a text file";
+    QTest::newRow("binary, mixed bytes before its NUL")
+        << "bytes" << QByteArray("Na\xE8me\xC3\xA9\n\xFFx\0y", 12) << "line 2 holds a NUL byte";
     QTest::newRow("empty") << "bytes" << QByteArray() << "the file is empty";
     QTest::newRow("byte order mark alone") << "bytes" << QByteArray("\xEF\xBB\xBF") << "the file is empty";
     QTest::newRow("blank lines") << "bytes" << QByteArray("\r\n  \n\n") << "has no header row";
