@@ -2,7 +2,9 @@
 # Sets Vorn up with what the tests need and builds it, checks that every source follows
 # .clang-format, and runs the whole test suite through CTest; then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs the suite once more there.
-# Extra arguments go to both ctest runs (e.g. -R tst_recordset).
+# Extra arguments go to both ctest runs (e.g. -R tst_recordset). Each run ends with the list of the
+# tests skipped and why (a missing fixture, or something the machine lacks); with
+# VORN_REQUIRE_FIXTURES=1 (as CI runs it) a missing fixture fails its test instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -15,11 +17,22 @@ if ! clang-format --dry-run --Werror "${sources[@]}"; then
 fi
 echo "test: ${#sources[@]} sources follow .clang-format"
 
+# Runs the suite of a build folder; then lists what was skipped, whether it passed or not.
+run_suite() {
+    local build="$1" output status=0
+    shift
+    output="$(mktemp)"
+    ctest --test-dir "$build" --output-on-failure "$@" | tee "$output" || status=$?
+    scripts/skipped_tests.py "$output" "$build"
+    rm -f "$output"
+    return "$status"
+}
+
 jobs="$(nproc)"
-ctest --test-dir build --output-on-failure -j"$jobs" "$@"
+run_suite build -j"$jobs" "$@"
 
 echo "test: the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug > /dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
+    run_suite build-asan -j"$jobs" "$@"

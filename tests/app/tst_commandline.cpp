@@ -1,6 +1,8 @@
 // The command line: what it asks for, the real program answering --version and --help without a
 // display, and the database tool's own options.
 #include "app/commandline.h"
+#include "fixture.h"
+#include "testrunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,8 @@ private slots:
     void exchangeOptions();
     void exchangeActions_data();
     void exchangeActions();
+    void accessFileActions_data();
+    void accessFileActions();
 };
 
 void TestCommandLine::parse_data()
@@ -244,12 +248,21 @@ void TestCommandLine::exchangeOptions()
     QCOMPARE(commandLine.replace, replace);
 }
 
-void TestCommandLine::exchangeActions_data()
+namespace {
+
+void addActionColumns()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
     QTest::addColumn<int>("products");
+}
+
+} // namespace
+
+void TestCommandLine::exchangeActions_data()
+{
+    addActionColumns();
     QTest::newRow("export") << QStringList{"--export", "product", "out.csv"} << 0
                             << "vorn: exported 2 rows of product to out.csv" << 2;
     QTest::newRow("import appends") << QStringList{"--import", "PRODUCT", "in.csv"} << 0
@@ -278,22 +291,15 @@ void TestCommandLine::exchangeActions_data()
         << QStringList{"--import", "product", "."} << 1 << "it is a folder, not a CSV file" << 2;
     QTest::newRow("missing database")
         << QStringList{"other.mdb", "--export", "product", "out.csv"} << 1 << "other.mdb" << 2;
-    QTest::newRow("access file of other tables")
-        << QStringList{"--import-access",
-                       QDir(qEnvironmentVariable("VORN_SOURCE_DIR"))
-                           .filePath(QStringLiteral("../shared/fixtures/access/nwind.mdb"))}
-        << 1 << "holds none of the tables" << 2;
     QTest::newRow("not an access file")
         << QStringList{"--import-access", "in.csv"} << 1 << "in.csv is not a Microsoft Access database" << 2;
 }
 
+namespace {
+
 // The real program, with no display to reach, runs the action on the working folder's file.
-void TestCommandLine::exchangeActions()
+void runAction(const QStringList& arguments, int exitCode, const QString& said, int products)
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
-    QFETCH(QString, said);
-    QFETCH(int, products);
     QTemporaryDir folder;
     const QDir here(folder.path());
     QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"),
@@ -341,5 +347,42 @@ void TestCommandLine::exchangeActions()
     QVERIFY(!QFile::exists(here.filePath(QStringLiteral("other.mdb"))));
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+} // namespace
+
+void TestCommandLine::exchangeActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, products);
+    runAction(arguments, exitCode, said, products);
+}
+
+// The actions on real Access files (the fixture's path comes last), which skip where the shared
+// fixtures are missing.
+void TestCommandLine::accessFileActions_data()
+{
+    addActionColumns();
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("access file of other tables")
+        << QStringList{"--import-access"} << 1 << "holds none of the tables" << 2 << "nwind.mdb";
+}
+
+void TestCommandLine::accessFileActions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, products);
+    QFETCH(QString, fixture);
+    const QString path = accessFixture(fixture);
+    if (path.isEmpty())
+        return;
+    runAction(arguments << path, exitCode, said, products);
+}
+
+int main(int argc, char** argv)
+{
+    return runTests<TestCommandLine>(argc, argv);
+}
 #include "tst_commandline.moc"

@@ -2,6 +2,7 @@
 // once a day, rotation, and failures that are told and leave no half file behind.
 #include "data/snapshot.h"
 #include "fixture.h"
+#include "testrunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -302,7 +303,7 @@ void TestSnapshot::killedSnapshotLeavesNoFileUnderAFinalName()
 void TestSnapshot::fullDisk()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
-        QSKIP("unshare is not installed");
+        QSKIP("unshare is not installed (Debian package util-linux)");
     WorkFolder work;
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                             "INSERT INTO recipes (\"Recipe Name\", Instructions) SELECT 'r' || i, "
@@ -323,7 +324,8 @@ void TestSnapshot::fullDisk()
                   QStringLiteral("sh"), QCoreApplication::applicationFilePath()});
     QVERIFY(inside.waitForFinished(120000));
     if (inside.exitCode() == 77)
-        QSKIP("this machine allows no mount namespace");
+        QSKIP("this machine allows no mount in a mount namespace of the test's own (unshare -m needs root "
+              "or user namespaces; a container may refuse it)");
     QVERIFY2(inside.exitCode() == 0, inside.readAll().constData());
 }
 
@@ -364,5 +366,8 @@ void TestSnapshot::fullDiskInside()
     sqlite3_close(db);
 }
 
-QTEST_GUILESS_MAIN(TestSnapshot)
+int main(int argc, char** argv)
+{
+    return runTests<TestSnapshot>(argc, argv);
+}
 #include "tst_snapshot.moc"

@@ -5,7 +5,10 @@ should, with the folder (and any made above it) readable by the user alone (0700
 its logs 0600; a case that cannot shows a message window (its words also go to standard error,
 where the test reads them), ends with status 1 and makes nothing. The real script runs the real
 program under Xvfb and openbox.
-Usage: launcher.py PATH/TO/packaging/vorn-desktop (VORN_BINARY names the program)."""
+The cases that need a mount of their own skip where the machine allows none: each runs alone,
+named on the command line, and ends with CTest's skip status (77) when it skipped; without a case
+named, every other case runs.
+Usage: launcher.py PATH/TO/packaging/vorn-desktop [CASE] (VORN_BINARY names the program)."""
 import os
 import pwd
 import shutil
@@ -18,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xdesktop import Desktop, require_tools  # noqa: E402
 
 SCRIPT = sys.argv[1]
+CHOSEN = sys.argv[2] if len(sys.argv) > 2 else None
 VORN = os.environ["VORN_BINARY"]
 UNSET = None
 
@@ -84,6 +88,10 @@ CASES = [
 ]
 
 
+class Skipped(Exception):
+    """The case cannot run on this machine; the text says why."""
+
+
 def mode(path):
     return stat.S_IMODE(os.lstat(path).st_mode)
 
@@ -138,8 +146,8 @@ def run_case(desktop, root, case):
         process = desktop.start(command, **options)
         box = wait_message_or_end(desktop, process)
         if box is None and process.returncode == 77:
-            print(f"launcher: {name}: skipped, this machine allows no mount of a test's own")
-            return
+            raise Skipped("this machine allows no mount in a mount namespace of the test's own "
+                          "(unshare -m needs root or user namespaces; a container may refuse it)")
         assert box, f"{name}: the launcher ended with {process.returncode} and showed nothing"
         desktop.activate(box)
         desktop.keys("Return")
@@ -160,13 +168,23 @@ def run_case(desktop, root, case):
 
 def main():
     require_tools("launcher", "Xvfb", "openbox", "xdotool")
+    if CHOSEN:
+        cases = [case for case in CASES if case[0] == CHOSEN]
+        assert cases, f"launcher: no case named {CHOSEN!r}"
+        require_tools("launcher", "unshare")
+    else:
+        cases = [case for case in CASES if not case[4]]
     desktop = Desktop()
     failed = []
+    skipped = []
     try:
-        for case in CASES:
+        for case in cases:
             root = tempfile.mkdtemp(prefix="vorn-launcher-")
             try:
                 run_case(desktop, root, case)
+            except Skipped as reason:
+                print(f"launcher: {case[0]}: skipped: {reason}")
+                skipped.append(case[0])
             except AssertionError as error:
                 print(f"launcher: FAIL: {error}")
                 failed.append(case[0])
@@ -179,8 +197,9 @@ def main():
                 shutil.rmtree(root, ignore_errors=True)
     finally:
         desktop.close()
-    print(f"launcher: {len(CASES) - len(failed)} passed, {len(failed)} failed")
-    sys.exit(1 if failed else 0)
+    print(f"launcher: {len(cases) - len(failed) - len(skipped)} passed, {len(failed)} failed, "
+          f"{len(skipped)} skipped")
+    sys.exit(1 if failed else 77 if skipped else 0)
 
 
 if __name__ == "__main__":

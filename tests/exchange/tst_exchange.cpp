@@ -16,6 +16,7 @@
 #include "fixture.h"
 #include "purchases/frmlist.h"
 #include "recipes/frmlist2.h"
+#include "testrunner.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,12 +45,6 @@ QStringList quotedRows(const WorkFolder& work, const TableFields& table)
         columns << QStringLiteral("quote(\"%1\")").arg(field);
     return work.sql(
         QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columns.join(','), table.name));
-}
-
-QString fixture(const QString& name)
-{
-    return QDir(qEnvironmentVariable("VORN_SOURCE_DIR"))
-        .filePath(QStringLiteral("../shared/fixtures/access/") + name);
 }
 
 QByteArray readAll(const QString& path)
@@ -552,7 +547,9 @@ void TestExchange::vornTablesMapWithoutQuestions()
 
 void TestExchange::northwindProducts()
 {
-    const QString path = fixture(QStringLiteral("nwind.mdb"));
+    const QString path = accessFixture(QStringLiteral("nwind.mdb"));
+    if (path.isEmpty())
+        return;
     QString error;
     const auto access = AccessFile::open(path, error);
     QVERIFY2(access, qPrintable(error));
@@ -599,8 +596,11 @@ void TestExchange::northwindProducts()
 
 void TestExchange::jet4Dates()
 {
+    const QString path = accessFixture(QStringLiteral("DateTestDatabase.mdb"));
+    if (path.isEmpty())
+        return;
     QString error;
-    const auto access = AccessFile::open(fixture(QStringLiteral("DateTestDatabase.mdb")), error);
+    const auto access = AccessFile::open(path, error);
     QVERIFY2(access, qPrintable(error));
     QCOMPARE(access->tables(), QStringList{QStringLiteral("DateTest")});
     auto dates = access->table(QStringLiteral("DateTest"), error);
@@ -609,8 +609,7 @@ void TestExchange::jet4Dates()
     QProcess exporter;
     exporter.start(QStringLiteral("mdb-export"),
                    {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-T"),
-                    QStringLiteral("%Y-%m-%d %H:%M:%S"), fixture(QStringLiteral("DateTestDatabase.mdb")),
-                    QStringLiteral("DateTest")});
+                    QStringLiteral("%Y-%m-%d %H:%M:%S"), path, QStringLiteral("DateTest")});
     QVERIFY(exporter.waitForFinished(30000));
     CsvSource expected;
     expected.loadBytes(exporter.readAllStandardOutput());
@@ -636,8 +635,11 @@ void TestExchange::jet4Dates()
 
 void TestExchange::accdbOpens()
 {
+    const QString path = accessFixture(QStringLiteral("ASampleDatabase.accdb"));
+    if (path.isEmpty())
+        return;
     QString error;
-    const auto access = AccessFile::open(fixture(QStringLiteral("ASampleDatabase.accdb")), error);
+    const auto access = AccessFile::open(path, error);
     QVERIFY2(access, qPrintable(error));
     QVERIFY(access->tables().contains(QStringLiteral("Asset Items")));
     auto items = access->table(QStringLiteral("Asset Items"), error);
@@ -664,8 +666,11 @@ void TestExchange::damagedAccessFile()
 {
     QFETCH(int, keep);
     QFETCH(QString, message);
+    const QString northwind = accessFixture(QStringLiteral("nwind.mdb"));
+    if (northwind.isEmpty())
+        return;
     WorkFolder work(false);
-    const QByteArray whole = readAll(fixture(QStringLiteral("nwind.mdb")));
+    const QByteArray whole = readAll(northwind);
     QVERIFY(whole.size() > 8192);
     const QString path = work.path() + QStringLiteral("/cut.mdb");
     if (keep == -1)
@@ -906,5 +911,8 @@ void TestExchange::listsExportShownRows()
     window->close();
 }
 
-QTEST_MAIN(TestExchange)
+int main(int argc, char** argv)
+{
+    return runTests<TestExchange>(argc, argv);
+}
 #include "tst_exchange.moc"

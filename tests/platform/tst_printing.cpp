@@ -508,7 +508,7 @@ void PrintingTest::writeErrorIsNoticed()
 void PrintingTest::fullDisk()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
-        QSKIP("unshare is not installed");
+        QSKIP("unshare is not installed (Debian package util-linux)");
     const QString folder = dir.filePath(QStringLiteral("full"));
     QVERIFY(QDir().mkpath(folder));
     QProcess inside;
@@ -523,7 +523,8 @@ void PrintingTest::fullDisk()
          QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
     QVERIFY(inside.waitForFinished(120000));
     if (inside.exitCode() == 77)
-        QSKIP("this machine allows no tmpfs mount");
+        QSKIP("this machine allows no tmpfs mount in a mount namespace of the test's own (unshare -m "
+              "needs root or user namespaces; a container may refuse it)");
     QVERIFY2(inside.exitCode() == 0, inside.readAll().constData());
 }
 

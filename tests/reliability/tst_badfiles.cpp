@@ -226,7 +226,7 @@ void TestBadFiles::readOnlyFile()
 {
     QFETCH(QString, mounts);
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
-        QSKIP("unshare is not installed");
+        QSKIP("unshare is not installed (Debian package util-linux)");
     WorkFolder work;
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('kept')"));
     work.sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -244,7 +244,8 @@ void TestBadFiles::readOnlyFile()
                   QStringLiteral("sh"), work.path(), QCoreApplication::applicationFilePath()});
     QVERIFY(inside.waitForFinished(120000));
     if (inside.exitCode() == 77)
-        QSKIP("this machine allows no such mount");
+        QSKIP("this machine allows no such mount in a mount namespace of the test's own (unshare -m "
+              "needs root or user namespaces; a container may refuse it)");
     QVERIFY2(inside.exitCode() == 0, inside.readAllStandardOutput().constData());
     QCOMPARE(fileDigest(work.databasePath()), before);
 }

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <sqlite3.h>
@@ -80,6 +81,30 @@ MessageLog::MessageLog()
 MessageLog::~MessageLog()
 {
     platform::setMessageRecorder(nullptr);
+}
+
+QString accessFixture(const QString& name, std::source_location caller)
+{
+    // CTest sets the folder; run by hand, a test looks beside its source tree.
+    QString folder = qEnvironmentVariable("VORN_FIXTURES_DIR");
+    if (folder.isEmpty())
+        folder = QDir(qEnvironmentVariable("VORN_SOURCE_DIR")).filePath(QStringLiteral("../shared/fixtures"));
+    const QString path = QDir::cleanPath(QDir(folder).filePath(QStringLiteral("access/") + name));
+    if (QFileInfo::exists(path))
+        return path;
+    const QByteArray missing =
+        QStringLiteral(
+            "the Access fixture %1 is missing: the shared fixtures come from the folder shared beside the "
+            "repository (cmake -DVORN_FIXTURES_DIR=FOLDER names another), which a clone of the repository "
+            "alone does not have")
+            .arg(path)
+            .toUtf8();
+    if (qEnvironmentVariable("VORN_REQUIRE_FIXTURES") == QLatin1String("1"))
+        QTest::qFail((missing + " (VORN_REQUIRE_FIXTURES=1)").constData(), caller.file_name(),
+                     static_cast<int>(caller.line()));
+    else
+        QTest::qSkip(missing.constData(), caller.file_name(), static_cast<int>(caller.line()));
+    return {};
 }
 
 QStringList pdfPages(const QString& pdfPath)

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <source_location>
 
 // Waits (processing events) until the condition holds; for modal windows opened by a click:
 //   runWhenShown<frmtotal>([](frmtotal* w) { ... });  QTest::mouseClick(button, Qt::LeftButton);
@@ -60,6 +61,14 @@ public:
     QList<platform::MessageAnswer> answers;
     void clear() { texts.clear(); }
 };
+
+// The path of an Access file of the shared fixtures (fixtures/access in the folder "shared" beside
+// the repository, or in CMake's VORN_FIXTURES_DIR), which a clone of the repository alone lacks.
+// When the file is missing the case is skipped with a message saying so, or fails where
+// VORN_REQUIRE_FIXTURES=1 (CI) says the fixtures must be there; either way the path is empty and
+// the case returns:  const QString path = accessFixture("nwind.mdb"); if (path.isEmpty()) return;
+// A case that may skip runs as a CTest entry of its own (OWN_ENTRIES of vorn_add_test).
+QString accessFixture(const QString& name, std::source_location caller = std::source_location::current());
 
 // The text of every page of a PDF file, as pdftotext lays it out; ligature glyphs ("ﬂ") read as
 // their letters.

@@ -30,17 +30,44 @@ bool hasFunction(const QObject& test, const QString& argument)
     return false;
 }
 
+// What Qt Test takes for a test function: a private slot without arguments, not a _data function
+// nor one of the four that frame the tests.
+bool isTestFunction(const QMetaMethod& method)
+{
+    static const QList<QByteArray> framing = {"initTestCase", "cleanupTestCase", "init", "cleanup"};
+    return method.access() == QMetaMethod::Private && method.methodType() == QMetaMethod::Slot &&
+           method.parameterCount() == 0 && method.returnType() == QMetaType::Void &&
+           !method.name().endsWith("_data") && !framing.contains(method.name());
+}
+
+// The test functions of the class, in their order, but those left out.
+QStringList functionsBut(const QObject& test, const QStringList& leftOut)
+{
+    QStringList functions;
+    const QMetaObject* meta = test.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QString name = QString::fromLatin1(method.name());
+        if (isTestFunction(method) && !leftOut.contains(name))
+            functions << name;
+    }
+    return functions;
+}
+
 struct CommandLine
 {
     QStringList options;   // the program name first
     QStringList functions; // as named, tags included
+    QStringList leftOut;   // the functions of -except options
 };
 
 CommandLine splitCommandLine(const QStringList& arguments)
 {
-    CommandLine line{{arguments.value(0)}, {}};
+    CommandLine line{{arguments.value(0)}, {}, {}};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(u'-')) {
+        if (arguments[i] == QLatin1String("-except") && i + 1 < arguments.size()) {
+            line.leftOut << arguments[++i];
+        } else if (arguments[i].startsWith(u'-')) {
             line.options << arguments[i];
             if (isOptionWithValue(arguments[i]) && i + 1 < arguments.size())
                 line.options << arguments[++i];
@@ -58,7 +85,8 @@ int runTestClasses(int argc, char** argv, const QList<TestClassMaker>& classes)
     platform::Application application(argc, argv);
     application.setAttribute(Qt::AA_Use96Dpi, true); // as QTEST_MAIN does
     const CommandLine line = splitCommandLine(QCoreApplication::arguments());
-    QStringList unclaimed = line.functions;
+    // Functions named on the command line win over -except.
+    QStringList unclaimed = line.functions.isEmpty() ? line.leftOut : line.functions;
     int failures = 0;
     for (const TestClassMaker make : classes) {
         const std::unique_ptr<QObject> test(make());
@@ -71,6 +99,20 @@ int runTestClasses(int argc, char** argv, const QList<TestClassMaker>& classes)
         }
         if (!line.functions.isEmpty() && functions.isEmpty())
             continue;
+        if (line.functions.isEmpty()) {
+            QStringList leftOutHere;
+            for (const QString& function : line.leftOut) {
+                if (hasFunction(*test, function)) {
+                    leftOutHere << function;
+                    unclaimed.removeAll(function);
+                }
+            }
+            if (!leftOutHere.isEmpty()) {
+                functions = functionsBut(*test, leftOutHere);
+                if (functions.isEmpty())
+                    continue;
+            }
+        }
         failures += QTest::qExec(test.get(), line.options + functions);
     }
     for (const QString& function : std::as_const(unclaimed)) {
