@@ -120,7 +120,10 @@ TextBinding bindLineEdit(QLineEdit* box, const QString& field, PartShown partSho
                        lockOf(box, state)};
 }
 
-TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field)
+namespace {
+
+// An amount shown in the regional form and read back by the inverse given.
+TextBinding bindShownAmount(QLineEdit* box, const QString& field, QString (*storedOf)(const QString&))
 {
     const TextBinding plain = bindLineEdit(box, field);
     struct Shown
@@ -130,15 +133,28 @@ TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field)
     };
     auto shown = std::make_shared<Shown>();
     return TextBinding{field,
-                       [read = plain.read, shown] {
+                       [read = plain.read, shown, storedOf] {
                            const QString text = read();
-                           return text == shown->text ? shown->stored : amounttext::stored(text);
+                           return text == shown->text ? shown->stored : storedOf(text);
                        },
                        [write = plain.write, shown](const QString& stored) {
                            *shown = {stored, amounttext::shown(stored)};
                            write(shown->text);
                        },
                        plain.lock};
+}
+
+} // namespace
+
+TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field)
+{
+    return bindShownAmount(box, field, [](const QString& typed) { return amounttext::stored(typed); });
+}
+
+TextBinding bindComputedAmountLineEdit(QLineEdit* box, const QString& field)
+{
+    return bindShownAmount(box, field,
+                           [](const QString& written) { return amounttext::storedSpelling(written); });
 }
 
 TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field, PartShown partShown)

@@ -52,3 +52,7 @@ TextBinding bindPlainTextEdit(QPlainTextEdit* box, const QString& field, PartSho
 // form, so the file reads the same under every regional setting. Any other text is shown and kept
 // as it stands, and a value left as shown is kept exactly as stored.
 TextBinding bindAmountLineEdit(QLineEdit* box, const QString& field);
+// A box of an amount that the program writes in the regional form of a stored text (a total
+// " 0.995" written as " 0,995" in German): it is stored back character for character, its leading
+// blank kept. A value left as shown is kept exactly as stored.
+TextBinding bindComputedAmountLineEdit(QLineEdit* box, const QString& field);

@@ -1,5 +1,6 @@
 #include "purchases/frmlist.h"
 
+#include "binding/amounttext.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/filterline.h"
@@ -117,6 +118,8 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     for (const ProductColumn& column : productColumns())
         columns << RecordSetModel::Column{column.field, column.caption};
     grdDataGrid->model()->setColumns(columns);
+    const QList<int>& amounts = productAmountColumns();
+    grdDataGrid->model()->setNumericColumns(QSet<int>(amounts.cbegin(), amounts.cend()));
     grdDataGrid->setAllowAddNew(false);
     grdDataGrid->setReadOnly(true);
     for (int i = 0; i < productColumns().size(); ++i)
@@ -201,8 +204,9 @@ void frmlist::buildFilterLine()
 void frmlist::buildFinding()
 {
     QList<FindField> fields;
-    for (const ProductColumn& column : productColumns())
-        fields << FindField{column.field, column.caption};
+    for (qsizetype i = 0; i < productColumns().size(); ++i)
+        fields << FindField{productColumns()[i].field, productColumns()[i].caption,
+                            productAmountColumns().contains(int(i))};
     addFindBar(fields, 0, filterLineHeightTwips + 3615, 7200);
 }
 
@@ -212,8 +216,14 @@ SqlCondition frmlist::filterCondition() const
     for (const ProductColumn& column : productColumns())
         fields << column.field;
     SqlCondition condition;
-    if (!filterLine->text().isEmpty())
-        condition = matchCondition(fields, TextMatch{filterLine->text()});
+    if (!filterLine->text().isEmpty()) {
+        // Amounts are found as they are shown, in the regional form.
+        TextMatch match{filterLine->text()};
+        for (const int column : productAmountColumns())
+            match.respelledFields << fields[column];
+        match.storedSpelling = amounttext::storedSpelling(match.text);
+        condition = matchCondition(fields, match);
+    }
     condition = condition && dateRangeCondition(QStringLiteral("Purchase date"), isoDate(filterFrom->text()),
                                                 isoDate(filterTo->text()));
     if (!filterCategory->currentText().isEmpty())

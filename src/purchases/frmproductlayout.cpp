@@ -174,10 +174,15 @@ void frmproduct::buildProduct()
         // A label that runs under its box (the quantity's) wraps its text before the box instead.
         if (label->geometry().intersects(box->geometry()) && label->x() < box->x())
             label->setContentsMargins(0, 0, label->geometry().right() - box->x() + 3, 0);
-        // Price and quantity are amounts; the total keeps the form its computation writes.
-        const bool amount = row.index == PriceBox || row.index == QuantityBox;
-        datPrimaryRS->bind(amount ? bindAmountLineEdit(box, QString::fromLatin1(row.field))
-                                  : bindLineEdit(box, QString::fromLatin1(row.field)));
+        // Price and quantity are typed amounts; the total is written by its computation. All three
+        // show in the regional form.
+        const QString field = QString::fromLatin1(row.field);
+        if (row.index == PriceBox || row.index == QuantityBox)
+            datPrimaryRS->bind(bindAmountLineEdit(box, field));
+        else if (row.index == TotalBox)
+            datPrimaryRS->bind(bindComputedAmountLineEdit(box, field));
+        else
+            datPrimaryRS->bind(bindLineEdit(box, field));
     }
     lblLabels[7]->setFont(msSansSerif(8.25, true));
     txtFields[TotalBox]->setReadOnly(true);

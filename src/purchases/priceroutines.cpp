@@ -1,5 +1,6 @@
 #include "purchases/priceroutines.h"
 
+#include "binding/amounttext.h"
 #include "data/regionalamount.h"
 #include "platform/messagebox.h"
 
@@ -84,11 +85,13 @@ std::optional<AmountProblem> amountProblem(const PriceBoxes& boxes)
 
 bool computeTotal(const PriceBoxes& boxes)
 {
-    const std::optional<QString> text = totalText(boxes.price->text(), boxes.quantity->text());
-    if (!text)
+    const std::optional<QString> stored = totalText(boxes.price->text(), boxes.quantity->text());
+    if (!stored)
         return false;
+    // The box shows the total in the regional form; its binding stores it back as computed.
+    const QString text = amounttext::shown(*stored);
     // Rewriting the same text would only move the cursor of the box.
-    if (boxes.total->text() != *text)
-        boxes.total->setText(*text);
+    if (boxes.total->text() != text)
+        boxes.total->setText(text);
     return true;
 }

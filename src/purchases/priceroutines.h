@@ -42,12 +42,12 @@ Signs readSigns(const QString& price, const QString& quantity);
 // message when either is below 0, and passes then.
 bool signCheck(const PriceBoxes& boxes);
 
-// Price times quantity in the total box's form (" 7.5", "-6"); nullopt when either cannot be
+// Price times quantity in the stored form of a total (" 7.5", "-6"); nullopt when either cannot be
 // read or the product is out of range.
 std::optional<QString> totalText(const QString& price, const QString& quantity);
 
-// The total computation: writes price times quantity into the total box; false (and the box
-// keeps its text) when it cannot.
+// The total computation: writes price times quantity into the total box, in the regional form
+// (" 7,5" in German, stored " 7.5"); false (and the box keeps its text) when it cannot.
 bool computeTotal(const PriceBoxes& boxes);
 
 // Why a price or a quantity that was typed cannot be taken, in words, with the box to correct:

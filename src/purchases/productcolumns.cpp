@@ -14,3 +14,9 @@ const QList<ProductColumn>& productColumns()
     };
     return columns;
 }
+
+const QList<int>& productAmountColumns()
+{
+    static const QList<int> columns = {5, 6, 7};
+    return columns;
+}

@@ -13,3 +13,6 @@ struct ProductColumn
 };
 
 const QList<ProductColumn>& productColumns();
+
+// Price, quantity and total: stored in the canonical form, shown in the regional one.
+const QList<int>& productAmountColumns();

@@ -1,5 +1,6 @@
 #include "purchases/productlistdocument.h"
 
+#include "binding/amounttext.h"
 #include "data/recordset.h"
 #include "platform/clocktext.h"
 #include "purchases/productcolumns.h"
@@ -18,14 +19,17 @@ platform::TableContent productListDocument(const RecordSet& products, ReadFailur
         content.columnWidths << column.printWidth;
         fields << products.fieldIndex(column.field);
     }
-    content.rightAlignedColumns = {5, 6, 7};
+    content.rightAlignedColumns = productAmountColumns();
     // Nothing typed is cut on paper. A name, a date or an amount that fits its column prints on one
     // line as before; a longer text goes on to further lines of its row.
     for (qsizetype column = 0; column < content.headers.size(); ++column)
         content.wrappedColumns << int(column);
     content.rowCount = products.recordCount();
     content.row = [&products, fields, failed = std::move(failed)](qint64 row) {
-        return readRow(products, row, fields, failed);
+        QStringList cells = readRow(products, row, fields, failed);
+        for (const int column : productAmountColumns())
+            cells[column] = amounttext::shown(cells[column]);
+        return cells;
     };
     content.footerLines = {
         (shown ? QStringLiteral("Number of products (shown) : ") : QStringLiteral("Number of products : ")) +

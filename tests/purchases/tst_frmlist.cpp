@@ -68,6 +68,8 @@ private Q_SLOTS:
     void resizingFollowsTheWindow();
     void thePointerAfterDataActions();
     void theDocumentHoldsTheList();
+    void amountsShowInTheRegionalForm_data();
+    void amountsShowInTheRegionalForm();
     void printsEveryPageToPdf();
     void longCellsPrintWhole_data();
     void longCellsPrintWhole();
@@ -340,6 +342,60 @@ void TestProductList::theDocumentHoldsTheList()
     QCOMPARE(document.row(1), QStringList({"Milk", "", "", "", "", "1", "2.5", " 2.5"}));
     QCOMPARE(document.footerLines, QStringList({QStringLiteral("Number of products : 2"),
                                                 QStringLiteral("Total of all products : 10")}));
+}
+
+void TestProductList::amountsShowInTheRegionalForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("shown"); // price, quantity, total of the two products
+    QTest::addColumn<QString>("total");
+    QTest::newRow("C") << "C" << QStringList{"1.99", "1.5", " 2.985", "12,5", "-2", "-25"} << "-22.015";
+    // An older program's "12,5" is no stored amount: it is shown as it stands.
+    QTest::newRow("German") << "de_DE" << QStringList{"1,99", "1,5", " 2,985", "12,5", "-2", "-25"}
+                            << "-22,015";
+}
+
+// Prices, quantities and totals in the grid and on paper as the regional settings write them; the
+// file keeps its stored form, and the filter finds an amount as it is shown.
+void TestProductList::amountsShowInTheRegionalForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, total);
+    LocaleScope regional(locale);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.99"), QStringLiteral("1.5"),
+               QStringLiteral(" 2.985"));
+    addProduct(work, QStringLiteral("Milk"), QStringLiteral("12,5"), QStringLiteral("-2"),
+               QStringLiteral("-25"));
+    MessageLog messages;
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text1->text() == total);
+    QStringList cells;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 5; column < 8; ++column)
+            cells << list.view()->model()->index(row, column).data().toString();
+    }
+    QCOMPARE(cells, shown);
+    const platform::TableContent document = list.window.printedList();
+    QCOMPARE(document.row(0).mid(5), shown.mid(0, 3));
+    QCOMPARE(document.row(1).mid(5), shown.mid(3, 3));
+
+    const QString pdf = work.path() + QStringLiteral("/list.pdf");
+    platform::setPrintToPdfForTests(pdf);
+    QTest::mouseClick(list.window.Command1, Qt::LeftButton);
+    platform::setPrintToPdfForTests(QString());
+    const QString printed = pdfPages(pdf).join(u'\n');
+    for (const QString& amount : shown)
+        QVERIFY2(printed.contains(amount.trimmed()), qPrintable(amount + QStringLiteral(" in ") + printed));
+    QVERIFY2(printed.contains(QStringLiteral("Total of all products : ") + total), qPrintable(printed));
+
+    QLineEdit* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
+    QTest::keyClicks(filter, shown[0]);
+    QTest::keyClick(filter, Qt::Key_Return);
+    VORN_TRY_VERIFY(list.window.Text2->text() == QStringLiteral("1"));
+    QCOMPARE(products(work), QStringList({"Flour|1.99|1.5| 2.985", "Milk|12,5|-2|-25"}));
+    QVERIFY(messages.texts.isEmpty());
 }
 
 void TestProductList::printsEveryPageToPdf()

@@ -296,25 +296,32 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("stored"); // what the file keeps: the same under every locale
+    QTest::addColumn<QString>("total");  // as the total box shows it
     QTest::newRow("C locale") << "C"
                               << "2.5"
-                              << "2.5";
+                              << "2.5"
+                              << " 7.5";
     QTest::newRow("comma locale") << "de_DE"
                                   << "2,5"
-                                  << "2.5";
+                                  << "2.5"
+                                  << " 7,5";
     QTest::newRow("period locale") << "en_US"
                                    << "2.5"
-                                   << "2.5";
+                                   << "2.5"
+                                   << " 7.5";
     QTest::newRow("comma locale, grouped") << "de_DE"
                                            << "0.002,5"
-                                           << "2.5";
+                                           << "2.5"
+                                           << " 7,5";
     // One separator before other than three digits reads alike in every locale.
     QTest::newRow("a comma under C") << "C"
                                      << "2,5"
-                                     << "2.5";
+                                     << "2.5"
+                                     << " 7.5";
     QTest::newRow("a period in German") << "de_DE"
                                         << "2.5"
-                                        << "2.5";
+                                        << "2.5"
+                                        << " 7,5";
 }
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
@@ -322,6 +329,7 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
     QFETCH(QString, locale);
     QFETCH(QString, price);
     QFETCH(QString, stored);
+    QFETCH(QString, total);
     LocaleScope regional(locale);
     WorkFolder work;
     addProduct(work, QStringLiteral("Flour"), QString(), QString(), QString());
@@ -329,15 +337,17 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
     PurchaseWindow purchase;
     QTest::keyClicks(box(&purchase.window, 5), price);
     QTest::keyClicks(box(&purchase.window, 6), QStringLiteral("3"));
+    QCOMPARE(box(&purchase.window, 7)->text(), total); // worked out while typing
     click(&purchase.window, "cmdAdd");
     QVERIFY(messages.texts.isEmpty());
-    // The new product is shown, not stored: it has no position yet.
+    // The new product is shown, not stored: it has no position yet. The total is stored in the
+    // stored form, its leading blank kept.
     QCOMPARE(products(work), QStringList{QStringLiteral("Flour|") + stored + QStringLiteral("|3| 7.5")});
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 0"));
     for (int i = 0; i < 8; ++i)
         QVERIFY2(box(&purchase.window, i)->text().isEmpty(), qPrintable(QString::number(i)));
     purchase.arrow("First record");
-    QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral(" 7.5"));
+    QCOMPARE(box(&purchase.window, 7)->text(), total);
 }
 
 void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm_data()
