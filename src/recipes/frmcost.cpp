@@ -7,13 +7,13 @@
 #include "platform/tablereport.h"
 #include "platform/twips.h"
 #include "recipes/nameindexbuild.h"
+#include "recipes/productchooser.h"
 #include "recipes/recipecostcolumn.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -224,21 +224,11 @@ void frmcost::cmdChoose_Click()
     if (recipeKey < 0 || row < 0 || row >= costed.lines.size())
         return;
     const costing::CostedLine& line = costed.lines[row];
-    bool accepted = false;
-    const QString chosen = QInputDialog::getText(
-        this, QStringLiteral("Choose product"),
-        QStringLiteral("Product bought for \"%1\" (leave empty to match by name again):")
-            .arg(line.ingredient.name),
-        QLineEdit::Normal, line.product, &accepted);
-    if (!accepted)
+    ProductChooser chooser(database, line.ingredient.name, line.product, this);
+    if (chooser.exec() != QDialog::Accepted)
         return;
     try {
-        if (!chosen.trimmed().isEmpty() && !costing::latestPurchase(database, costing::nameKey(chosen))) {
-            platform::showMessage(
-                QStringLiteral("No product named \"%1\" was bought.").arg(chosen.trimmed()));
-            return;
-        }
-        costing::rememberChoice(database, recipeKey, line.ingredient.name, chosen.trimmed());
+        costing::rememberChoice(database, recipeKey, line.ingredient.name, chooser.chosenProduct());
         recompute();
     } catch (const DataError& error) {
         platform::showMessage(QStringLiteral("The choice could not be kept: %1").arg(error.text));

@@ -279,6 +279,66 @@ RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& 
     return result;
 }
 
+std::optional<Purchase> productNamed(const Database& database, const QString& typed)
+{
+    const QString key = nameKey(typed);
+    if (key.isEmpty())
+        return std::nullopt;
+    ProductLookup products(database);
+    for (const QString& form : pluralForms(key)) {
+        if (auto found = products.latest(form))
+            return found;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The first text after every text that begins with prefix, in SQLite's order of texts (that of
+// their code points): the prefix with its last character one code point on.
+QString pastEveryTextBeginningWith(const QString& prefix)
+{
+    QList<uint> codePoints = prefix.toUcs4();
+    while (!codePoints.isEmpty() && codePoints.last() >= 0x10FFFF)
+        codePoints.removeLast();
+    if (codePoints.isEmpty())
+        return {};
+    uint& last = codePoints.last();
+    last = last + 1 == 0xD800 ? 0xE000 : last + 1; // no surrogates in a text
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size());
+}
+
+} // namespace
+
+QStringList productNamesStartingWith(const Database& database, const QString& typed, int limit)
+{
+    QString prefix = nameKey(typed);
+    if (prefix.endsWith(QStringLiteral("es")) && prefix.size() > 3)
+        prefix.chop(2);
+    else if (prefix.endsWith(u's') && prefix.size() > 2)
+        prefix.chop(1);
+    const QString key = keySql(QStringLiteral("\"Product Name\""));
+    const QString past = pastEveryTextBeginningWith(prefix);
+    // One range of the index: from the prefix (past the empty name when there is none) to the first
+    // key after it. The bare "Product Name" beside max(rowid) is the one of the row stored last.
+    QString range = QStringLiteral("%1 %2 ?").arg(key, prefix.isEmpty() ? u">" : u">=");
+    if (!past.isEmpty())
+        range += QStringLiteral(" AND %1 < ?").arg(key);
+    Statement names(database.handle(),
+                    QStringLiteral(R"(SELECT "Product Name", max(rowid) FROM "product" WHERE %1 GROUP BY %2 )"
+                                   R"(ORDER BY %2 LIMIT ?)")
+                        .arg(range, key));
+    int parameter = 1;
+    names.bind(parameter++, prefix);
+    if (!past.isEmpty())
+        names.bind(parameter++, past);
+    names.bind(parameter, static_cast<qint64>(limit));
+    QStringList found;
+    while (names.step())
+        found << names.text(0);
+    return found;
+}
+
 void rememberChoice(const Database& database, qint64 recipeKey, const QString& ingredientName,
                     const QString& productName)
 {

@@ -96,6 +96,16 @@ RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString&
 RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& ingredients,
                       const QLocale& locale = QLocale());
 
+// The product a name typed by hand stands for, read as matching reads names (case, accents, a
+// plural -s or -es): its latest purchase; nullopt when no such product was bought.
+std::optional<Purchase> productNamed(const Database& database, const QString& typed);
+
+// The products whose key begins with what was typed (without its plural -s or -es), one name per
+// key (as stored last), in the order of their keys, at most limit of them: the type-ahead of
+// choosing a product by hand. A range of the name index with a LIMIT, so a million products
+// answer at once; call it only where hasNameIndex() holds, a table scan otherwise.
+QStringList productNamesStartingWith(const Database& database, const QString& typed, int limit);
+
 // Remembers the product chosen by hand for an ingredient of a recipe (replacing an earlier one);
 // an empty product name forgets the choice.
 void rememberChoice(const Database& database, qint64 recipeKey, const QString& ingredientName,

@@ -5,13 +5,15 @@
 #include "recipes/frmcost.h"
 #include "recipes/frmrecipes.h"
 #include "recipes/nameindexbuild.h"
+#include "recipes/productchooser.h"
 #include "recipes/recipecostcolumn.h"
 #include "recipes/recipecosting.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <memory>
@@ -50,6 +52,8 @@ private slots:
     void nameIndexNotMadeInAMovedFile();
     void costWindowWaitsForTheIndex();
     void costWindowFromTheRecipeWindow();
+    void productsChosenByHandAreReadAsMatchingReadsThem_data();
+    void productsChosenByHandAreReadAsMatchingReadsThem();
 
 private:
     static void addProduct(const WorkFolder& work, const QString& name, const QString& price,
@@ -564,16 +568,23 @@ void TestCosting::costWindowWaitsForTheIndex()
     QVERIFY(copy->isEnabled());
 }
 
-// Ctrl+K in the Recipe window opens the cost window over what the boxes show; a product chosen
-// there by hand is kept for the recipe; Print prints the lines, the total and what is left out.
+// Ctrl+K in the Recipe window opens the cost window over what the boxes show, with the product
+// each line matched; a product chosen there by hand (typed ahead from the bought names, read as
+// the matching reads names) costs its line and is kept for the recipe; Print prints the lines, the
+// total and what is left out.
 void TestCosting::costWindowFromTheRecipeWindow()
 {
     WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
-    addProduct(work, QStringLiteral("Spelt flour"), QStringLiteral("3"));
-    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
-    work.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
-             {QStringLiteral("Pancakes"), QStringLiteral("Flour 300 g\r\n1/2 l milk\r\nSalt")});
+    for (const auto& [name, price] : {std::pair{"Flour", "1.2"},
+                                      {"Rice", "3"},
+                                      {"Milk", "0.99"},
+                                      {"Onion rings", "4"},
+                                      {"Onions", "0.5"},
+                                      {"Orange", "0.7"}})
+        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
+    work.sql(
+        QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
+        {QStringLiteral("Pancakes"), QStringLiteral("300 g rice flour\r\n1/2 l milk\r\n2 shallots\r\nSalt")});
     MessageLog messages;
     frmrecipes recipes;
     recipes.show();
@@ -581,37 +592,92 @@ void TestCosting::costWindowFromTheRecipeWindow()
 
     QString total;
     QStringList firstRow;
+    QStringList offered;
+    QString refusedText;
+    QString chosenRow;
     whenShown<frmcost>([&](frmcost* window) {
         total = window->findChild<QLabel*>(QStringLiteral("lblTotal"))->text();
         auto* grid = window->findChild<QTableWidget*>(QStringLiteral("grdCost"));
         for (int column = 0; column < grid->columnCount(); ++column)
             firstRow << grid->item(0, column)->text();
-        // The first line's product chosen by hand.
-        whenShown<QInputDialog>([](QInputDialog* dialog) {
-            dialog->setTextValue(QStringLiteral("spelt FLOUR"));
-            dialog->accept();
+        // The shallots' product chosen by hand: "rhubarb" refused with what was typed kept, then
+        // "onion" typed and the second name offered taken with the keys.
+        grid->selectRow(2);
+        whenShown<ProductChooser>([&](ProductChooser* chooser) {
+            auto* box = control<QLineEdit>(chooser, QStringLiteral("txtProduct"));
+            auto* list = control<QListWidget>(chooser, QStringLiteral("lstProducts"));
+            box->clear();
+            QTest::keyClicks(box, QStringLiteral("rhubarb"));
+            QTest::keyClick(box, Qt::Key_Return);
+            refusedText = chooser->isVisible() ? box->text() : QString();
+            box->clear();
+            QTest::keyClicks(box, QStringLiteral("onion"));
+            for (int row = 0; row < list->count(); ++row)
+                offered << list->item(row)->text();
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Return);
         });
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdChoose")), Qt::LeftButton);
+        chosenRow = grid->item(2, 3)->text() + u'|' + grid->item(2, 5)->text();
         const platform::TableReport printed = window->printedCost();
-        QCOMPARE(printed.content().rowCount, 3);
-        QCOMPARE(printed.content().footerLines.first(), QStringLiteral("Total: 1.395 (1 line left out)"));
+        QCOMPARE(printed.content().rowCount, 4);
+        QCOMPARE(printed.content().footerLines.first(), QStringLiteral("Total: 1.855 (1 line left out)"));
         QVERIFY(printed.content().footerLines.last().contains(QStringLiteral("Salt")));
         QTest::keyClick(window, Qt::Key_Escape);
     });
     QTest::keySequence(&recipes, QKeySequence(Qt::CTRL | Qt::Key_K));
     VORN_TRY_VERIFY(!total.isEmpty());
-    QCOMPARE(total, QStringLiteral("Total: 0.855 (1 line left out)"));
-    QCOMPARE(firstRow, (QStringList{"Flour 300 g", "300", "g", "Flour", "1.2", "0.36"}));
+    QCOMPARE(total, QStringLiteral("Total: 0.855 (2 lines left out)"));
+    QCOMPARE(firstRow, (QStringList{"300 g rice flour", "300", "g", "Flour", "1.2", "0.36"}));
+    QCOMPARE(refusedText, QStringLiteral("rhubarb"));
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("No product named \"rhubarb\" was bought.")});
+    QCOMPARE(offered, (QStringList{"Onion rings", "Onions"}));
+    QCOMPARE(chosenRow, QStringLiteral("Onions (chosen)|1"));
     VORN_TRY_VERIFY(!recipes.findChild<frmcost*>());
     QCOMPARE(
         work.sql(QStringLiteral(R"(SELECT "Recipe", "Ingredient", "Product Name" FROM recipe_cost_choice)")),
-        QStringList{QStringLiteral("1|flour|spelt FLOUR")});
-    QVERIFY(messages.texts.isEmpty());
+        QStringList{QStringLiteral("1|shallots|Onions")});
     // The chosen product stays chosen the next time.
-    QCOMPARE(
-        costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("Flour 300 g"), QLocale::c())
-            .total.toCanonicalText(),
-        QStringLiteral("0.9"));
+    QCOMPARE(costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("2 Shallots"), QLocale::c())
+                 .total.toCanonicalText(),
+             QStringLiteral("1"));
+}
+
+// A name typed by hand is read as the matching reads names; the type-ahead offers the names that
+// begin with it, singular or plural, one per product (named as stored last), a bounded number.
+void TestCosting::productsChosenByHandAreReadAsMatchingReadsThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("product"); // the one it stands for; empty: none
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("singular of a plural") << "onion"
+                                          << "onions" << QStringList{"Onion rings", "onions"};
+    QTest::newRow("case and accents") << "CREME"
+                                      << "" << QStringList{"Crème fraîche"};
+    QTest::newRow("whole name, accents") << "creme FRAICHE"
+                                         << "Crème fraîche" << QStringList{"Crème fraîche"};
+    QTest::newRow("plural of a singular") << "apples"
+                                          << "Apple" << QStringList{"Apple"};
+    QTest::newRow("nothing typed: the first names") << ""
+                                                    << "" << QStringList{"Apple", "Crème fraîche"};
+    QTest::newRow("no such product") << "rhubarb"
+                                     << "" << QStringList{};
+}
+
+void TestCosting::productsChosenByHandAreReadAsMatchingReadsThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, product);
+    QFETCH(QStringList, offered);
+    WorkFolder work;
+    for (const char* name : {"Onions", "apple", "Onion rings", "Crème fraîche", "Apple", "onions", ""})
+        addProduct(work, QString::fromUtf8(name), QStringLiteral("1"));
+    const Database database(work.databasePath());
+    costing::ensureNameIndex(database);
+    const auto named = costing::productNamed(database, typed);
+    QCOMPARE(named ? named->name : QString(), product);
+    QCOMPARE(costing::productNamesStartingWith(database, typed, 2), offered);
 }
 
 void TestCosting::costsTheSameInEveryLocale_data()
