@@ -60,7 +60,7 @@ QString purchaseText()
            QStringLiteral("The invoice of this section helps you to make future projections of your "
                           "expenses for the meals.") +
            blanks(7) +
-           QStringLiteral("Amounts: a comma or a period before other than three digits is the decimal "
+           QStringLiteral("\n\nAmounts: a comma or a period before other than three digits is the decimal "
                           "separator everywhere (1,5 and 1.5 are the same); before three digits (1,500) "
                           "your regional settings say whether it is thousands or decimals.");
 }

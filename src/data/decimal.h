@@ -23,7 +23,8 @@ public:
     // and its group separators where they stand correctly ("1.234,5" in German). QLocale::c() reads
     // the stored form (a period, no grouping), alike under every regional setting. Blanks around
     // the number are ignored. Extra fraction digits are rounded half to even; an integer part that
-    // does not fit, or anything that is not such a number, gives nullopt.
+    // does not fit, or anything that is not such a number, gives nullopt. What users type and
+    // regional files hold is read by readRegionalAmount() (data/regionalamount.h), one rule for all.
     static std::optional<Decimal> parse(const QString& text, const QLocale& locale = QLocale());
     // True for a number of the locale's form that parse() refuses only because it is out of range
     // (more than 28 significant digits before the point).

@@ -279,7 +279,7 @@ void HelpTest::aboutTextLineByLine()
         blanks(352) + "This section likes an invoice, but it is not a real invoice." + blanks(294);
     QVERIFY(purchase.startsWith(given));
     // The rule by which amounts are read follows the described text.
-    QVERIFY(purchase.contains("meals." + blanks(7) + "Amounts: "));
+    QVERIFY(purchase.contains("meals." + blanks(7) + "\n\nAmounts: "));
     QVERIFY(purchase.contains("(1,5 and 1.5 are the same)"));
     QVERIFY(purchase.mid(given.size()).contains("projections"));
 
