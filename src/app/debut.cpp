@@ -85,13 +85,17 @@ void debut::buildMenu()
         std::vector<Item> items;
     };
     const std::vector<Menu> menus = {
+        // Exit last, after a separator, as desktop programs have it; an item without a name is a
+        // separator.
         {"file",
          "&File",
-         {{"exit", "&Exit", &debut::exit_Click},
+         {{"import", "&Import...", &debut::import_Click},
+          {"export", "Ex&port...", &debut::export_Click},
+          {nullptr, nullptr, nullptr},
           {"backupnow", "&Back up now", &debut::backupnow_Click},
           {"backups", "Back&ups...", &debut::backups_Click},
-          {"export", "Ex&port...", &debut::export_Click},
-          {"import", "&Import...", &debut::import_Click}}},
+          {nullptr, nullptr, nullptr},
+          {"exit", "&Exit", &debut::exit_Click}}},
         {"inventoru", "&Balance", {{"vorninven", "Pers&onal Balance", &debut::vorninven_Click}}},
         {"recipes", "&Recipes", {{"recettebook", "R&ecipes ", &debut::recettebook_Click}}},
         {"purchase", "&Purchase", {{"week", "P&urchase by week", &debut::week_Click}}},
@@ -103,6 +107,10 @@ void debut::buildMenu()
         QMenu* popup = menuBar()->addMenu(QString::fromLatin1(menu.caption));
         popup->setObjectName(QString::fromLatin1(menu.name));
         for (const Item& item : menu.items) {
+            if (!item.name) {
+                popup->addSeparator();
+                continue;
+            }
             QAction* action = popup->addAction(QString::fromLatin1(item.caption));
             action->setObjectName(QString::fromLatin1(item.name));
             connect(action, &QAction::triggered, this, item.handler);

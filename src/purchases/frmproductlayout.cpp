@@ -55,9 +55,15 @@ void frmproduct::buildDecoration()
         const char* name;
         int left, top, width, height;
     } bands[] = {
-        {"Shape2", 60, 525, 6735, 1110}, {"Shape3", 60, 1650, 1695, 315},    {"Shape5", 60, 1995, 6735, 360},
-        {"Shape6", 60, 2355, 6735, 360}, {"Shape7", 60, 2715, 6735, 360},    {"Shape8", 60, 3300, 6735, 720},
-        {"Shape9", 60, 4020, 4740, 360}, {"Shape10", 4860, 4020, 1935, 360},
+        {"Shape2", 60, 525, 6735, 1110},
+        {"Shape3", 60, 1650, 1695, 315},
+        {"Shape5", 60, 1995, 6735, 360},
+        {"Shape6", 60, 2355, 6735, 360},
+        {"Shape7", 60, 2715, 6735, 360},
+        {"Shape8", 60, 3300, 6735, 720},
+        // The total's two bands are as high as the totals button, which lies inside the right one.
+        {"Shape9", 60, 4020, 4740, 600},
+        {"Shape10", 4860, 4020, 1935, 600},
     };
     for (const auto& band : bands)
         paintedShape(this, band.name, {band.left, band.top, band.width, band.height}, bandGrey, bandEdge);
@@ -202,7 +208,7 @@ void frmproduct::buildProduct()
 
     Command2rgfdg = new platform::WrappingButton(QStringLiteral("&Total price of all products"), this);
     Command2rgfdg->setObjectName(QStringLiteral("Command2rgfdg"));
-    placeTwips(Command2rgfdg, 4920, 3960, 1695, 540);
+    placeTwips(Command2rgfdg, 4950, 4050, 1755, 540);
     connect(Command2rgfdg, &QPushButton::clicked, this, &frmproduct::Command2rgfdg_Click);
 
     datPrimaryRS->setRecordSource(QStringLiteral("product"));

@@ -179,6 +179,7 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
     platform::placeTwips(cmdOK, 120, 2640, 4545, 390);
     cmdOK->setDefault(true);
     setDefaultButton(cmdOK);
+    setCancelButton(cmdOK); // Escape closes it too: the window only shows figures
     connect(cmdOK, &QPushButton::clicked, this, &frmtotal::cmdOK_Click);
 
     centerOnScreen();

@@ -9,7 +9,7 @@ class QPushButton;
 class QTabWidget;
 
 // The totals window: the total of all products and its projections by month, by year and over
-// ten years, on three tabs. It opens on its first tab; "&Close" (or Enter) unloads it.
+// ten years, on three tabs. It opens on its first tab; "&Close" (or Enter or Escape) unloads it.
 class frmtotal : public platform::Form
 {
     Q_OBJECT

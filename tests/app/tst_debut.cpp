@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -97,13 +98,22 @@ void MainWindowTest::menuBarIsExactlyTheDescribedOne()
         QMenu* menu = title->menu();
         QVERIFY(menu);
         QStringList items;
-        for (QAction* item : menu->actions())
-            items << item->objectName() + " " + item->text();
+        QSet<QChar> keys; // the access keys of the menu's items, each once
+        for (QAction* item : menu->actions()) {
+            items << (item->isSeparator() ? QString("-") : item->objectName() + " " + item->text());
+            const qsizetype marker = item->text().indexOf(u'&');
+            if (item->isSeparator())
+                continue;
+            QVERIFY2(marker >= 0 && marker + 1 < item->text().size(), qPrintable(item->text()));
+            const QChar key = item->text().at(marker + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(menu->title() + ": " + item->text()));
+            keys << key;
+        }
         menus << menu->objectName() + " " + menu->title() + ": " + items.join(" | ");
     }
     QCOMPARE(menus, QStringList({
-                        "file &File: exit &Exit | backupnow &Back up now | backups Back&ups... | export "
-                        "Ex&port... | import &Import...",
+                        "file &File: import &Import... | export Ex&port... | - | backupnow &Back up now | "
+                        "backups Back&ups... | - | exit &Exit",
                         "inventoru &Balance: vorninven Pers&onal Balance",
                         "recipes &Recipes: recettebook R&ecipes ",
                         "purchase &Purchase: week P&urchase by week",

@@ -34,6 +34,7 @@ class TestPurchaseWindow : public QObject
 private Q_SLOTS:
     void controlsAreWhereTheyBelong_data();
     void controlsAreWhereTheyBelong();
+    void totalsButtonOverlapsNoFrame();
     void boxesTakeTheirLengths_data();
     void boxesTakeTheirLengths();
     void windowAndDataControls();
@@ -102,7 +103,7 @@ void TestPurchaseWindow::controlsAreWhereTheyBelong_data()
     row("txtFields(6)", "", 5400, 3360, 1215, 285);
     row("lblLabels(7)", "TOTAL PRICE OF THE PRODUCT :", 120, 4080, 3135, 255);
     row("txtFields(7)", "", 3360, 4080, 1335, 285);
-    row("Command2rgfdg", "&Total price of all products", 4920, 3960, 1695, 540);
+    row("Command2rgfdg", "&Total price of all products", 4950, 4050, 1755, 540);
     row("datPrimaryRS", "", 0, 5070, 6855, 420);
     row("picButtons", "", 0, 4680, 6885, 420);
     row("cmdAdd", "&Add", 121, 0, 975, 300);
@@ -134,6 +135,19 @@ void TestPurchaseWindow::controlsAreWhereTheyBelong()
             QVERIFY2(label->mapTo(&window, needed.topRight()).x() < box->x(), qPrintable(label->text()));
         }
     }
+}
+
+// The totals button lies inside its band, clear of the total box, the band beside it and the band
+// of the price and quantity above.
+void TestPurchaseWindow::totalsButtonOverlapsNoFrame()
+{
+    WorkFolder work;
+    frmproduct window;
+    const QRect button = control<QWidget>(&window, QStringLiteral("Command2rgfdg"))->geometry();
+    QVERIFY(control<QWidget>(&window, QStringLiteral("Shape10"))->geometry().contains(button));
+    for (const char* other : {"txtFields(7)", "Shape9", "Shape8", "picButtons"})
+        QVERIFY2(!control<QWidget>(&window, QString::fromLatin1(other))->geometry().intersects(button),
+                 other);
 }
 
 void TestPurchaseWindow::boxesTakeTheirLengths_data()

@@ -61,7 +61,8 @@ private Q_SLOTS:
     void withNothingSavedNoWindowIsShown();
     void afterClosingTheFirstProductIsCurrent();
     void eachTimeFreshOnTheFirstTab();
-    void enterCloses();
+    void keyCloses_data();
+    void keyCloses();
     void countsBeyondSixteenBits();
     void totalsComeFromTheWindowsOwnFile();
 };
@@ -306,15 +307,23 @@ void TestTotalsWindow::eachTimeFreshOnTheFirstTab()
     QCOMPARE(shown.figures, QStringList({"5", "20", "240", "2400"}));
 }
 
-void TestTotalsWindow::enterCloses()
+void TestTotalsWindow::keyCloses_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestTotalsWindow::keyCloses()
+{
+    QFETCH(int, key);
     WorkFolder work;
     addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" 2"));
     MessageLog messages;
     PurchaseWindow purchase;
     bool closed = false;
     ModalWatch<frmtotal> watch([&](frmtotal* shown) {
-        QTest::keyClick(shown->Text1, Qt::Key_Return);
+        QTest::keyClick(shown->Text1, Qt::Key(key));
         closed = !shown->isVisible();
         if (!closed)
             shown->close();
