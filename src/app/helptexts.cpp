@@ -1,5 +1,7 @@
 #include "app/helptexts.h"
 
+#include "balance/balancecolumns.h"
+
 #include <QStringList>
 
 namespace helptexts {
@@ -37,7 +39,8 @@ QString balanceText()
            blanks(261) +
            QStringLiteral("For example, if you decide to write your expenses or your profits, write these "
                           "informations in the BALANCE section .") +
-           blanks(186) + QStringLiteral("This section is like a balance sheet and a personal journal.");
+           blanks(186) + QStringLiteral("This section is like a balance sheet and a personal journal.") +
+           blanks(186) + balanceSignExplained;
 }
 
 QString recipesText()

@@ -18,5 +18,12 @@ inline const QStringList balanceFields = {QStringLiteral("Date"),   QStringLiter
                                           QStringLiteral("F*"),     QStringLiteral("Debit"),
                                           QStringLiteral("Credit"), QStringLiteral("Balance")};
 
+// What the Balance column holds and which way its sign goes: the title's tooltip and the Help
+// window say it.
+inline const QString balanceSignExplained = QStringLiteral(
+    "Balance is the running total in the stored order of the rows: the debits minus the credits of "
+    "the row and of every row above it. An amount in Debit raises it and one in Credit lowers it, so "
+    "a salary written in Credit gives a negative balance.");
+
 // The amounts: shown and typed in the regional form, aligned to the right.
 inline const QList<int> amountColumns = {DebitColumn, CreditColumn, BalanceColumn};

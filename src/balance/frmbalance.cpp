@@ -104,6 +104,7 @@ void frmbalance::buildGrid()
     QList<RecordSetModel::Column> columns;
     for (const QString& field : balanceFields)
         columns << RecordSetModel::Column{field, field};
+    columns[BalanceColumn].toolTip = balanceSignExplained;
     datPrimaryRS->model()->setColumns(columns);
     datPrimaryRS->model()->setNumericColumns(QSet<int>(amountColumns.cbegin(), amountColumns.cend()));
     grdDataGrid->setDataControl(datPrimaryRS);

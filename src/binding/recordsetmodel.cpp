@@ -258,8 +258,12 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && isComputedColumn(section))
-        return computedColumns.value(section - columns.size()).toolTip;
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+        const QString tip = isComputedColumn(section)
+                                ? computedColumns.value(section - columns.size()).toolTip
+                                : columns.value(section).toolTip;
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal && isComputedColumn(section))

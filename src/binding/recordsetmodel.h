@@ -17,6 +17,7 @@ public:
     {
         QString field;
         QString caption;
+        QString toolTip = {}; // of its title
     };
     // A column the window works out from a row instead of reading a field. It comes after the
     // field columns and is never edited; having no field, it is left out of finding, sorting and

@@ -216,7 +216,10 @@ void HelpTest::pageTexts_data()
         << "In this section , you will be able to write your budgetary balance ." + blanks(261) +
                "For example, if you decide to write your expenses or your profits, write "
                "these informations in the BALANCE section ." +
-               blanks(186) + "This section is like a balance sheet and a personal journal.";
+               blanks(186) + "This section is like a balance sheet and a personal journal." + blanks(186) +
+               "Balance is the running total in the stored order of the rows: the debits minus the "
+               "credits of the row and of every row above it. An amount in Debit raises it and one in "
+               "Credit lowers it, so a salary written in Credit gives a negative balance.";
     QTest::newRow("recipes")
         << "Label8"
         << "In this section, you will be able to write your favourite recipes." + blanks(158) +

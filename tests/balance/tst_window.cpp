@@ -233,6 +233,13 @@ void WindowTest::gridColumns()
     QVERIFY(view->horizontalHeader()->height() >=
             2 * QFontMetrics(view->horizontalHeader()->font()).height());
     QCOMPARE(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    // The Balance title says which way the running balance's sign goes; the others have no tip.
+    const QString tip = view->model()->headerData(5, Qt::Horizontal, Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains("the debits minus the credits") &&
+                 tip.contains("a salary written in Credit gives a negative balance"),
+             qPrintable(tip));
+    for (int column = 0; column < 5; ++column)
+        QVERIFY(!view->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).isValid());
     // The widths survive a refresh of the record set.
     window.click("cmdRefresh");
     QCOMPARE(view->columnWidth(1), platform::twipsToPixels(2670));
