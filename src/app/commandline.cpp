@@ -17,6 +17,13 @@ namespace app {
 
 namespace {
 
+// One argument as decoded, and whether its bytes were valid UTF-8 (the decoding kept them all).
+struct Argument
+{
+    QString text;
+    bool utf8 = true;
+};
+
 bool readDelimiter(const QString& value, char& delimiter)
 {
     if (value == QLatin1String(",") || value == QLatin1String("comma"))
@@ -30,6 +37,44 @@ bool readDelimiter(const QString& value, char& delimiter)
     return true;
 }
 
+bool readEncoding(const QString& value, std::optional<exchange::Encoding>& encoding)
+{
+    const QString name = value.toLower();
+    if (name == QLatin1String("utf-8") || name == QLatin1String("utf8"))
+        encoding = exchange::Encoding::Utf8;
+    else if (name == QLatin1String("latin-1") || name == QLatin1String("latin1"))
+        encoding = exchange::Encoding::Latin1;
+    else if (name == QLatin1String("windows-1252") || name == QLatin1String("cp1252"))
+        encoding = exchange::Encoding::Windows1252;
+    else
+        return false;
+    return true;
+}
+
+// Qt's own options for the window system, with one dash or two: those that take a value (the next
+// argument, or after "="), and those that stand alone. Qt takes them out when it starts the windows.
+bool isWindowSystemOption(const QString& argument, bool& takesNextArgument)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+        QStringLiteral("display"),         QStringLiteral("geometry"),
+        QStringLiteral("style"),           QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger"),   QStringLiteral("fontengine")};
+    static const QStringList alone = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                      QStringLiteral("sync")};
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    takesNextArgument = false;
+    if (equals >= 0)
+        return withValue.contains(name.left(equals));
+    takesNextArgument = withValue.contains(name);
+    return takesNextArgument || alone.contains(name);
+}
+
 CommandLine refused(const QString& reason)
 {
     CommandLine result;
@@ -38,79 +83,127 @@ CommandLine refused(const QString& reason)
     return result;
 }
 
+// Qt decodes a file name that is not UTF-8 with replacement characters and would open or write a
+// file of another name: such a name is refused before anything is opened.
+CommandLine refusedName(const QString& name)
+{
+    return refused(QStringLiteral("the file name '%1' is not valid UTF-8, so Vorn cannot open or write the "
+                                  "file of that name (it would reach another name); rename the file to a "
+                                  "name in UTF-8 and give that name")
+                       .arg(name));
+}
+
+CommandLine parse(const QList<Argument>& arguments)
+{
+    using Action = CommandLine::Action;
+    CommandLine result;
+    bool optionsEnded = false;
+    bool amountsGiven = false;
+    int operandsWanted = 0; // the table and the file an action still waits for
+    QString actionName;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i].text;
+        bool takesNextArgument = false;
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-'))) {
+            // An operand of the action (its table, then its file), else the database file.
+            const bool isPath = operandsWanted == 1 || operandsWanted == 0;
+            if (isPath && !arguments[i].utf8)
+                return refusedName(argument);
+            if (operandsWanted == 2) {
+                result.table = argument;
+            } else if (operandsWanted == 1) {
+                result.exchangeFile = argument;
+            } else if (!result.file.isEmpty()) {
+                result.action = Action::Refuse;
+                result.reason = QStringLiteral("only one database file can be opened");
+                return result;
+            } else {
+                result.file = argument;
+            }
+            operandsWanted = std::max(0, operandsWanted - 1);
+        } else if (argument == QLatin1String("--export") || argument == QLatin1String("--import") ||
+                   argument == QLatin1String("--import-access")) {
+            if (result.action != Action::Run)
+                return refused(
+                    QStringLiteral("only one of --export, --import and --import-access at a time"));
+            actionName = argument;
+            if (argument == QLatin1String("--import-access")) {
+                result.action = Action::ImportAccess;
+                operandsWanted = 1;
+            } else {
+                result.action = argument == QLatin1String("--export") ? Action::Export : Action::Import;
+                operandsWanted = 2;
+            }
+        } else if (argument.startsWith(QLatin1String("--delimiter="))) {
+            if (!readDelimiter(argument.mid(12), result.delimiter))
+                return refused(QStringLiteral("the delimiter is comma, semicolon or tab, not '%1'")
+                                   .arg(argument.mid(12)));
+        } else if (argument.startsWith(QLatin1String("--amounts="))) {
+            const QString form = argument.mid(10);
+            if (form != QLatin1String("stored") && form != QLatin1String("regional"))
+                return refused(QStringLiteral("the amounts are stored or regional, not '%1'").arg(form));
+            result.regionalAmounts = form == QLatin1String("regional");
+            amountsGiven = true;
+        } else if (argument.startsWith(QLatin1String("--encoding="))) {
+            if (!readEncoding(argument.mid(11), result.encoding))
+                return refused(QStringLiteral("the encoding is utf-8, latin-1 or windows-1252, not '%1'")
+                                   .arg(argument.mid(11)));
+        } else if (argument == QLatin1String("--replace")) {
+            result.replace = true;
+        } else if (argument == QLatin1String("--desktop")) {
+            result.desktop = true;
+        } else if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+            result.action = Action::ShowVersion;
+            return result;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            result.action = Action::ShowHelp;
+            return result;
+        } else if (isWindowSystemOption(argument, takesNextArgument)) {
+            if (takesNextArgument)
+                ++i;
+        } else {
+            return refused(QStringLiteral("unknown option '%1'").arg(argument));
+        }
+    }
+    if (operandsWanted > 0)
+        return refused(result.action == Action::ImportAccess
+                           ? QStringLiteral("--import-access needs an Access file")
+                           : QStringLiteral("%1 needs a table and a CSV file").arg(actionName));
+    const bool exchanging = result.action == Action::Export || result.action == Action::Import ||
+                            result.action == Action::ImportAccess;
+    if (result.desktop && (exchanging || !result.file.isEmpty()))
+        return refused(QStringLiteral("--desktop chooses the file itself: it takes no file and no action"));
+    const bool csvOptions = result.delimiter || amountsGiven || result.encoding || result.replace;
+    if (csvOptions && result.action != Action::Export && result.action != Action::Import)
+        return refused(QStringLiteral("--delimiter, --amounts, --encoding and --replace go with --export or "
+                                      "--import"));
+    if (result.action == Action::Export && (result.encoding || result.replace))
+        return refused(QStringLiteral("--encoding and --replace go with --import (an export is written in "
+                                      "UTF-8)"));
+    return result;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
-    CommandLine result;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!optionsEnded &&
-            (argument == QLatin1String("--export") || argument == QLatin1String("--import"))) {
-            if (result.action != CommandLine::Action::Run)
-                return refused(
-                    QStringLiteral("only one of --export, --import and --import-access at a time"));
-            if (i + 2 >= arguments.size())
-                return refused(QStringLiteral("%1 needs a table and a CSV file").arg(argument));
-            result.action = argument == QLatin1String("--export") ? CommandLine::Action::Export
-                                                                  : CommandLine::Action::Import;
-            result.table = arguments[++i];
-            result.exchangeFile = arguments[++i];
-        } else if (!optionsEnded && argument == QLatin1String("--import-access")) {
-            if (result.action != CommandLine::Action::Run)
-                return refused(
-                    QStringLiteral("only one of --export, --import and --import-access at a time"));
-            if (i + 1 >= arguments.size())
-                return refused(QStringLiteral("--import-access needs an Access file"));
-            result.action = CommandLine::Action::ImportAccess;
-            result.exchangeFile = arguments[++i];
-        } else if (!optionsEnded && argument.startsWith(QLatin1String("--delimiter="))) {
-            if (!readDelimiter(argument.mid(12), result.delimiter))
-                return refused(QStringLiteral("the delimiter is comma, semicolon or tab, not '%1'")
-                                   .arg(argument.mid(12)));
-        } else if (!optionsEnded && argument == QLatin1String("--amounts=regional")) {
-            result.regionalAmounts = true;
-        } else if (!optionsEnded && argument == QLatin1String("--amounts=stored")) {
-            result.storedAmounts = true;
-        } else if (!optionsEnded && argument == QLatin1String("--replace")) {
-            result.replace = true;
-        } else if (!optionsEnded && argument == QLatin1String("--desktop")) {
-            result.desktop = true;
-        } else if (!optionsEnded && argument == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded &&
-                   (argument == QLatin1String("--version") || argument == QLatin1String("-v"))) {
-            result.action = CommandLine::Action::ShowVersion;
-            return result;
-        } else if (!optionsEnded &&
-                   (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
-            result.action = CommandLine::Action::ShowHelp;
-            return result;
-        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-'))) {
-            result.action = CommandLine::Action::Refuse;
-            result.reason = QStringLiteral("unknown option '%1'").arg(argument);
-            return result;
-        } else if (!result.file.isEmpty()) {
-            result.action = CommandLine::Action::Refuse;
-            result.reason = QStringLiteral("only one database file can be opened");
-            return result;
-        } else {
-            result.file = argument;
-        }
+    QList<Argument> decoded;
+    for (const QString& argument : arguments)
+        decoded.append({argument, true});
+    return parse(decoded);
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    QList<Argument> decoded;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QString::fromUtf8(bytes);
+        decoded.append({text, text.toUtf8() == bytes});
     }
-    const bool exchanging = result.action == CommandLine::Action::Export ||
-                            result.action == CommandLine::Action::Import ||
-                            result.action == CommandLine::Action::ImportAccess;
-    if (result.desktop && (exchanging || !result.file.isEmpty()))
-        return refused(QStringLiteral("--desktop chooses the file itself: it takes no file and no action"));
-    if (!exchanging && (result.delimiter || result.regionalAmounts || result.storedAmounts || result.replace))
-        return refused(QStringLiteral("--delimiter, --amounts and --replace go with --export or --import"));
-    if (result.action == CommandLine::Action::Export && (result.storedAmounts || result.replace))
-        return refused(QStringLiteral("--amounts=stored and --replace go with --import"));
-    if (result.action == CommandLine::Action::Import && result.regionalAmounts)
-        return refused(QStringLiteral("an import reads regional amounts unless --amounts=stored is given"));
-    return result;
+    return parse(decoded);
 }
 
 QString versionText()
@@ -131,16 +224,21 @@ QString helpText()
                           "\n"
                           "Without a window, on FILE or INVENTORY.MDB:\n"
                           "  --export TABLE OUT.csv   write the table (product, infoinventaire, recipes,\n"
-                          "                           balance) to a CSV file with a header row\n"
+                          "                           balance) to a CSV file with a header row; OUT.csv\n"
+                          "                           may be a device or a pipe (/dev/stdout)\n"
                           "      --delimiter=comma|semicolon|tab   (proposed from the locale)\n"
                           "      --amounts=regional   amounts with the locale's decimal separator\n"
+                          "      --amounts=stored     amounts in the stored form (1234.5), the default\n"
                           "  --import TABLE IN.csv    add the file's rows to the table, all or nothing;\n"
                           "                           its header row names the fields\n"
                           "      --replace            remove the table's rows first\n"
-                          "      --amounts=stored     amounts in the stored form (1234.5), not regional\n"
+                          "      --amounts=stored|regional   as for --export; stored by default\n"
                           "      --delimiter=...      instead of the one detected\n"
+                          "      --encoding=utf-8|latin-1|windows-1252   instead of the one detected\n"
                           "  --import-access OLD.mdb  bring the tables of an Access file of Vorn 1.0 into\n"
                           "                           FILE, or into a new file beside OLD.mdb\n"
+                          "Options may stand anywhere after the action. File names must be valid UTF-8.\n"
+                          "Exit status: 0 done, 1 failed (nothing changed), 2 command line refused.\n"
                           "\n"
                           "Make a fresh database file with vorn-newdb(1). See vorn(1).\n");
 }
@@ -173,8 +271,10 @@ int runExport(const CommandLine& commandLine, const exchange::TableFields& table
         exchange::exportTable(database, table, commandLine.exchangeFile, options);
     if (!result.ok)
         return fail(result.message);
-    say(QStringLiteral("vorn: exported %1 of %2 to %3")
-            .arg(exchange::rowCount(result.rows), table.name, commandLine.exchangeFile));
+    // Rows written on standard output keep it to themselves: the report goes to standard error.
+    const QString report = QStringLiteral("vorn: exported %1 of %2 to %3\n")
+                               .arg(exchange::rowCount(result.rows), table.name, commandLine.exchangeFile);
+    std::fputs(report.toLocal8Bit().constData(), result.toStandardOutput ? stderr : stdout);
     return 0;
 }
 
@@ -191,8 +291,9 @@ int runImport(const CommandLine& commandLine, const exchange::TableFields& table
     exchange::CsvSource source;
     if (!source.load(commandLine.exchangeFile))
         return fail(source.error());
-    if (commandLine.delimiter)
-        source.setFormat(source.encoding(), commandLine.delimiter);
+    if (commandLine.encoding || commandLine.delimiter)
+        source.setFormat(commandLine.encoding.value_or(source.encoding()),
+                         commandLine.delimiter ? commandLine.delimiter : source.delimiter());
     const exchange::ColumnMapping mapping = exchange::automaticMapping(source.columns(), table);
     QStringList unknown;
     for (qsizetype i = 0; i < mapping.size(); ++i) {
@@ -207,7 +308,7 @@ int runImport(const CommandLine& commandLine, const exchange::TableFields& table
     exchange::ImportOptions options;
     options.mode = commandLine.replace ? exchange::ImportMode::Replace : exchange::ImportMode::Append;
     options.amounts =
-        commandLine.storedAmounts ? exchange::AmountForm::Stored : exchange::AmountForm::Regional;
+        commandLine.regionalAmounts ? exchange::AmountForm::Regional : exchange::AmountForm::Stored;
     const exchange::ImportResult result = exchange::importRows(database, table, source, mapping, options);
     reportSnapshot(result.snapshotNote);
     if (!result.ok)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "exchange/csv.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace app {
 
-// What the command line asks for. It is read before any window exists, so that --version and
-// --help answer on a machine without a display.
+// What the command line asks for. It is read and checked before any window system is reached, so
+// that every use without a window (--version, --help, a refusal, an export or import) answers on a
+// machine without a display.
 struct CommandLine
 {
     enum class Action { Run, ShowVersion, ShowHelp, Refuse, Export, Import, ImportAccess };
@@ -18,13 +22,17 @@ struct CommandLine
     QString table;
     QString exchangeFile;
     char delimiter = 0;           // --delimiter: 0 to propose (export) or detect (import)
-    bool regionalAmounts = false; // --amounts=regional on export; import reads them by default
-    bool storedAmounts = false;   // --amounts=stored on import
-    bool replace = false;         // --replace: the table's rows give way to the imported ones
+    bool regionalAmounts = false; // --amounts=regional; the stored form (--amounts=stored) by default
+    std::optional<exchange::Encoding> encoding; // --encoding on import: instead of the one detected
+    bool replace = false;                       // --replace: the table's rows give way to the imported ones
 };
 
-// arguments as the program received them, the program's own name first.
+// arguments as the program received them, the program's own name first. Qt's own window-system
+// options (-platform NAME, -style NAME, ...) are passed over: they are Qt's to take.
 CommandLine parseCommandLine(const QStringList& arguments);
+// The same from main()'s bytes: a file name that is not valid UTF-8 is refused, since Qt would
+// open or write a file of another name (its undecodable bytes replaced).
+CommandLine parseCommandLine(int argc, const char* const* argv);
 
 QString versionText();
 QString helpText();

@@ -16,31 +16,21 @@
 
 int main(int argc, char* argv[])
 {
-    // --version and --help answer before any window exists, so they need no display.
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i)
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
-    const app::CommandLine early = app::parseCommandLine(rawArguments);
-    if (early.action == app::CommandLine::Action::ShowVersion ||
-        early.action == app::CommandLine::Action::ShowHelp)
-        return app::answerCommandLine(early);
-
-    // Imports and exports asked for on the command line run without a window, for scripts.
-    if (early.action == app::CommandLine::Action::Export ||
-        early.action == app::CommandLine::Action::Import ||
-        early.action == app::CommandLine::Action::ImportAccess) {
+    // The command line is read and checked before any window system is reached: --version,
+    // --help, a refused command line and the imports and exports for scripts answer without a
+    // display (a core application, no windows).
+    const app::CommandLine commandLine = app::parseCommandLine(argc, argv);
+    if (commandLine.action != app::CommandLine::Action::Run) {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Vorn"));
-        return app::runExchangeAction(early);
+        const int answered = app::answerCommandLine(commandLine);
+        return answered >= 0 ? answered : app::runExchangeAction(commandLine);
     }
 
+    // Qt takes its own options (-style, -platform, ...) out of the arguments; the command line
+    // passed over them.
     platform::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn"));
-    // Qt has taken its own options (-style, -platform, ...) out of the arguments by now.
-    const app::CommandLine commandLine = app::parseCommandLine(QApplication::arguments());
-    const int refused = app::answerCommandLine(commandLine);
-    if (refused >= 0)
-        return refused;
     platform::installQtTranslations();
     // The file named is the one every window opens and every message names, wherever the
     // working folder is later.

@@ -5,8 +5,16 @@
 #include "data/decimal.h"
 #include "data/statement.h"
 #include "exchange/csv.h"
+#include "exchange/exporttarget.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -28,18 +36,134 @@ QString selectText(const TableFields& table, const QueryDescription& rows)
            rows.whereClause() + rows.orderByClause();
 }
 
-// The stored text with the locale's decimal separator and minus sign, every digit kept ("12.50"
-// is "12,50", not "12,5"); a text that is not a number (possible in product) goes out as it is.
-QString regionalText(const QString& stored, const QLocale& locale)
+// An amount as the file holds it, every digit kept: in the stored form, a total without the
+// blank before it that the Purchase window writes (spreadsheets read " 0.995" as text); in the
+// regional form, with the locale's decimal separator and minus sign ("12.50" is "12,50", not
+// "12,5"). A text that is not a number (possible in product) goes out as it is.
+QString exportedAmount(const QString& stored, bool total, const ExportOptions& options)
 {
     if (!Decimal::parse(stored, QLocale::c()))
         return stored;
+    if (!options.regionalAmounts)
+        return total && stored.startsWith(QLatin1Char(' ')) ? stored.mid(1) : stored;
     QString text = stored.trimmed();
-    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    text.replace(QLatin1Char('.'), options.locale.decimalPoint());
     if (text.startsWith(QLatin1Char('-')))
-        text.replace(0, 1, locale.negativeSign());
+        text.replace(0, 1, options.locale.negativeSign());
     return text;
 }
+
+} // namespace
+
+namespace {
+
+// Where the rows go: a regular file (or a new one) is written under a temporary name and renamed
+// only when complete, its mode and owner kept; anything else that is there already (a device such
+// as /dev/stdout or /dev/null, a named pipe) is written in place, as shell tools do.
+class ExportFile
+{
+public:
+    explicit ExportFile(const QString& path) : path(path)
+    {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+            existing = status;
+            inPlace = !S_ISREG(status.st_mode);
+            // The program's own standard output under one of its names (/dev/stdout, /dev/fd/1):
+            // written on that descriptor as it stands, so that "> file" and ">> file" hold the rows.
+            struct stat output = {};
+            toOutput = ::fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
+                       output.st_ino == status.st_ino;
+            inPlace = inPlace || toOutput;
+        }
+        if (inPlace)
+            device = std::make_unique<QFile>(path);
+        else
+            device = std::make_unique<QSaveFile>(path);
+    }
+
+    // Empty when open; else what stops the export.
+    QString open()
+    {
+        if (existing && S_ISDIR(existing->st_mode))
+            return QStringLiteral("Cannot write %1: it is a folder; give the name of a file.").arg(path);
+        // Unbuffered: a write that fails (a full disk) says so at once, with the system's reason.
+        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+        const bool opened =
+            toOutput ? static_cast<QFile&>(*device).open(STDOUT_FILENO, mode, QFileDevice::DontCloseHandle)
+                     : device->open(mode);
+        if (!opened)
+            return failure(errno);
+        if (existing && !inPlace) {
+            // The new file takes the place of the old one with its mode and, where this process may
+            // give them (root, or a group of the user's), its owner and group; else it is the user's.
+            const int handle = device->handle();
+            ::fchmod(handle, existing->st_mode & 07777);
+            if (::fchown(handle, existing->st_uid, existing->st_gid) != 0 &&
+                ::fchown(handle, static_cast<uid_t>(-1), existing->st_gid) != 0)
+                ::fchmod(handle, existing->st_mode & 0777);
+        }
+        return {};
+    }
+
+    bool write(const QByteArray& bytes)
+    {
+        errno = 0;
+        if (device->write(bytes) == bytes.size())
+            return true;
+        writeError = errno ? errno : EIO;
+        return false;
+    }
+
+    void cancel()
+    {
+        if (auto* saving = dynamic_cast<QSaveFile*>(device.get()))
+            saving->cancelWriting();
+    }
+
+    // Empty when every byte went out; else the message.
+    QString finish()
+    {
+        if (writeError) {
+            cancel();
+            return failure(writeError);
+        }
+        if (auto* saving = dynamic_cast<QSaveFile*>(device.get())) {
+            errno = 0;
+            if (!saving->commit())
+                return failure(errno);
+            return {};
+        }
+        device->close();
+        return {};
+    }
+
+    bool writesInPlace() const { return inPlace; }
+    bool writesStandardOutput() const { return toOutput; }
+
+private:
+    QString failure(int error) const
+    {
+        const QString kept = inPlace    ? QString()
+                             : existing ? QStringLiteral(" Nothing was written; the file is as it was.")
+                                        : QStringLiteral(" Nothing was written.");
+        if (error == ENOSPC || error == EDQUOT)
+            return QStringLiteral(
+                       "Cannot write %1: the disk is full.%2 Make room on that disk and try again.")
+                .arg(path, kept);
+        QString reason = device->errorString();
+        if (error && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+            reason = QString::fromLocal8Bit(std::strerror(error));
+        return QStringLiteral("Cannot write %1: %2.%3").arg(path, reason, kept);
+    }
+
+    QString path;
+    std::optional<struct stat> existing;
+    bool inPlace = false;
+    bool toOutput = false;
+    std::unique_ptr<QFileDevice> device;
+    int writeError = 0;
+};
 
 } // namespace
 
@@ -47,11 +171,13 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
                          const ExportOptions& options, const ExportProgress& progress)
 {
     ExportResult result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.message = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    result.message = forbiddenExportTarget(database.filePath(), path);
+    if (!result.message.isEmpty())
         return result;
-    }
+    ExportFile file(path);
+    result.message = file.open();
+    if (!result.message.isEmpty())
+        return result;
     try {
         qint64 total = 0;
         if (progress) {
@@ -75,19 +201,19 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
 
         std::vector<bool> decimal;
         for (int i = 0; i < table.fields.size(); ++i)
-            decimal.push_back(options.regionalAmounts && table.isDecimal(i));
+            decimal.push_back(table.isDecimal(i));
 
         Statement rows(database.handle(), selectText(table, options.rows));
         options.rows.bind(rows);
         const int columns = static_cast<int>(table.fields.size());
-        while (rows.step()) {
+        bool written = true;
+        while (written && rows.step()) {
             for (int i = 0; i < columns; ++i) {
                 if (i > 0)
                     buffer.append(options.delimiter);
                 if (decimal[static_cast<size_t>(i)] && !rows.isNull(i)) {
                     // A stored text that is not a number (possible in product) goes out as it is.
-                    const QString stored = rows.text(i);
-                    const QByteArray text = regionalText(stored, options.locale).toUtf8();
+                    const QByteArray text = exportedAmount(rows.text(i), table.isTotal(i), options).toUtf8();
                     appendCsvField(buffer,
                                    std::string_view(text.constData(), static_cast<size_t>(text.size())),
                                    options.delimiter);
@@ -98,30 +224,30 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
             buffer.append("\r\n");
             ++result.rows;
             if (buffer.size() > (1 << 20) - 4096) {
-                if (file.write(buffer) != buffer.size())
-                    break;
+                written = file.write(buffer);
                 buffer.clear();
             }
             if (progress && result.rows % 4096 == 0 && !progress(result.rows, total)) {
-                file.cancelWriting();
+                file.cancel();
                 result.cancelled = true;
-                result.message = QStringLiteral("The export was cancelled; no file was written.");
+                result.message = file.writesInPlace()
+                                     ? QStringLiteral("The export was cancelled.")
+                                     : QStringLiteral("The export was cancelled; no file was written.");
                 return result;
             }
         }
-        file.write(buffer);
+        if (written)
+            file.write(buffer);
         if (progress)
             progress(result.rows, total);
     } catch (const DataError& error) {
-        file.cancelWriting();
+        file.cancel();
         result.message = error.text;
         return result;
     }
-    if (!file.commit()) {
-        result.message = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return result;
-    }
-    result.ok = true;
+    result.message = file.finish();
+    result.toStandardOutput = file.writesStandardOutput();
+    result.ok = result.message.isEmpty();
     return result;
 }
 

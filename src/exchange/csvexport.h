@@ -28,16 +28,19 @@ struct ExportResult
     bool ok = false;
     bool cancelled = false;
     qint64 rows = 0;
-    QString message; // what went wrong, for the user
+    QString message;               // what went wrong, for the user
+    bool toStandardOutput = false; // the rows went to the program's standard output
 };
 
 // Called now and then with the rows written and the rows in all; returning false cancels.
 using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Writes the table to a CSV file: a header row of the field names, then the rows the options'
-// view selects in its order (every row in the table's order by default), in UTF-8 with CRLF line ends. The
-// file is written under a temporary name and renamed only when complete, so a failed or cancelled export
-// leaves no half file (and an older file of that name as it was).
+// view selects in its order (every row in the table's order by default), in UTF-8 with CRLF line ends. A
+// regular file is written under a temporary name and renamed only when complete (its mode and owner
+// kept), so a failed or cancelled export leaves no half file (and an older file of that name as it
+// was); a device or a named pipe that is there (/dev/stdout, /dev/null) is written in place. The
+// database file, its companion files and its backups are refused (exporttarget.h).
 ExportResult exportTable(const Database& database, const TableFields& table, const QString& path,
                          const ExportOptions& options, const ExportProgress& progress = {});
 

@@ -120,8 +120,9 @@ void frmimport::buildControls()
     cboAmounts = combo(this, "cboAmounts", 6420, 1020, 3060,
                        label(this, "lblAmounts", QStringLiteral("A&mounts:"), 5520, 1050, 900));
     const QLocale locale;
-    cboAmounts->addItem(QStringLiteral("regional (%1)").arg(locale.toString(1234.5, 'f', 2)));
+    // The stored form first: what an export writes unless asked otherwise.
     cboAmounts->addItem(QStringLiteral("stored form (1234.50)"));
+    cboAmounts->addItem(QStringLiteral("regional (%1)").arg(locale.toString(1234.5, 'f', 2)));
     connect(cboDelimiter, &QComboBox::activated, this, &frmimport::cboFormat_Click);
     connect(cboEncoding, &QComboBox::activated, this, &frmimport::cboFormat_Click);
     connect(cboAmounts, &QComboBox::activated, this, &frmimport::fillPreview);
@@ -374,7 +375,7 @@ exchange::ImportOptions frmimport::options() const
 {
     ImportOptions result;
     result.mode = optReplace->isChecked() ? ImportMode::Replace : ImportMode::Append;
-    result.amounts = cboAmounts->currentIndex() == 1 ? AmountForm::Stored : AmountForm::Regional;
+    result.amounts = cboAmounts->currentIndex() == 1 ? AmountForm::Regional : AmountForm::Stored;
     return result;
 }
 
@@ -416,7 +417,7 @@ void frmimport::fillPreview()
                     item->setForeground(Qt::red);
                     text = QStringLiteral("not a number: %1").arg(text);
                 } else {
-                    text = stored;
+                    text = table.isTotal(map[shown[c]]) ? totalForm(stored) : stored;
                 }
             }
             item->setText(text);

@@ -12,7 +12,11 @@ struct TableFields
     QStringList fields;
     QStringList decimalFields; // the fields that keep exact decimal numbers
     QString shownName;         // as the windows name it ("Purchases"); the command line takes name
+    // The amounts kept in the form the Purchase window's total box writes: a blank before zero or
+    // a positive number (" 7.5", "-6").
+    QStringList totalFields = {};
     bool isDecimal(int field) const { return decimalFields.contains(fields.at(field)); }
+    bool isTotal(int field) const { return totalFields.contains(fields.at(field)); }
 };
 
 // product, infoinventaire, recipes and balance.

@@ -61,6 +61,13 @@ QString storedAmount(const QString& text, AmountForm form, const QLocale& locale
     return *digits;
 }
 
+QString totalForm(const QString& stored)
+{
+    if (stored.isEmpty() || stored.startsWith(QLatin1Char(' ')) || stored.startsWith(QLatin1Char('-')))
+        return stored;
+    return QLatin1Char(' ') + stored;
+}
+
 qint64 tableRowCount(const Database& database, const TableFields& table)
 {
     Statement count(database.handle(),
@@ -171,13 +178,15 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
                     const std::string& value = row.values[from];
                     const QString text =
                         QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-                    const QString stored = storedAmount(text, amounts, options.locale, ok);
+                    QString stored = storedAmount(text, amounts, options.locale, ok);
                     if (!ok) {
                         result.message = stoppedAt(source, place, column,
                                                    QStringLiteral("\"%1\" is not a number for \"%2\"")
                                                        .arg(text, table.fields[fields[p]]));
                         return failed(result);
                     }
+                    if (table.isTotal(fields[p]))
+                        stored = totalForm(stored);
                     if (stored == text)
                         insert.bind(p + 1, std::string_view(value));
                     else

@@ -28,7 +28,9 @@ enum class AmountForm { Regional, Stored };
 struct ImportOptions
 {
     ImportMode mode = ImportMode::Append;
-    AmountForm amounts = AmountForm::Regional; // as the Purchase window reads typed amounts
+    // The form an export writes by default, in every locale, so that a file exported and imported
+    // with the defaults comes back as it was.
+    AmountForm amounts = AmountForm::Stored;
     QLocale locale;
     bool snapshot = true; // a "before import" snapshot first
     // False when the caller holds the write transaction (several tables imported as one).
@@ -48,6 +50,10 @@ struct ImportResult
 // (a text already in the stored form is kept as it is); other values are kept as they are.
 // Empty when the amount cannot be read (ok false).
 QString storedAmount(const QString& text, AmountForm form, const QLocale& locale, bool& ok);
+
+// A stored amount of a total field (TableFields::isTotal) in the form the Purchase window writes
+// it: a blank before zero or a positive number (an export writes it without), every digit kept.
+QString totalForm(const QString& stored);
 
 // Called now and then with the rows stored so far; returning false cancels (nothing is changed).
 using ImportProgress = std::function<bool(qint64 done)>;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using app::CommandLine;
 
@@ -31,10 +32,10 @@ private slots:
     void databaseToolFiles();
     void exchangeOptions_data();
     void exchangeOptions();
-    void exchangeActions_data();
-    void exchangeActions();
-    void accessFileActions_data();
-    void accessFileActions();
+    void commandLineCases_data();
+    void commandLineCases();
+    void commandLineCasesThatMaySkip_data();
+    void commandLineCasesThatMaySkip();
 };
 
 void TestCommandLine::parse_data()
@@ -250,135 +251,308 @@ void TestCommandLine::exchangeOptions()
 
 namespace {
 
-void addActionColumns()
+// The environment of a program started where there is no display: had vorn made its application
+// object for windows, it would have stopped with Qt's "could not connect to display".
+QProcessEnvironment withoutDisplay()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("said");
-    QTest::addColumn<int>("products");
-}
-
-} // namespace
-
-void TestCommandLine::exchangeActions_data()
-{
-    addActionColumns();
-    QTest::newRow("export") << QStringList{"--export", "product", "out.csv"} << 0
-                            << "vorn: exported 2 rows of product to out.csv" << 2;
-    QTest::newRow("import appends") << QStringList{"--import", "PRODUCT", "in.csv"} << 0
-                                    << "vorn: imported 1 row from in.csv (UTF-8, semicolon) into product"
-                                    << 3;
-    QTest::newRow("import replaces") << QStringList{"--import", "product", "in.csv", "--replace"} << 0
-                                     << "vorn: removed 2 rows of product" << 1;
-    QTest::newRow("bad row") << QStringList{"--import", "balance", "bad.csv"} << 1
-                             << "vorn: bad.csv: The import stopped at line 3, column \"Debit\"" << 2;
-    QTest::newRow("unknown column") << QStringList{"--import", "product", "bad.csv"} << 1
-                                    << "names no field of product" << 2;
-    QTest::newRow("no such table") << QStringList{"--export", "products", "out.csv"} << 1
-                                   << "vorn: there is no table 'products'" << 2;
-    QTest::newRow("missing csv") << QStringList{"--import", "product", "none.csv"} << 1 << "vorn: Cannot read"
-                                 << 2;
-    QTest::newRow("empty file, replacing")
-        << QStringList{"--import", "product", "empty.csv", "--replace"} << 1 << "the file is empty" << 2;
-    QTest::newRow("blank lines") << QStringList{"--import", "product", "blank.csv"} << 1
-                                 << "has no header row" << 2;
-    QTest::newRow("endless NUL bytes") << QStringList{"--import", "product", "/dev/zero"} << 1
-                                       << "line 1 holds a NUL byte: it is not a text file" << 2;
-    QTest::newRow("UTF-8 but one byte")
-        << QStringList{"--import", "product", "mixed.csv"} << 1
-        << "line 3 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere (line 2)" << 2;
-    QTest::newRow("a folder as the CSV file")
-        << QStringList{"--import", "product", "."} << 1 << "it is a folder, not a CSV file" << 2;
-    QTest::newRow("missing database")
-        << QStringList{"other.mdb", "--export", "product", "out.csv"} << 1 << "other.mdb" << 2;
-    QTest::newRow("not an access file")
-        << QStringList{"--import-access", "in.csv"} << 1 << "in.csv is not a Microsoft Access database" << 2;
-}
-
-namespace {
-
-// The real program, with no display to reach, runs the action on the working folder's file.
-void runAction(const QStringList& arguments, int exitCode, const QString& said, int products)
-{
-    QTemporaryDir folder;
-    const QDir here(folder.path());
-    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"),
-                               {here.filePath(QStringLiteral("INVENTORY.MDB"))}),
-             0);
-    QProcess sqlite;
-    sqlite.setWorkingDirectory(folder.path());
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("INVENTORY.MDB"),
-                                             QStringLiteral("INSERT INTO product (\"Product Name\") VALUES "
-                                                            "('Tea'), ('Rice')")});
-    QVERIFY(sqlite.waitForFinished(10000));
-    auto write = [&](const char* name, const QByteArray& bytes) {
-        QFile file(here.filePath(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
-    write("in.csv", "Product Name;Total Price of product\r\nCafé;12.5\r\n");
-    write("bad.csv", "Date,Debit\n1,2\n2,two\n");
-    write("empty.csv", "");
-    write("blank.csv", "\r\n\r\n");
-    write("mixed.csv", "Product Name\nCr\xC3\xA8me\nCr\xE8me\n");
-
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    QProcess vorn;
-    vorn.setProcessEnvironment(environment);
-    vorn.setWorkingDirectory(folder.path());
-    vorn.start(qEnvironmentVariable("VORN_BINARY"), arguments);
-    QVERIFY(vorn.waitForFinished(30000));
-    QCOMPARE(vorn.exitCode(), exitCode);
-    const QString output =
-        QString::fromUtf8(exitCode == 0 ? vorn.readAllStandardOutput() : vorn.readAllStandardError());
-    QVERIFY2(output.contains(said), qPrintable(output));
-    sqlite.start(QStringLiteral("sqlite3"),
-                 {QStringLiteral("INVENTORY.MDB"), QStringLiteral("SELECT count(*) FROM product")});
-    QVERIFY(sqlite.waitForFinished(10000));
-    QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray::number(products));
-    if (arguments.first() == QLatin1String("--export") && exitCode == 0) {
-        QFile exported(here.filePath(QStringLiteral("out.csv")));
-        QVERIFY(exported.open(QIODevice::ReadOnly));
-        QVERIFY(exported.readAll().startsWith("Product Name,Product Number,"));
-    }
-    QVERIFY(!QFile::exists(here.filePath(QStringLiteral("other.mdb"))));
+    return environment;
+}
+
+// Runs a bash script in the folder, where "vorn" is the program under test in that locale.
+struct Run
+{
+    int exitCode = -1;
+    QString output; // standard output, then standard error
+};
+Run runScript(const QString& folder, const QString& script, const QString& locale)
+{
+    QProcess shell;
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("VORN"), qEnvironmentVariable("VORN_BINARY"));
+    environment.insert(QStringLiteral("VORN_LOCALE"), locale);
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("set -o pipefail\n"
+                                                      "vorn() { LC_ALL=$VORN_LOCALE \"$VORN\" \"$@\"; }\n") +
+                                           script});
+    Run run;
+    if (!shell.waitForFinished(60000))
+        return run;
+    run.exitCode = shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+    run.output = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    return run;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 } // namespace
 
-void TestCommandLine::exchangeActions()
+void TestCommandLine::commandLineCases_data()
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
-    QFETCH(QString, said);
-    QFETCH(int, products);
-    runAction(arguments, exitCode, said, products);
+    QTest::addColumn<QString>("script"); // bash, in a folder of INVENTORY.MDB (Tea and Rice)
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");   // a part of what the program or the script wrote
+    QTest::addColumn<bool>("unchanged"); // INVENTORY.MDB has the same bytes and inode
+    const QString c = QStringLiteral("C.UTF-8");
+    const QString german = QStringLiteral("de_DE.UTF-8");
+    const QString products = QStringLiteral(" && sqlite3 INVENTORY.MDB 'SELECT count(*) FROM product'");
+
+    // What a script asks for, done without a display.
+    QTest::newRow("export") << "vorn --export product out.csv && head -c 28 out.csv" << c << 0
+                            << "exported 2 rows of product to out.csv\nProduct Name,Product Number," << true;
+    QTest::newRow("import appends") << "vorn --import PRODUCT in.csv" + products << c << 0
+                                    << "imported 1 row from in.csv (UTF-8, semicolon) into product\n3"
+                                    << false;
+    QTest::newRow("import replaces") << "vorn --import product in.csv --replace" + products << c << 0
+                                     << "removed 2 rows of product\nvorn: imported 1 row" << false;
+    QTest::newRow("options between the action's words") << "vorn --import product --replace in.csv" + products
+                                                        << c << 0 << "removed 2 rows of product" << false;
+    QTest::newRow("options before the action")
+        << "vorn --replace --delimiter=semicolon --import product in.csv" + products << c << 0
+        << "removed 2 rows of product" << false;
+    QTest::newRow("bad row") << "vorn --import balance bad.csv" << c << 1
+                             << "vorn: bad.csv: The import stopped at line 3, column \"Debit\"" << true;
+    QTest::newRow("unknown column") << "vorn --import product bad.csv" << c << 1
+                                    << "names no field of product" << true;
+    QTest::newRow("no such table") << "vorn --export products out.csv" << c << 1
+                                   << "vorn: there is no table 'products'" << true;
+    QTest::newRow("missing csv") << "vorn --import product none.csv" << c << 1 << "vorn: Cannot read" << true;
+    QTest::newRow("empty file, replacing")
+        << "vorn --import product empty.csv --replace" << c << 1 << "the file is empty" << true;
+    QTest::newRow("blank lines") << "vorn --import product blank.csv" << c << 1 << "has no header row"
+                                 << true;
+    QTest::newRow("endless NUL bytes") << "vorn --import product /dev/zero" << c << 1
+                                       << "line 1 holds a NUL byte: it is not a text file" << true;
+    QTest::newRow("UTF-8 but one byte")
+        << "vorn --import product mixed.csv" << c << 1
+        << "line 3 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere (line 2)" << true;
+    QTest::newRow("a folder as the CSV file")
+        << "vorn --import product ." << c << 1 << "it is a folder, not a CSV file" << true;
+    QTest::newRow("missing database")
+        << "vorn other.mdb --export product out.csv" << c << 1 << "other.mdb" << true;
+    QTest::newRow("not an access file")
+        << "vorn --import-access in.csv" << c << 1 << "in.csv is not a Microsoft Access database" << true;
+
+    // Usage errors: the right message and status 2 before any window system is reached.
+    QTest::newRow("--export alone") << "vorn --export" << c << 2
+                                    << "vorn: --export needs a table and a CSV file\nTry 'vorn --help'."
+                                    << true;
+    QTest::newRow("--bogus") << "vorn --bogus" << c << 2 << "vorn: unknown option '--bogus'" << true;
+    QTest::newRow("--delimiter=pipe") << "vorn --export product out.csv --delimiter=pipe" << c << 2
+                                      << "the delimiter is comma, semicolon or tab, not 'pipe'" << true;
+    QTest::newRow("--replace alone") << "vorn --replace" << c << 2 << "go with --export or --import" << true;
+    QTest::newRow("--replace on export") << "vorn --export product out.csv --replace" << c << 2
+                                         << "--encoding and --replace go with --import" << true;
+    QTest::newRow("--amounts=both") << "vorn --export product out.csv --amounts=both" << c << 2
+                                    << "the amounts are stored or regional, not 'both'" << true;
+    QTest::newRow("--encoding=ebcdic")
+        << "vorn --import product in.csv --encoding=ebcdic" << c << 2
+        << "the encoding is utf-8, latin-1 or windows-1252, not 'ebcdic'" << true;
+    QTest::newRow("--import without its file")
+        << "vorn --import product" << c << 2 << "--import needs a table and a CSV file" << true;
+    QTest::newRow("two actions") << "vorn --import product in.csv --export product out.csv" << c << 2
+                                 << "only one of --export, --import and --import-access" << true;
+
+    // File names that are not UTF-8: refused, never another name written or "not found".
+    QTest::newRow("export to a name not in UTF-8")
+        << "vorn --export product \"$(printf 'caf\\351.csv')\"" << c << 2 << "is not valid UTF-8" << true;
+    QTest::newRow("database of a name not in UTF-8")
+        << "cp INVENTORY.MDB \"$(printf 'b\\344se.MDB')\" && vorn \"$(printf 'b\\344se.MDB')\" --export "
+           "product "
+           "out.csv; status=$?; rm \"$(printf 'b\\344se.MDB')\"; exit $status"
+        << c << 2 << "rename the file" << true;
+    QTest::newRow("import of a name not in UTF-8")
+        << "vorn --import product \"$(printf 'caf\\351.csv')\"" << c << 2 << "is not valid UTF-8" << true;
+
+    // The database, its companion files and its backups are never the export's output.
+    QTest::newRow("onto the database")
+        << "vorn --export recipes INVENTORY.MDB" << c << 1 << "it is the database file " << true;
+    QTest::newRow("onto ./the database")
+        << "vorn --export recipes ./INVENTORY.MDB" << c << 1 << "it is the database file " << true;
+    QTest::newRow("onto its absolute path") << "vorn --export recipes \"$PWD/INVENTORY.MDB\"" << c << 1
+                                            << "which the export would destroy" << true;
+    QTest::newRow("onto a hard link")
+        << "vorn --export product hard.mdb" << c << 1 << "it is the database file " << true;
+    QTest::newRow("onto a symbolic link")
+        << "vorn --export product link.mdb" << c << 1 << "it is the database file " << true;
+    QTest::newRow("the file named, onto itself")
+        << "vorn link.mdb --export product hard.mdb" << c << 1 << "it is the database file " << true;
+    QTest::newRow("onto -wal") << "vorn --export product INVENTORY.MDB-wal" << c << 1
+                               << "where SQLite keeps the changes of the database file" << true;
+    QTest::newRow("onto -shm") << "vorn --export product INVENTORY.MDB-shm" << c << 1
+                               << "INVENTORY.MDB-shm, where SQLite" << true;
+    QTest::newRow("onto -journal") << "vorn --export product INVENTORY.MDB-journal" << c << 1
+                                   << "INVENTORY.MDB-journal, where SQLite" << true;
+    QTest::newRow("onto the backups folder") << "vorn --export product INVENTORY.MDB.backups" << c << 1
+                                             << "the backups folder of the database file" << true;
+    QTest::newRow("onto a backup")
+        << "vorn --export product 'INVENTORY.MDB.backups/2026-01-01 10.00.00 manual.MDB'" << c << 1
+        << "the backups folder of the database file" << true;
+    QTest::newRow("into the backups folder") << "vorn --export product INVENTORY.MDB.backups/new.csv" << c
+                                             << 1 << "the backups folder of the database file" << true;
+
+    // What is not a regular file is written in place, as shell tools do.
+    QTest::newRow("/dev/stdout into a pipe")
+        << "vorn --export product /dev/stdout | tail -n 1" << c << 0 << "Rice,,,,,,," << true;
+    QTest::newRow("/dev/stdout onto a file")
+        << "echo kept > log.csv && vorn --export product /dev/stdout >> log.csv && "
+           "head -n 2 log.csv"
+        << c << 0 << "kept\nProduct Name," << true;
+    QTest::newRow("/dev/null")
+        << "vorn --export product /dev/null && test -c /dev/null && echo still a device" << c << 0
+        << "exported 2 rows of product to /dev/null\nstill a device" << true;
+    QTest::newRow("a named pipe")
+        << "mkfifo fifo && { vorn --export product fifo & cat fifo > got.csv; wait $!; } && "
+           "test -p fifo && tail -n 1 got.csv"
+        << c << 0 << "Rice,,,,,,," << true;
+    QTest::newRow("/dev/full") << "vorn --export product /dev/full" << c << 1
+                               << "Cannot write /dev/full: the disk is full" << true;
+    QTest::newRow("a file's mode kept")
+        << "echo old > kept.csv && chmod 640 kept.csv && vorn --export product kept.csv && "
+           "stat -c 'mode %a' kept.csv"
+        << c << 0 << "mode 640" << true;
+    const QString owner = ::geteuid() == 0 ? QStringLiteral("1234:1234")
+                                           : QStringLiteral("%1:%2").arg(::getuid()).arg(::getgid());
+    QTest::newRow("a file's owner kept")
+        << "echo old > kept.csv && { chown 1234:1234 kept.csv 2>/dev/null || true; } && "
+           "vorn --export product kept.csv && stat -c 'owner %u:%g' kept.csv"
+        << c << 0 << "owner " + owner << true;
+
+    // The amounts: the stored form both ways by default, in every locale; the regional form asked.
+    QTest::newRow("export, stored amounts and the locale's delimiter")
+        << "vorn --export product out.csv && sed -n 2p out.csv" << german << 0 << "Tea;;;;;1.99;0.5;0.995\r"
+        << true;
+    QTest::newRow("export --delimiter=comma")
+        << "vorn --export product out.csv --delimiter=comma && sed -n 2p out.csv" << german << 0
+        << "Tea,,,,,1.99,0.5,0.995\r" << true;
+    QTest::newRow("export --amounts=regional")
+        << "vorn --export product out.csv --amounts=regional && sed -n 2p out.csv" << german << 0
+        << "Tea;;;;;1,99;0,5;0,995\r" << true;
+    QTest::newRow("import --amounts=stored")
+        << "printf 'Product Name;Price -kg or by unit-;Total Price of product\\nOil;1.500;3\\n' > "
+           "amounts.csv && "
+           "vorn --import product amounts.csv --amounts=stored && sqlite3 INVENTORY.MDB \"SELECT "
+           "quote([Price -kg or by unit-]), quote([Total Price of product]) FROM product WHERE [Product "
+           "Name] = "
+           "'Oil'\""
+        << german << 0 << "'1.500'|' 3'" << false;
+    QTest::newRow("import, stored amounts by default")
+        << "printf 'Product Name,Price -kg or by unit-\\nOil,1.500\\n' "
+           "> amounts.csv && vorn --import product "
+           "amounts.csv && sqlite3 INVENTORY.MDB \"SELECT [Price -kg or "
+           "by unit-] FROM product WHERE [Product "
+           "Name] = 'Oil'\""
+        << german << 0 << "\n1.500\n"
+        << false;
+    QTest::newRow("import --amounts=regional")
+        << "printf 'Product Name;Price -kg or by unit-\\nOil;1.234,5\\n' > "
+           "amounts.csv && vorn --import product "
+           "amounts.csv --amounts=regional && sqlite3 INVENTORY.MDB \"SELECT "
+           "[Price -kg or by unit-] FROM product "
+           "WHERE [Product Name] = 'Oil'\""
+        << german << 0 << "\n1234.5\n"
+        << false;
+    QTest::newRow("import --encoding=latin-1")
+        << "printf 'Product Name\\nCaf\\303\\251\\n' > latin.csv && vorn --import product latin.csv "
+           "--encoding=latin-1 && sqlite3 INVENTORY.MDB \"SELECT [Product Name] FROM product WHERE rowid = "
+           "3\""
+        << c << 0 << "(Latin-1, comma) into product\nCafÃ©" << false;
 }
 
-// The actions on real Access files (the fixture's path comes last), which skip where the shared
-// fixtures are missing.
-void TestCommandLine::accessFileActions_data()
+void TestCommandLine::commandLineCasesThatMaySkip_data()
 {
-    addActionColumns();
-    QTest::addColumn<QString>("fixture");
-    QTest::newRow("access file of other tables")
-        << QStringList{"--import-access"} << 1 << "holds none of the tables" << 2 << "nwind.mdb";
+    addCommandLineColumns();
+    const QString c = QStringLiteral("C.UTF-8");
+    QTest::newRow("import-access of another program's file")
+        << "vorn --import-access \"$ACCESS_FIXTURE\"" << c << 1 << "holds none of the tables" << true;
+    QTest::newRow("a full disk")
+        << "mkdir small && unshare -m bash -c 'mount -t tmpfs -o size=16k tmpfs small || "
+           "exit 77; head -c 16k /dev/zero > small/fill 2>/dev/null; \"$VORN\" --export "
+           "product small/out.csv; status=$?; ls small; exit $status'"
+        << c << 1 << "Cannot write small/out.csv: the disk is full. Nothing was written." << true;
 }
 
-void TestCommandLine::accessFileActions()
+void TestCommandLine::commandLineCasesThatMaySkip()
 {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, script);
+    if (script.contains(QLatin1String("ACCESS_FIXTURE"))) {
+        const QString path = accessFixture(QStringLiteral("nwind.mdb"));
+        if (path.isEmpty())
+            return;
+        qputenv("ACCESS_FIXTURE", QFile::encodeName(path));
+    }
+    commandLineCases();
+}
+
+// The command line of scripts, run as a user runs it where there is no display: its exit status,
+// its message, and the database file left as it was where nothing was to change in it.
+void TestCommandLine::commandLineCases()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, locale);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
-    QFETCH(int, products);
-    QFETCH(QString, fixture);
-    const QString path = accessFixture(fixture);
-    if (path.isEmpty())
-        return;
-    runAction(arguments << path, exitCode, said, products);
+    QFETCH(bool, unchanged);
+    QTemporaryDir folder;
+    const QDir here(folder.path());
+    const QString database = here.filePath(QStringLiteral("INVENTORY.MDB"));
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}), 0);
+    const Run setup = runScript(
+        folder.path(),
+        QStringLiteral(
+            "sqlite3 INVENTORY.MDB \"INSERT INTO product VALUES ('Tea', NULL, NULL, NULL, NULL, '1.99', "
+            "'0.5', ' 0.995'), ('Rice', NULL, NULL, NULL, NULL, NULL, NULL, NULL)\" && "
+            "printf 'Product Name;Total Price of product\\r\\nCafé;12.5\\r\\n' > in.csv && "
+            "printf 'Date,Debit\\n1,2\\n2,two\\n' > bad.csv && "
+            ": > empty.csv && printf '\\r\\n\\r\\n' > blank.csv && "
+            "printf 'Product Name\\nCr\\303\\250me\\nCr\\350me\\n' > mixed.csv && "
+            "ln INVENTORY.MDB hard.mdb && ln -s INVENTORY.MDB link.mdb && "
+            "mkdir INVENTORY.MDB.backups && cp INVENTORY.MDB 'INVENTORY.MDB.backups/2026-01-01 "
+            "10.00.00 manual.MDB'"),
+        QStringLiteral("C.UTF-8"));
+    QCOMPARE(setup.exitCode, 0);
+    const QByteArray before = fileBytes(database);
+    const ino_t inode = inodeOf(database);
+    const QStringList entries = here.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList backups =
+        QDir(here.filePath(QStringLiteral("INVENTORY.MDB.backups"))).entryList(QDir::Files);
+
+    const Run run = runScript(folder.path(), script, locale);
+    if (run.exitCode == 77)
+        QSKIP("a small disk of its own (unshare -m, a tmpfs) is not available here");
+    QVERIFY2(run.output.contains(said), qPrintable(run.output));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(!run.output.contains(QLatin1String("display")));
+    QCOMPARE(inodeOf(database), inode);
+    if (unchanged)
+        QVERIFY(fileBytes(database) == before);
+    // A refusal or failure leaves no file behind, under any name (a failed import keeps the
+    // copy it took before it began).
+    if (exitCode != 0) {
+        const QStringList made =
+            script.startsWith(QLatin1String("mkdir small")) ? QStringList{"small"} : QStringList{};
+        QCOMPARE(here.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entries + made);
+        if (exitCode == 2 || !script.contains(QLatin1String("--import")))
+            QCOMPARE(QDir(here.filePath(QStringLiteral("INVENTORY.MDB.backups"))).entryList(QDir::Files),
+                     backups);
+    }
 }
 
 int main(int argc, char** argv)

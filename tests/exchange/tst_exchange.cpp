@@ -18,6 +18,7 @@
 #include "recipes/frmlist2.h"
 #include "testrunner.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,8 @@ private slots:
     void dialogTakesTypedPath_data();
     void dialogTakesTypedPath();
     void dialogExports();
+    void dialogRefusesTheDatabase_data();
+    void dialogRefusesTheDatabase();
     void listsExportShownRows_data();
     void listsExportShownRows();
 };
@@ -130,30 +133,36 @@ void TestExchange::roundTrip_data()
 {
     QTest::addColumn<QString>("tableName");
     QTest::addColumn<QString>("insert");
+    QTest::addColumn<QByteArray>("exportedPart"); // totals go out without the blank they are stored with
     QTest::newRow("product")
         << "product"
         << "INSERT INTO product VALUES ('Beurre, \"doux\"', 'A-1', '23/12/2026', 'Card', "
-           "'Dairy', '1234567890123456789012345678', '0.250', '12.50'), "
+           "'Dairy', '1234567890123456789012345678', '0.250', ' 12.50'), "
            "('Line\r\nbreak; and \"quotes\"', NULL, '', ' padded ', 'x', "
            "'0.0000000000000000000000000001', '-3', ' 7.5'), "
-           "('Œufs « bio » €', 'n', 'd', 'k', 'c', '', NULL, '9999999999999999999999999999')";
+           "('Œufs « bio » €', 'n', 'd', 'k', 'c', '', NULL, ' 9999999999999999999999999999')"
+        << QByteArray(",0.250,12.50\r\n");
     QTest::newRow("infoinventaire") << "infoinventaire"
                                     << "INSERT INTO infoinventaire VALUES ('Marché \"central\"', "
-                                       "'mercredi, 23 déc.', '10:15')";
+                                       "'mercredi, 23 déc.', '10:15')"
+                                    << QByteArray("Store name,");
     QTest::newRow("recipes") << "recipes"
                              << "INSERT INTO recipes VALUES ('Soupe', '1/1', '20 min', "
                                 "'2 leeks\r\n1,5 l water\r\n\"salt\"', 'Cut.\r\n\r\nBoil;\nserve.'), "
-                                "('', NULL, '', '\t', '\"')";
+                                "('', NULL, '', '\t', '\"')"
+                             << QByteArray("Recipe Name,");
     QTest::newRow("balance") << "balance"
                              << "INSERT INTO balance VALUES ('1/12', 'Rent, December', '*', "
                                 "'1234567890123456.789012345678', '', '-12.50'), "
-                                "('2/12', 'Salary', NULL, NULL, '2500', '0.0000000000000000000000000001')";
+                                "('2/12', 'Salary', NULL, NULL, '2500', '0.0000000000000000000000000001')"
+                             << QByteArray(",-12.50\r\n");
 }
 
 void TestExchange::roundTrip()
 {
     QFETCH(QString, tableName);
     QFETCH(QString, insert);
+    QFETCH(QByteArray, exportedPart);
     const TableFields& fields = *findTable(tableName);
     QString exported;
     QStringList before;
@@ -171,6 +180,7 @@ void TestExchange::roundTrip()
     }
     const QByteArray bytes = readAll(exported);
     QVERIFY(bytes.startsWith(fields.fields.first().toUtf8()));
+    QVERIFY2(bytes.contains(exportedPart), bytes.constData());
     WorkFolder empty;
     empty.sql(QStringLiteral("DELETE FROM infoinventaire"));
     CsvSource source;
@@ -211,6 +221,7 @@ void TestExchange::regionalAmounts()
     QVERIFY(source.load(path));
     QCOMPARE(source.delimiter(), ';');
     ImportOptions importOptions;
+    importOptions.amounts = AmountForm::Regional;
     importOptions.locale = german;
     importOptions.snapshot = false;
     const ImportResult result =
@@ -720,6 +731,9 @@ void TestExchange::dialogImportsCsv()
     writeFile(path, "Date;Libell\xE9;Debit\r\n2/1;Caf\xE9;1.5\r\n3/1;Th\xE9;2\r\n");
     frmimport::setFileChooser([&](QWidget*) { return path; });
     frmimport window(work.databasePath());
+    // Amounts are read in the stored form unless asked otherwise: what an export writes.
+    QVERIFY(
+        control<QComboBox>(window, "cboAmounts")->currentText().startsWith(QStringLiteral("stored form")));
     QTest::mouseClick(control<QPushButton>(window, "cmdBrowse"), Qt::LeftButton);
     QCOMPARE(control<QComboBox>(window, "cboDelimiter")->currentText(), QStringLiteral("semicolon"));
     QCOMPARE(control<QComboBox>(window, "cboEncoding")->currentText(), QStringLiteral("Latin-1"));
@@ -816,12 +830,46 @@ void TestExchange::dialogExports()
                                  QStringLiteral("Recipes"), QStringLiteral("Balance sheet")}));
     QCOMPARE(tables->currentText(), QStringLiteral("Recipes"));
     QCOMPARE(control<QComboBox>(window, "cboDelimiter")->currentText(), QStringLiteral("comma"));
+    QVERIFY(!control<QCheckBox>(window, "chkRegional")->isChecked());
     QTest::mouseClick(control<QPushButton>(window, "cmdExport"), Qt::LeftButton);
     QCOMPARE(messages.texts.size(), 1);
     QVERIFY2(messages.texts[0].startsWith(QStringLiteral("1 row of Recipes was written")),
              qPrintable(messages.texts[0]));
     QCOMPARE(readAll(path),
              QByteArray("Recipe Name,Date,Time,Ingredients,Instructions\r\nSoupe,,,\"a\r\nb\",\r\n"));
+}
+
+void TestExchange::dialogRefusesTheDatabase_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the work folder
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the database") << "INVENTORY.MDB"
+                                  << "it is the database file";
+    QTest::newRow("its log") << "INVENTORY.MDB-wal"
+                             << "where SQLite keeps the changes";
+    QTest::newRow("its backups folder") << "INVENTORY.MDB.backups/x.csv"
+                                        << "the backups folder of the database file";
+}
+
+// The Export window refuses what the command line refuses: the message shown, nothing written,
+// the window left open for another name.
+void TestExchange::dialogRefusesTheDatabase()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, said);
+    WorkFolder work;
+    MessageLog messages;
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("INVENTORY.MDB.backups")));
+    const QByteArray before = readAll(work.databasePath());
+    frmexport window(work.databasePath(), QStringLiteral("product"));
+    window.show();
+    control<QLineEdit>(window, "txtFile")->setText(QDir(work.path()).filePath(target));
+    QTest::mouseClick(control<QPushButton>(window, "cmdExport"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(said), qPrintable(messages.texts[0]));
+    QVERIFY(readAll(work.databasePath()) == before);
+    QVERIFY(!QFile::exists(QDir(work.path()).filePath(QStringLiteral("INVENTORY.MDB.backups/x.csv"))));
+    QVERIFY(window.isVisible());
 }
 
 void TestExchange::listsExportShownRows_data()
