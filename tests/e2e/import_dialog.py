@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A CSV file imported through the real program's File > Import... under a German locale: Browse...
 picks it in the file dialog, the format is found (semicolons, Windows-1252) and the header maps it to
-product; Import stores its rows, amounts in the regional form read as the Purchase window reads
-them, and the file is then read with sqlite3. Runs on a virtual X display (Xvfb, openbox) driven
+product; with Amounts "regional" chosen (the stored form is the default) Import stores its rows,
+amounts read as the Purchase window reads them and totals in the form it writes them, and the
+file is then read with sqlite3. Runs on a virtual X display (Xvfb, openbox) driven
 with xdotool. Usage: import_dialog.py VORN NEWDB"""
 import os
 import shutil
@@ -24,9 +25,9 @@ CSV = ('Product Name;Product category;Price -kg or by unit-;Quantity -kg or by u
        'Räucherlachs;Fisch;24,90;0,25;6,225\r\n'
        '"Brot; dunkel\r\nvom Markt";Bäcker;3,10;2;6,20\r\n'
        'Espressomaschine (€);Küche;1.234,50;1;1.234,50\r\n').encode("cp1252")
-EXPECTED = [("Räucherlachs", "Fisch", "24.90", "0.25", "6.225"),
-            ("Brot; dunkel\r\nvom Markt", "Bäcker", "3.10", "2", "6.20"),
-            ("Espressomaschine (€)", "Küche", "1234.50", "1", "1234.50")]
+EXPECTED = [("Räucherlachs", "Fisch", "24.90", "0.25", " 6.225"),
+            ("Brot; dunkel\r\nvom Markt", "Bäcker", "3.10", "2", " 6.20"),
+            ("Espressomaschine (€)", "Küche", "1234.50", "1", " 1234.50")]
 
 
 def products(path):
@@ -69,6 +70,7 @@ def main():
             subprocess.run(["import", "-window", "root", os.environ["IMPORT_DIALOG_SHOT"]], env=desktop.env)
         # The focus back in the import window (activate waits for it), not in the closing file dialog.
         desktop.activate(importing)
+        desktop.keys("alt+m", "Down")  # Amounts: regional, the item after the stored form
         desktop.keys("alt+i")
         desktop.answer_message("Return")  # the report, not the progress window of a slow import
         desktop.wait_gone("Import")
