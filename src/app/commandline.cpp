@@ -289,11 +289,11 @@ void reportSnapshot(const QString& note)
 int runImport(const CommandLine& commandLine, const exchange::TableFields& table)
 {
     exchange::CsvSource source;
-    if (!source.load(commandLine.exchangeFile))
+    // An encoding chosen with --encoding is the file's, even where its bytes would read as another.
+    if (!source.load(commandLine.exchangeFile, commandLine.encoding))
         return fail(source.error());
-    if (commandLine.encoding || commandLine.delimiter)
-        source.setFormat(commandLine.encoding.value_or(source.encoding()),
-                         commandLine.delimiter ? commandLine.delimiter : source.delimiter());
+    if (commandLine.delimiter)
+        source.setFormat(source.encoding(), commandLine.delimiter);
     const exchange::ColumnMapping mapping = exchange::automaticMapping(source.columns(), table);
     QStringList unknown;
     for (qsizetype i = 0; i < mapping.size(); ++i) {

@@ -343,6 +343,11 @@ void TestCommandLine::commandLineCases_data()
     QTest::newRow("UTF-8 but one byte")
         << "vorn --import product mixed.csv" << c << 1
         << "line 3 holds a byte that is not UTF-8, in a file that is UTF-8 elsewhere (line 2)" << true;
+    QTest::newRow("UTF-8 but one byte, read as Latin-1")
+        << "vorn --import product mixed.csv --encoding=latin-1 && sqlite3 INVENTORY.MDB \"SELECT [Product "
+           "Name] "
+           "FROM product WHERE rowid = 4\""
+        << c << 0 << "(Latin-1, comma) into product\nCr\u00e8me" << false;
     QTest::newRow("a folder as the CSV file")
         << "vorn --import product ." << c << 1 << "it is a folder, not a CSV file" << true;
     QTest::newRow("missing database")
