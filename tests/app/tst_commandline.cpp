@@ -301,15 +301,23 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
-} // namespace
-
-void TestCommandLine::commandLineCases_data()
+// The columns of the command line's cases: those of commandLineCases, and the few that need what a
+// machine may lack (a small disk of their own, the shared Access files), which run as a CTest entry
+// of their own so that a skip is reported as one.
+void addCommandLineColumns()
 {
     QTest::addColumn<QString>("script"); // bash, in a folder of INVENTORY.MDB (Tea and Rice)
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");   // a part of what the program or the script wrote
     QTest::addColumn<bool>("unchanged"); // INVENTORY.MDB has the same bytes and inode
+}
+
+} // namespace
+
+void TestCommandLine::commandLineCases_data()
+{
+    addCommandLineColumns();
     const QString c = QStringLiteral("C.UTF-8");
     const QString german = QStringLiteral("de_DE.UTF-8");
     const QString products = QStringLiteral(" && sqlite3 INVENTORY.MDB 'SELECT count(*) FROM product'");
