@@ -25,6 +25,12 @@ QString& testPdfPath()
     return path;
 }
 
+ProgressObserver& progressObserver()
+{
+    static ProgressObserver observer;
+    return observer;
+}
+
 void prepare(QPrinter& printer, const QString& documentName)
 {
     printer.setDocName(documentName);
@@ -120,6 +126,8 @@ void showProgress(PrintJob::Phase phase, const QString& label, qint64 done, qint
         progress->setRange(0, maximum);
     }
     progress->setValue(static_cast<int>(std::clamp<qint64>(done, 0, maximum)));
+    if (progressObserver())
+        progressObserver()(*progress);
 }
 
 enum class Outcome { Done, Cancelled, Failed };
@@ -206,6 +214,11 @@ qint64 PrintableReport::pageCount(QPagedPaintDevice&, qint64) const
 void setPrintToPdfForTests(const QString& pdfPath)
 {
     testPdfPath() = pdfPath;
+}
+
+void setPrintProgressObserverForTests(ProgressObserver observer)
+{
+    progressObserver() = std::move(observer);
 }
 
 QString writePdf(const PrintableReport& report, const QPrinter& settings, QIODevice& output)

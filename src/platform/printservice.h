@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QIODevice;
 class QPagedPaintDevice;
 class QPrinter;
+class QProgressDialog;
 class QWidget;
 
 namespace platform {
@@ -35,6 +37,12 @@ void printReport(const PrintableReport& report, const QString& documentName, QWi
 // Tests: when set, printReport shows no dialog and writes a PDF file to this path instead.
 // An empty string switches back to dialogs.
 void setPrintToPdfForTests(const QString& pdfPath);
+
+// Tests: called with a long print's progress dialog each time the print moves it on (shown or
+// not yet: it shows itself once the print has taken half a second), so that a test sees every
+// step instead of sampling the screen. An empty function switches it off.
+using ProgressObserver = std::function<void(QProgressDialog&)>;
+void setPrintProgressObserverForTests(ProgressObserver observer);
 
 // Writes the report as a PDF into an open device, with the page layout, resolution and page
 // ranges of settings. Returns the reason when it could not be written whole (the device's

@@ -388,17 +388,17 @@ void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
         if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
             fillPrintDialog(dialog, pdfPath, true);
     });
-    // While it prints, the progress dialog is the one modal window; cancel it once it shows.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            progress && progress->isVisible() && progress->value() > 0) {
+    // Each step the print reports moves the progress dialog on; cancel it once it shows. The dialog
+    // shows itself when a print takes more than half a second, which a fast machine may not need: it
+    // is told to show at once, so that what is seen does not depend on the machine's speed.
+    setPrintProgressObserverForTests([&](QProgressDialog& progress) {
+        progress.setMinimumDuration(0);
+        if (progress.isVisible() && progress.value() > 0) {
             progressShown = true;
             if (cancel)
-                progress->cancel();
+                progress.cancel();
         }
     });
-    poll.start(20);
     QStringList messages;
     setMessageRecorder([&](const QString& text, MessageButtons) {
         messages << text;
@@ -409,7 +409,7 @@ void PrintingTest::longPrintShowsProgressAndCanBeCancelled()
     else
         printReport(TableReport(productList(60 * (maximumPreviewPages + 40))), QStringLiteral("Product list"),
                     nullptr);
-    poll.stop();
+    setPrintProgressObserverForTests({});
 
     QVERIFY(progressShown);
     if (!cancel) {
