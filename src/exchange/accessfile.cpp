@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
 #include <mdbtools.h>
+#include <unistd.h>
 
 namespace exchange {
 
@@ -14,6 +17,47 @@ constexpr qsizetype signatureOffset = 4;
 // Dates as text in the one form every locale reads alike.
 const char dateFormat[] = "%Y-%m-%d %H:%M:%S";
 const char shortDateFormat[] = "%Y-%m-%d";
+
+// libmdb tells on standard output and standard error, in its own words, of every page it cannot
+// read (on a damaged file, millions of lines): while it works they go nowhere, unless
+// VORN_ACCESS_MESSAGES is set to see them.
+class QuietLibmdb
+{
+public:
+    QuietLibmdb()
+    {
+        static const bool wanted = !qEnvironmentVariableIsEmpty("VORN_ACCESS_MESSAGES");
+        if (wanted)
+            return;
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere < 0)
+            return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        savedOutput = ::dup(STDOUT_FILENO);
+        savedError = ::dup(STDERR_FILENO);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::dup2(nowhere, STDERR_FILENO);
+        ::close(nowhere);
+    }
+    ~QuietLibmdb()
+    {
+        if (savedOutput < 0)
+            return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(savedOutput, STDOUT_FILENO);
+        ::dup2(savedError, STDERR_FILENO);
+        ::close(savedOutput);
+        ::close(savedError);
+    }
+    QuietLibmdb(const QuietLibmdb&) = delete;
+    QuietLibmdb& operator=(const QuietLibmdb&) = delete;
+
+private:
+    int savedOutput = -1;
+    int savedError = -1;
+};
 
 } // namespace
 
@@ -55,6 +99,7 @@ public:
         lengths.resize(table->num_cols, 0);
         for (unsigned int i = 0; i < table->num_cols; ++i)
             mdb_bind_column(table, static_cast<int>(i + 1), buffers[i].data(), &lengths[i]);
+        const QuietLibmdb quiet;
         mdb_rewind_table(table);
     }
     ~AccessTable() override { mdb_free_tabledef(table); }
@@ -62,6 +107,7 @@ public:
     QStringList columns() const override { return names; }
     bool next(SourceRow& row) override
     {
+        const QuietLibmdb quiet;
         if (!mdb_fetch_row(table))
             return false;
         ++count;
@@ -99,9 +145,23 @@ AccessFile::~AccessFile() = default;
 
 std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString& error)
 {
-    const QString shown = QFileInfo(path).fileName();
-    if (!QFileInfo(path).isFile()) {
-        error = QStringLiteral("The file %1 was not found in %2.").arg(shown, QFileInfo(path).absolutePath());
+    const QFileInfo info(path);
+    const QString shown = info.fileName();
+    if (info.isDir()) {
+        error = QStringLiteral("%1 is a folder, not a Microsoft Access database.").arg(shown);
+        return nullptr;
+    }
+    if (!info.exists()) {
+        error = QStringLiteral("The file %1 was not found in %2.").arg(shown, info.absolutePath());
+        return nullptr;
+    }
+    if (!info.isFile()) {
+        error = QStringLiteral("%1 is not a file but a pipe or a device, not a Microsoft Access database.")
+                    .arg(shown);
+        return nullptr;
+    }
+    if (QFile readable(path); !readable.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1 cannot be read: %2.").arg(shown, readable.errorString());
         return nullptr;
     }
     if (!isAccessFile(path)) {
@@ -112,11 +172,12 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString& error
     file->filePath = path;
     file->handle = std::make_unique<Handle>();
     const QByteArray name = QFile::encodeName(path);
+    const QuietLibmdb quiet;
     file->handle->mdb = mdb_open(name.constData(), MDB_NOFLAGS);
     MdbHandle* mdb = file->handle->mdb;
     if (!mdb || !mdb_read_catalog(mdb, MDB_TABLE)) {
-        error = QStringLiteral("%1 cannot be read as an Access database: it may be damaged or cut short.")
-                    .arg(shown);
+        error =
+            QStringLiteral("%1 is damaged or cut short: it cannot be read as an Access database.").arg(shown);
         return nullptr;
     }
     mdb_set_date_fmt(mdb, dateFormat);
@@ -132,11 +193,12 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString& error
 std::unique_ptr<RowSource> AccessFile::table(const QString& name, QString& error)
 {
     QByteArray utf8 = name.toUtf8();
+    const QuietLibmdb quiet;
     MdbTableDef* table = mdb_read_table_by_name(handle->mdb, utf8.data(), MDB_TABLE);
     if (!table || !mdb_read_columns(table)) {
         if (table)
             mdb_free_tabledef(table);
-        error = QStringLiteral("The table \"%1\" of %2 cannot be read.")
+        error = QStringLiteral("The table \"%1\" of %2 cannot be read: the file is damaged.")
                     .arg(name, QFileInfo(filePath).fileName());
         return nullptr;
     }

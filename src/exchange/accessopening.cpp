@@ -36,7 +36,7 @@ QString offerAccessImport(const QString& accessPath)
         platform::showMessage(report.lines.join(QLatin1Char('\n')));
         return target;
     }
-    if (!report.target.isEmpty() || !isAccessFile(accessPath)) {
+    if (!report.target.isEmpty() || report.damaged || !isAccessFile(accessPath)) {
         platform::showMessage(report.message);
         return {};
     }

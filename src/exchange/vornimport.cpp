@@ -36,13 +36,30 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
     };
     std::vector<Match> matches;
     QStringList others;
+    QStringList unreadable;
+    bool vornTableUnreadable = false;
     for (const QString& name : access->tables()) {
         const TableFields* table = findTable(name);
-        std::unique_ptr<RowSource> rows = table ? access->table(name, error) : nullptr;
-        if (table && rows && mapsCompletely(rows->columns(), *table))
+        std::unique_ptr<RowSource> rows = access->table(name, error);
+        if (!rows) {
+            unreadable.append(name);
+            vornTableUnreadable = vornTableUnreadable || table;
+        } else if (table && mapsCompletely(rows->columns(), *table)) {
             matches.push_back({name, table, std::move(rows)});
-        else
+        } else {
             others.append(name);
+        }
+    }
+    // A table that cannot be read is damage, not a table of another program: nothing is brought in
+    // that would leave part of the old file behind without a word.
+    if (vornTableUnreadable || (matches.empty() && !unreadable.isEmpty())) {
+        report.damaged = true;
+        report.message = QStringLiteral("%1 is damaged: its %2 %3 cannot be read. Nothing was imported; "
+                                        "bring in a copy of the file that is whole.")
+                             .arg(QFileInfo(accessPath).fileName(),
+                                  unreadable.size() == 1 ? QStringLiteral("table") : QStringLiteral("tables"),
+                                  unreadable.join(QStringLiteral(", ")));
+        return false;
     }
     if (matches.empty()) {
         report.message =
@@ -104,6 +121,8 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
     }
     for (const QString& name : others)
         report.lines.append(QStringLiteral("left out %1: not a table of Vorn 1.0").arg(name));
+    for (const QString& name : unreadable)
+        report.lines.append(QStringLiteral("left out %1: it cannot be read, the file is damaged").arg(name));
     report.lines.append(QStringLiteral("wrote %1").arg(report.target));
     return true;
 }

@@ -7,9 +7,10 @@ namespace exchange {
 
 struct VornImportReport
 {
-    QStringList lines; // what was done, one line per table
-    QString message;   // why nothing was done
-    QString target;    // the Vorn file written
+    QStringList lines;    // what was done, one line per table
+    QString message;      // why nothing was done
+    QString target;       // the Vorn file written
+    bool damaged = false; // the Access file could be opened but not read
 };
 
 // The Vorn file an Access file is brought into when none is named: "<name> (Vorn).MDB" beside it.

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+#include <unistd.h>
 
 using namespace exchange;
 
@@ -119,6 +120,8 @@ private slots:
     void accdbOpens();
     void damagedAccessFile_data();
     void damagedAccessFile();
+    void accessPathRefused_data();
+    void accessPathRefused();
     void dialogImportsCsv();
     void dialogTakesTypedPath_data();
     void dialogTakesTypedPath();
@@ -667,8 +670,9 @@ void TestExchange::damagedAccessFile_data()
 {
     QTest::addColumn<int>("keep");
     QTest::addColumn<QString>("message");
-    QTest::newRow("first page cut") << 600 << "damaged or cut short";
-    QTest::newRow("two pages") << 4096 << "damaged or cut short";
+    QTest::newRow("first page cut") << 600 << "cut.mdb is damaged or cut short";
+    QTest::newRow("two pages") << 4096 << "cut.mdb is damaged or cut short";
+    QTest::newRow("tables cut off") << 100000 << "cut.mdb is damaged: its tables Order Details, Orders";
     QTest::newRow("half") << -2 << "";
     QTest::newRow("not access") << -1 << "not a Microsoft Access database";
 }
@@ -688,17 +692,27 @@ void TestExchange::damagedAccessFile()
         writeFile(path, "Date,Debit\n1,2\n");
     else
         writeFile(path, whole.left(keep == -2 ? whole.size() / 2 : keep));
-    QString error;
-    const auto access = AccessFile::open(path, error);
     if (!message.isEmpty()) {
-        QVERIFY(!access);
-        QVERIFY2(error.contains(message), qPrintable(error));
         VornImportReport report;
         QVERIFY(!importVornAccessFile(path, QString(), report));
+        QVERIFY2(report.message.contains(message), qPrintable(report.message));
         QVERIFY(!QFile::exists(besideAccessFile(path)));
+        // The program says so in one line; libmdb's own lines stay off the terminal.
+        QProcess vorn;
+        vorn.start(qEnvironmentVariable("VORN_BINARY"), {QStringLiteral("--import-access"), path});
+        QVERIFY(vorn.waitForFinished(60000));
+        QCOMPARE(vorn.exitCode(), 1);
+        QCOMPARE(vorn.readAllStandardOutput(), QByteArray());
+        const QStringList said =
+            QString::fromUtf8(vorn.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith(QStringLiteral("vorn: ")) && said[0].contains(message),
+                 qPrintable(said[0]));
         return;
     }
     // Cut in half: what can be read is read, and whatever cannot ends without a crash.
+    QString error;
+    const auto access = AccessFile::open(path, error);
     if (access) {
         for (const QString& name : access->tables()) {
             auto rows = access->table(name, error);
@@ -709,6 +723,48 @@ void TestExchange::damagedAccessFile()
     } else {
         QVERIFY(!error.isEmpty());
     }
+}
+
+// A path given as the Access file that is none says what it is, for a user who cannot read the
+// file too (the program runs as another user where this test runs as root, whom nothing stops).
+void TestExchange::accessPathRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder") << "folder.mdb"
+                              << "folder.mdb is a folder, not a Microsoft Access database";
+    QTest::newRow("unreadable") << "locked.mdb"
+                                << "locked.mdb cannot be read: Permission denied";
+    QTest::newRow("a pipe") << "pipe.mdb"
+                            << "pipe.mdb is not a file but a pipe or a device";
+    QTest::newRow("missing") << "none.mdb"
+                             << "The file none.mdb was not found";
+}
+
+void TestExchange::accessPathRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    WorkFolder work(false);
+    const QDir folder(work.path());
+    QVERIFY(folder.mkdir(QStringLiteral("folder.mdb")));
+    writeFile(folder.filePath(QStringLiteral("locked.mdb")), "Standard Jet DB");
+    QVERIFY(QFile::setPermissions(folder.filePath(QStringLiteral("locked.mdb")), QFile::Permissions()));
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {folder.filePath(QStringLiteral("pipe.mdb"))}), 0);
+    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
+    QStringList command{qEnvironmentVariable("VORN_BINARY"), QStringLiteral("--import-access"),
+                        folder.filePath(name)};
+    if (geteuid() == 0)
+        command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                              QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} +
+                  command;
+    QProcess vorn;
+    vorn.start(command.takeFirst(), command);
+    QVERIFY(vorn.waitForFinished(30000));
+    QCOMPARE(vorn.exitCode(), 1);
+    const QString said = QString::fromUtf8(vorn.readAllStandardError());
+    QVERIFY2(said.contains(message), qPrintable(said));
 }
 
 template <typename T> T* control(const QWidget& window, const char* name)
