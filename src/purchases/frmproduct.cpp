@@ -64,11 +64,10 @@ frmproduct::frmproduct(QWidget* parent)
 
     // Ctrl+F, F3, Shift+F3 in the products, over the title strip while the bar is open.
     QList<FindField> findable;
-    // Price and quantity show in the regional form, as their boxes do.
-    for (const ProductColumn& column : productColumns())
-        findable << FindField{column.field, column.caption,
-                              column.field == QLatin1String("Price -kg or by unit-") ||
-                                  column.field == QLatin1String("Quantity -kg or by unit-")};
+    // Price, quantity and total show in the regional form, as their boxes do.
+    for (qsizetype i = 0; i < productColumns().size(); ++i)
+        findable << FindField{productColumns()[i].field, productColumns()[i].caption,
+                              productAmountColumns().contains(int(i))};
     addFindBar(findable, 0, 0, 6855);
 
     centerOnScreen();

@@ -390,6 +390,15 @@ void TestProductList::amountsShowInTheRegionalForm()
         QVERIFY2(printed.contains(amount.trimmed()), qPrintable(amount + QStringLiteral(" in ") + printed));
     QVERIFY2(printed.contains(QStringLiteral("Total of all products : ") + total), qPrintable(printed));
 
+    // Found as it is shown: the total of the first product.
+    list.view()->setFocus();
+    QTest::keyClick(list.view(), Qt::Key_F, Qt::ControlModifier);
+    auto* findText = control<QLineEdit>(&list.window, QStringLiteral("findText"));
+    QTest::keyClicks(findText, shown[2].trimmed());
+    QTest::keyClick(findText, Qt::Key_Return);
+    QCOMPARE(list.view()->currentIndex(), list.view()->model()->index(0, 7));
+    QTest::keyClick(findText, Qt::Key_Escape);
+
     QLineEdit* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
     QTest::keyClicks(filter, shown[0]);
     QTest::keyClick(filter, Qt::Key_Return);
