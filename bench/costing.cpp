@@ -1,7 +1,7 @@
 // Benchmark cases of recipe costing: a recipe of 30 ingredient lines costed against the products,
 // once while the name index is made (its first use on a file), then with the index in place; the
-// recipe list's first opening on a file without the index; and the list's Cost column scrolled
-// over a thousand recipes.
+// recipe list's first opening on a file without the index; the type-ahead of choosing a product
+// by hand; and the list's Cost column scrolled over a thousand recipes.
 #include "benchcase.h"
 #include "data/database.h"
 #include "data/databasefile.h"
@@ -222,6 +222,36 @@ QString listScrollCase(const QString& databasePath)
         .arg(indexMs, 0, 'f', 0);
 }
 
+// Choosing a product by hand: the type-ahead's names asked for after each letter of a name typed,
+// the index in place (the case before made it). The time reported is that of the queries alone.
+QString typeAheadCase(const QString& databasePath)
+{
+    try {
+        const Database database(databasePath);
+        costing::ensureNameIndex(database);
+        const QString typed = QStringLiteral("Product 12345");
+        QElapsedTimer timer;
+        double totalMs = 0;
+        double worstMs = 0;
+        qsizetype names = 0;
+        for (qsizetype letters = 0; letters <= typed.size(); ++letters) {
+            timer.start();
+            names = costing::productNamesStartingWith(database, typed.left(letters), 50).size();
+            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            totalMs += ms;
+            worstMs = std::max(worstMs, ms);
+        }
+        reportOwnTime(totalMs);
+        return QStringLiteral("%1 lookups, the slowest %2 ms; %3 names offered for \"%4\"")
+            .arg(typed.size() + 1)
+            .arg(worstMs, 0, 'f', 3)
+            .arg(names)
+            .arg(typed);
+    } catch (const DataError& error) {
+        return error.text;
+    }
+}
+
 } // namespace
 
 QList<BenchCase> costingCases()
@@ -232,6 +262,10 @@ QList<BenchCase> costingCases()
         {QStringLiteral("recipe-cost-30-lines"), QStringLiteral("product"), referenceLookups(false), costCase,
          BenchCase::Files::SameCopies},
     };
+    BenchCase typeAhead{QStringLiteral("product-type-ahead (choosing by hand)"), QStringLiteral("product"),
+                        QString(), typeAheadCase, BenchCase::Files::SameCopies};
+    typeAhead.selfTimed = true;
+    cases << typeAhead;
     BenchCase firstOpening{QStringLiteral("recipe-list-first-opening (window)"), QStringLiteral("product"),
                            QString(), firstOpeningCase, BenchCase::Files::FreshCopies};
     firstOpening.selfTimed = true;
