@@ -1,6 +1,7 @@
 // The command line: what it asks for, the real program answering --version and --help without a
 // display, and the database tool's own options.
 #include "app/commandline.h"
+#include "exchange/tablefields.h"
 #include "fixture.h"
 #include "testrunner.h"
 
@@ -36,6 +37,8 @@ private slots:
     void commandLineCases();
     void commandLineCasesThatMaySkip_data();
     void commandLineCasesThatMaySkip();
+    void roundTripWithDefaults_data();
+    void roundTripWithDefaults();
 };
 
 void TestCommandLine::parse_data()
@@ -566,6 +569,59 @@ void TestCommandLine::commandLineCases()
             QCOMPARE(QDir(here.filePath(QStringLiteral("INVENTORY.MDB.backups"))).entryList(QDir::Files),
                      backups);
     }
+}
+
+void TestCommandLine::roundTripWithDefaults_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        for (const char* table : {"product", "infoinventaire", "recipes", "balance"})
+            QTest::addRow("%s, %s", table, locale) << table << locale;
+    }
+}
+
+// A table exported and imported back with the defaults, as the windows wrote it (totals with
+// their blank, digits as typed, texts with delimiters, quotes and line breaks, NULL beside
+// ''), is the same byte for byte, in every locale.
+void TestCommandLine::roundTripWithDefaults()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, locale);
+    QTemporaryDir folder;
+    const QDir here(folder.path());
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"),
+                               {here.filePath(QStringLiteral("INVENTORY.MDB"))}),
+             0);
+    QStringList values;
+    for (const QString& field : exchange::findTable(table)->fields)
+        values << QStringLiteral("quote(\"%1\")").arg(field);
+    const QString dump = QStringLiteral("sqlite3 INVENTORY.MDB 'SELECT %1 FROM \"%2\" ORDER BY rowid'")
+                             .arg(values.join(QLatin1Char(',')), table);
+    const Run run = runScript(
+        folder.path(),
+        QStringLiteral(
+            "sqlite3 INVENTORY.MDB \"DELETE FROM infoinventaire; "
+            "INSERT INTO product VALUES ('Tea', '1', '2026-12-01', 'cash', 'drink', '1.99', '0.5', ' "
+            "0.995'), "
+            "('Œufs « bio », \\\"frais\\\"; 6', NULL, '', 'Card', '', '12.50', '-3', '-37.5'), "
+            "('Riz', 'A-2', '01.02.26', NULL, 'x', '0', '1234567890123456789012345678', ' 0'), "
+            "('', '', '', '', '', '', '', ''); "
+            "INSERT INTO infoinventaire VALUES ('Marché \\\"central\\\"; Nord, 2', '31.12.2026', "
+            "'10:15:00'); "
+            "INSERT INTO recipes VALUES ('Soupe', '01/02/26', '20 min', "
+            "'2 leeks' || char(13, 10) || '1,5 l water; salt', 'Cut.' || char(13, 10, 13, 10) || 'Boil, "
+            "serve.'), "
+            "('', NULL, '', char(9), '\\\"'); "
+            "INSERT INTO balance VALUES ('1/12', 'Rent, December', '*', '1234.50', '', ''), "
+            "('2/12', 'Salary; net', NULL, NULL, '2500', '-1234.5'), "
+            "('3/12', 'x', '', '0.0000000000000000000000000001', '1234567890123456789012345678', '0')\" && "
+            "%1 > before.txt && vorn --export %2 table.csv && vorn --import %2 table.csv --replace && "
+            "%1 > after.txt && diff before.txt after.txt && wc -l < before.txt")
+            .arg(dump, table),
+        locale);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QLatin1String("\n0\n")), qPrintable(run.output));
 }
 
 int main(int argc, char** argv)
