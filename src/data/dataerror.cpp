@@ -12,8 +12,13 @@ const QHash<int, QString>& errorTexts()
         {ErrFileNotFound, QStringLiteral("Could not find the database file '%1' in the folder '%2'.")},
         {ErrReadOnly, QStringLiteral("The database file '%1' can only be read: the change was not saved.")},
         {ErrTableMissing, QStringLiteral("The database file has no table '%1'.")},
-        {ErrRecordDeleted,
-         QStringLiteral("This record was deleted by another program: the change was not saved.")},
+        {ErrRecordDeleted, QStringLiteral("This record was deleted by another program: the change was not "
+                                          "saved. What you typed is still in the window.")},
+        {ErrRecordConflict, QStringLiteral("Another program changed this record after this window read it: "
+                                           "the change was not saved.")},
+        {ErrSaveLeftToUser, QStringLiteral("Another program changed this record after this window read it: "
+                                           "the change was not saved, and what you typed is still in the "
+                                           "window.")},
         {ErrFileLocked, QStringLiteral("The database file is in use by another program and stayed locked: "
                                        "the change was not saved. Try again in a moment.")},
         {ErrFieldMissing, QStringLiteral("The table '%1' has no field '%2'.")},

@@ -33,6 +33,8 @@ enum DataErrorNumber {
     ErrReadOnly = 3027,
     ErrTableMissing = 3078,
     ErrRecordDeleted = 3167,
+    ErrRecordConflict = 3197,
+    ErrSaveLeftToUser = 3198,
     ErrFileLocked = 3218,
     ErrFieldMissing = 3265,
     ErrNoSuchField = 3264,

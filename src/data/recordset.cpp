@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/recordconflict.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
 
@@ -379,7 +380,33 @@ void RecordSet::requireWritable(const Values& values) const
     }
 }
 
-void RecordSet::update(const Values& values)
+// Inside the write transaction: the fields being changed still hold what was read of them, or the
+// value this save gives (another program typed the same). A row gone throws ErrRecordDeleted.
+void RecordSet::requireUnchanged(qint64 key, const QList<int>& order, const Values& values,
+                                 const Values& read) const
+{
+    QStringList names;
+    for (int field : order)
+        names << quotedIdentifier(fields.value(field));
+    Statement stored(database.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                            .arg(names.join(u','), quotedIdentifier(source), keyName()));
+    stored.bind(1, key);
+    if (!stored.step())
+        throw dataError(ErrRecordDeleted);
+    QList<FieldConflict> conflicts;
+    for (int i = 0; i < order.size(); ++i) {
+        const int field = order[i];
+        const QString theirs = stored.text(i);
+        const QString wasRead = read.contains(field) ? read.value(field) : value(position, field);
+        const QString typed = values.value(field);
+        if (theirs != wasRead && theirs != typed)
+            conflicts << FieldConflict{field, fields.value(field), wasRead, theirs, typed};
+    }
+    if (!conflicts.isEmpty())
+        throw RecordConflict(conflicts);
+}
+
+void RecordSet::update(const Values& values, const Values& read)
 {
     requireUpdatable();
     if (!adding)
@@ -414,6 +441,7 @@ void RecordSet::update(const Values& values)
         } else {
             key = keyAt(position);
             if (!names.isEmpty()) {
+                requireUnchanged(key, order, values, read);
                 Statement change(connection, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                                                  .arg(quotedIdentifier(source),
                                                       names.join(QStringLiteral(" = ?, ")), keyName()));
@@ -426,6 +454,9 @@ void RecordSet::update(const Values& values)
             }
         }
         transaction.commit();
+    } catch (const RecordConflict&) {
+        pages.remove(position / pageSize); // what the other program stored is read from now on
+        throw;
     } catch (const DataError& error) {
         throwRefusal(error, values);
     }

@@ -84,7 +84,12 @@ public:
     void cancelAdd();
     // Stores the values into the current row, or inserts the add-new buffer as a new last row
     // (which becomes current). One transaction; the row is the last modified one afterwards.
-    void update(const Values& values);
+    // A stored row is first checked, inside that transaction, to hold still the values read of the
+    // fields being changed: read gives them as the window read them (a field missing there: the
+    // value this set read last). Where another program changed one of them to something other than
+    // the value given, nothing is written and a RecordConflict names each such field; a row deleted
+    // meanwhile throws ErrRecordDeleted. After a conflict the row is read afresh.
+    void update(const Values& values, const Values& read = {});
     // Removes the current row; the next row becomes current, or the new last row, or none.
     void deleteCurrent();
     // Reads the row keys again from the file; the first row becomes current.
@@ -141,6 +146,8 @@ private:
                                   bool backwards) const;
     void readDeclaredTypes();
     bool rowExists(qint64 key) const;
+    void requireUnchanged(qint64 key, const QList<int>& order, const Values& values,
+                          const Values& read) const;
     void requireWritable(const Values& values) const;
     QString selectSql() const;
     [[noreturn]] void throwRefusal(const DataError& error, const Values& values) const;
