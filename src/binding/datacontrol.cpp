@@ -1,9 +1,11 @@
 #include "binding/datacontrol.h"
 
+#include "binding/conflictquestion.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/databasefile.h"
+#include "data/recordconflict.h"
 #include "data/schemaversion.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
@@ -93,6 +95,7 @@ void DataControl::bind(TextBinding binding)
 {
     bindings << std::move(binding);
     shownValues << QString();
+    readValues << QString();
 }
 
 RecordSet& DataControl::recordset() const
@@ -201,18 +204,69 @@ RecordSet::Values DataControl::boundValues() const
     return values;
 }
 
-void DataControl::store(const RecordSet::Values& values)
+// What the file held of the fields the user changed when the window showed them.
+RecordSet::Values DataControl::valuesRead() const
+{
+    RecordSet::Values read = gridModel->pendingReadValues();
+    for (int i = 0; i < bindings.size(); ++i) {
+        const int field = recordSet->fieldIndex(bindings[i].field);
+        if (field >= 0)
+            read.insert(field, readValues[i]);
+    }
+    return read;
+}
+
+// Another program changed fields this save changes: the user chooses. Keep theirs drops the typed
+// values of those fields, Write over checks the save against the values now read; both save the
+// rest again. Cancel stops the save, what was typed kept. True when the kept values were dropped.
+bool DataControl::resolveConflict(const RecordConflict& conflict, RecordSet::Values& values,
+                                  RecordSet::Values& read)
+{
+    const RecordSet::Bookmark record = recordSet->bookmark();
+    const ConflictChoice choice =
+        declinedRecord == record ? ConflictChoice::Cancel : askAboutConflict(conflict);
+    if (choice == ConflictChoice::Cancel) {
+        if (!declinedRecord)
+            QTimer::singleShot(0, this, [this] { declinedRecord.reset(); });
+        declinedRecord = record;
+        throw dataError(ErrSaveLeftToUser);
+    }
+    for (const FieldConflict& field : conflict.fields) {
+        if (choice == ConflictChoice::WriteOver)
+            read.insert(field.field, field.theirs);
+        else
+            values.remove(field.field);
+    }
+    return choice == ConflictChoice::KeepTheirs;
+}
+
+void DataControl::store(RecordSet::Values values)
 {
     const bool inserting = recordSet->isAdding();
     gridModel->requireReadableNumbers();
-    recordSet->update(values);
+    RecordSet::Values read = valuesRead();
+    bool keptTheirs = false;
+    for (;;) {
+        try {
+            recordSet->update(values, read);
+            break;
+        } catch (const RecordConflict& conflict) {
+            keptTheirs = resolveConflict(conflict, values, read) || keptTheirs;
+        }
+    }
     gridModel->clearPendingEdit();
     if (inserting)
         gridModel->syncRowCount();
     else
         gridModel->rowStored(recordSet->absolutePosition());
-    for (int i = 0; i < bindings.size(); ++i)
+    for (int i = 0; i < bindings.size(); ++i) {
+        const int field = recordSet->fieldIndex(bindings[i].field);
+        if (values.contains(field))
+            readValues[i] = values.value(field);
         shownValues[i] = bindings[i].read();
+    }
+    if (keptTheirs)
+        showCurrent(); // the record as it is stored now
 }
 
 // The data control's normal saving before a move: the changed values of the current record, or
@@ -233,7 +287,8 @@ void DataControl::showCurrent()
 {
     for (int i = 0; i < bindings.size(); ++i) {
         const int field = recordSet ? recordSet->fieldIndex(bindings[i].field) : -1;
-        bindings[i].write(recordSet ? recordSet->currentValue(field) : QString());
+        readValues[i] = recordSet ? recordSet->currentValue(field) : QString();
+        bindings[i].write(readValues[i]);
         shownValues[i] = bindings[i].read();
         if (bindings[i].lock)
             bindings[i].lock(recordSet && field >= 0 && !isWritable(field));

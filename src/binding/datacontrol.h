@@ -13,6 +13,7 @@ class Database;
 class QLabel;
 class QToolButton;
 class RecordSetModel;
+struct RecordConflict;
 
 // The Validate notification's action codes.
 enum DataAction {
@@ -129,7 +130,9 @@ private:
     bool isWritable(int field) const;
     RecordSet::Values boundValues() const;
     void reportInexactFields();
-    void store(const RecordSet::Values& values);
+    RecordSet::Values valuesRead() const;
+    void store(RecordSet::Values values);
+    bool resolveConflict(const RecordConflict& conflict, RecordSet::Values& values, RecordSet::Values& read);
     void keepTypedOverEmptySet();
     void showCurrent();
     void afterMove();
@@ -147,6 +150,10 @@ private:
     static constexpr int readFailureRetryMs = 50;
     QList<TextBinding> bindings;
     QStringList shownValues; // what each bound box was given, to tell what the user changed
+    QStringList readValues;  // what the file held of each bound field when the box was given it
+    // The record whose conflict the user left unsaved, until the event loop runs again: the rest of
+    // the same handler (Update's move to the record saved) does not ask again.
+    std::optional<RecordSet::Bookmark> declinedRecord;
     QLabel* captionLabel;
     QToolButton* arrows[4];
 };

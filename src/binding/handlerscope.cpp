@@ -20,8 +20,20 @@ bool HandlerScope::running()
     return innermost && innermost->kind == Kind::Handler;
 }
 
+namespace {
+
+// A save the user stopped when asked about another program's change: told already.
+bool userWasAsked(const DataError& error)
+{
+    return error.number == ErrSaveLeftToUser;
+}
+
+} // namespace
+
 void raiseError(const ErrorNotification& notification, const DataError& error)
 {
+    if (userWasAsked(error))
+        return;
     int response = 1;
     if (notification) {
         HandlerScope running;
@@ -38,5 +50,7 @@ QString dataErrorReport(const DataError& error)
 
 void showDataError(const DataError& error)
 {
+    if (userWasAsked(error))
+        return;
     platform::showMessage(dataErrorReport(error));
 }

@@ -25,6 +25,7 @@ void RecordSetModel::setRecordSet(RecordSet* recordSet)
     rows = records ? records->recordCount() : 0;
     pendingRow = -1;
     pendingCells.clear();
+    pendingRead.clear();
     unreadableRows.clear();
     unreadableCells.clear();
     endResetModel();
@@ -71,6 +72,14 @@ RecordSet::Values RecordSetModel::pendingValues() const
     return values;
 }
 
+RecordSet::Values RecordSetModel::pendingReadValues() const
+{
+    RecordSet::Values values;
+    for (auto cell = pendingRead.cbegin(); cell != pendingRead.cend(); ++cell)
+        values.insert(fieldOf(cell.key()), cell.value());
+    return values;
+}
+
 void RecordSetModel::requireReadableNumbers() const
 {
     QList<int> refused = unreadableCells.values();
@@ -90,6 +99,7 @@ void RecordSetModel::clearPendingEdit()
     const qint64 row = pendingRow;
     pendingRow = -1;
     pendingCells.clear();
+    pendingRead.clear();
     unreadableCells.clear();
     if (row >= 0 && row < rowCount())
         Q_EMIT dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), columnCount() - 1));
@@ -246,6 +256,8 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
         numericColumns.contains(index.column()) && !typed.trimmed().isEmpty() && !readRegionalAmount(typed);
     if (pendingRow < 0 && !unreadable && stored == storedText(row, index.column()))
         return true;
+    if (row < rows && !pendingCells.contains(index.column()))
+        pendingRead.insert(index.column(), storedText(row, index.column()));
     pendingRow = row;
     pendingCells.insert(index.column(), stored);
     if (unreadable)

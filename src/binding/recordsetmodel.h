@@ -66,6 +66,9 @@ public:
     bool hasPendingEdit() const { return pendingRow >= 0; }
     qint64 pendingEditRow() const { return pendingRow; }
     RecordSet::Values pendingValues() const; // by field index of the record set
+    // What the edited cells held when the user began to change them, by field index: the values a
+    // save checks are still stored.
+    RecordSet::Values pendingReadValues() const;
     // Throws the refusal of a number typed into the pending row that cannot be read in the regional
     // form, before it could be stored as some other number or as text.
     void requireReadableNumbers() const;
@@ -102,6 +105,7 @@ private:
     QSet<int> numericColumns;
     qint64 pendingRow = -1;
     QHash<int, QString> pendingCells; // column -> stored form of the typed text
+    QHash<int, QString> pendingRead;  // column -> the stored text it replaces, as read
     mutable QSet<qint64> unreadableRows;
     QSet<int> unreadableCells; // pending numeric cells whose text is no regional number
     QHash<int, QString> captionOverrides;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 
@@ -35,6 +36,15 @@ MessageAnswer showMessage(const QString& text, MessageButtons buttons)
         box.addButton(QMessageBox::Yes);
         box.setDefaultButton(box.addButton(QMessageBox::No));
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    if (buttons == MessageButtons::KeepTheirsOrWriteOver) {
+        QPushButton* keep = box.addButton(QObject::tr("&Keep theirs"), QMessageBox::ActionRole);
+        QPushButton* over = box.addButton(QObject::tr("&Write over"), QMessageBox::ActionRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        if (box.clickedButton() == keep)
+            return MessageAnswer::KeepTheirs;
+        return box.clickedButton() == over ? MessageAnswer::WriteOver : MessageAnswer::Cancel;
     }
     box.addButton(QMessageBox::Ok);
     box.exec();

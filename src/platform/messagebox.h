@@ -7,8 +7,10 @@ class QWidget;
 
 namespace platform {
 
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+// KeepTheirsOrWriteOver: a record another program changed meanwhile; Cancel is the default and
+// the Escape key.
+enum class MessageButtons { Ok, YesNo, KeepTheirsOrWriteOver };
+enum class MessageAnswer { Ok, Yes, No, KeepTheirs, WriteOver, Cancel };
 
 // The application's title, the caption of every message box.
 inline const QString applicationTitle = QStringLiteral("Vorn");
