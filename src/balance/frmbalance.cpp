@@ -263,6 +263,8 @@ bool frmbalance::storeEditedRow()
         datPrimaryRS->updateRecord();
         return true;
     } catch (const DataError& error) {
+        if (userWasAsked(error))
+            return false;
         const QString date = rows->index(static_cast<int>(row), DateColumn).data().toString();
         const BalanceFailure failure{row + 1, date, tr("it could not be stored. %1").arg(error.text)};
         platform::showMessage(failure.message());

@@ -20,15 +20,10 @@ bool HandlerScope::running()
     return innermost && innermost->kind == Kind::Handler;
 }
 
-namespace {
-
-// A save the user stopped when asked about another program's change: told already.
 bool userWasAsked(const DataError& error)
 {
     return error.number == ErrSaveLeftToUser;
 }
-
-} // namespace
 
 void raiseError(const ErrorNotification& notification, const DataError& error)
 {

@@ -52,6 +52,10 @@ using ErrorNotification = std::function<void(int dataErr, int& response)>;
 // text unless the handler set the response to 0.
 void raiseError(const ErrorNotification& notification, const DataError& error);
 
+// A save the user stopped when asked about another program's change of the record: told already,
+// it is reported no further (showDataError and raiseError show nothing).
+bool userWasAsked(const DataError& error);
+
 // The report of a failure that a handler shows: "Data error event hit err:" and the error's text.
 QString dataErrorReport(const DataError& error);
 void showDataError(const DataError& error);
