@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Two Vorn processes on one file show the same recipe. The first saves new Ingredients; the
+second, which read the recipe before, saves its own: it is asked (a message), keeps theirs and then
+adds its own to them; nothing saved is lost. The first then writes over the second's change when
+asked. Runs on a virtual X display (Xvfb, openbox) driven with xdotool; the message's text (both
+values) is checked by tst_conflictwindows. With a folder, screenshots of the two messages go there.
+Usage: two_windows.py VORN NEWDB [SCREENSHOT_FOLDER]"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdesktop import Desktop, require_tools, wait_until, wait_until_or_none  # noqa: E402
+
+VORN, NEWDB = sys.argv[1], sys.argv[2]
+SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
+
+
+def ingredients(path):
+    with sqlite3.connect(path) as db:
+        return db.execute("SELECT Ingredients FROM recipes").fetchone()[0]
+
+
+def window_of(desktop, title, process):
+    return wait_until(lambda: desktop.find(title, pid=process.pid), 60,
+                      f"no window {title!r}\n" + desktop.report())[0]
+
+
+def open_recipe_window(desktop, root, env):
+    """A Vorn process of its own, its Recipe window open, the focus in the Ingredients box."""
+    process = desktop.start([VORN], cwd=root, env=env)
+    main = window_of(desktop, "Vorn 1.0", process)  # the start-up screen hands over by itself
+    desktop.activate(main)
+    desktop.keys("alt+r", "e")
+    recipes = window_of(desktop, "RECIPES", process)
+    desktop.activate(recipes)
+    desktop.keys("Tab", "Tab", "Tab")  # from the name through date and time
+    return process, main, recipes
+
+
+def add_and_update(desktop, window, text):
+    desktop.activate(window)
+    desktop.keys("ctrl+End")
+    desktop.xdotool("type", "--delay", "40", text)
+    desktop.keys("alt+u")
+
+
+def conflict_message(desktop, database, unchanged, shot):
+    """The message the save shows; None and what was stored when the save wrote without asking."""
+    def shown():
+        boxes = [window for window in desktop.find("Vorn") if desktop.role(window) == "message"]
+        return boxes or (ingredients(database) != unchanged and ["written"])
+
+    found = wait_until(shown, 60, "the save neither asked nor wrote\n" + desktop.report())[0]
+    if found == "written":
+        return None, ingredients(database)
+    if SHOTS:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, shot)], env=desktop.env, check=True)
+    return found, None
+
+
+def answer(desktop, box, key):
+    desktop.activate(box)
+    desktop.keys(key)
+    wait_until(lambda: box not in desktop.find("Vorn"), 60, f"the message did not close on {key}")
+
+
+def main():
+    require_tools("two_windows", "Xvfb", "openbox", "xdotool")
+    root = tempfile.mkdtemp(prefix="vorn-two-")
+    desktop = None
+    try:
+        database = os.path.join(root, "INVENTORY.MDB")
+        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        with sqlite3.connect(database) as db:
+            db.execute("INSERT INTO recipes VALUES ('Soup', '31.12.2026', '', 'water', 'boil')")
+        desktop = Desktop()
+        lang = os.environ.get("VORN_E2E_LANG", "C.UTF-8")
+        env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG=lang, LC_ALL=lang)
+        first, first_main, first_recipes = open_recipe_window(desktop, root, env)
+        second, second_main, second_recipes = open_recipe_window(desktop, root, env)
+
+        add_and_update(desktop, first_recipes, ", salt")
+        wait_until(lambda: ingredients(database) == "water, salt", 60, "the first save was not written")
+
+        add_and_update(desktop, second_recipes, ", pepper")
+        box, written = conflict_message(desktop, database, "water, salt", "keep-theirs.png")
+        assert box, f"the second save wrote over the first one's without a word: {written!r}"
+        assert ingredients(database) == "water, salt"  # nothing written while the user decides
+        answer(desktop, box, "alt+k")  # Keep theirs: the window shows "water, salt"
+        assert ingredients(database) == "water, salt"
+        add_and_update(desktop, second_recipes, ", pepper")
+        wait_until(lambda: ingredients(database) == "water, salt, pepper", 60,
+                   f"the second window did not show theirs: {ingredients(database)!r}")
+
+        # The first window still shows "water, salt": its change is checked against that.
+        add_and_update(desktop, first_recipes, ", lemon")
+        box, written = conflict_message(desktop, database, "water, salt, pepper", "write-over.png")
+        assert box, f"the first window wrote over the second one's without a word: {written!r}"
+        answer(desktop, box, "alt+w")  # Write over
+        wait_until(lambda: ingredients(database) == "water, salt, lemon", 60,
+                   f"write over did not save: {ingredients(database)!r}")
+        assert wait_until_or_none(lambda: [w for w in desktop.find("Vorn") if desktop.role(w) == "message"],
+                                  1) is None, "a second message after the choice\n" + desktop.report()
+
+        for process, main_window, recipes in ((first, first_main, first_recipes),
+                                              (second, second_main, second_recipes)):
+            desktop.activate(recipes)
+            desktop.keys("alt+c")
+            wait_until(lambda: recipes not in desktop.find("RECIPES", pid=process.pid), 60,
+                       "the Recipe window did not close\n" + desktop.report())
+            desktop.exit_vorn(process, main_window)
+        assert ingredients(database) == "water, salt, lemon"
+        print("two_windows: ok")
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
