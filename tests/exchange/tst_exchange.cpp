@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/decimal.h"
 #include "exchange/accessfile.h"
+#include "exchange/accessopening.h"
 #include "exchange/csv.h"
 #include "exchange/csvexport.h"
 #include "exchange/csvsource.h"
@@ -18,6 +19,7 @@
 #include "recipes/frmlist2.h"
 #include "testrunner.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,7 +32,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -122,6 +126,8 @@ private slots:
     void damagedAccessFile();
     void accessPathRefused_data();
     void accessPathRefused();
+    void accessFileOfferedAsDatabase_data();
+    void accessFileOfferedAsDatabase();
     void dialogImportsCsv();
     void dialogTakesTypedPath_data();
     void dialogTakesTypedPath();
@@ -765,6 +771,75 @@ void TestExchange::accessPathRefused()
     QCOMPARE(vorn.exitCode(), 1);
     const QString said = QString::fromUtf8(vorn.readAllStandardError());
     QVERIFY2(said.contains(message), qPrintable(said));
+}
+
+// An Access database given as the database file (vorn OLD.mdb) is offered to be brought into a new
+// Vorn file beside it; one of other tables than Vorn 1.0's opens the Import window on it to map
+// them by hand. The Access file is never written.
+void TestExchange::accessFileOfferedAsDatabase_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("madeBefore");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("declined")
+        << "no" << false
+        << "nwind.mdb is a Microsoft Access database, which Vorn reads but never writes.\n"
+           "Bring its tables into a new Vorn file beside it, nwind (Vorn).MDB?";
+    QTest::newRow("accepted") << "yes" << false << "Bring its tables into a new Vorn file beside it";
+    QTest::newRow("made before")
+        << "yes" << true << "Its tables were brought into nwind (Vorn).MDB before. Open nwind (Vorn).MDB?";
+}
+
+void TestExchange::accessFileOfferedAsDatabase()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, madeBefore);
+    QFETCH(QString, question);
+    const QString northwind = accessFixture(QStringLiteral("nwind.mdb"));
+    if (northwind.isEmpty())
+        return;
+    WorkFolder work(false);
+    const QString access = work.path() + QStringLiteral("/nwind.mdb");
+    QVERIFY(QFile::copy(northwind, access));
+    const QByteArray before = readAll(access);
+    const QString beside = work.path() + QStringLiteral("/nwind (Vorn).MDB");
+    if (madeBefore)
+        QVERIFY(WorkFolder::makeDatabase(beside));
+    MessageLog messages;
+    messages.answers = {answer == QLatin1String("yes") ? platform::MessageAnswer::Yes
+                                                       : platform::MessageAnswer::No};
+    // The Import window, should it open, is looked at and closed as soon as it is up.
+    QStringList sourceTables;
+    std::function<void()> closeImportWindow = [&] {
+        auto* window = qobject_cast<frmimport*>(QApplication::activeModalWidget());
+        if (!window) {
+            QTimer::singleShot(10, closeImportWindow);
+            return;
+        }
+        auto* tables = window->findChild<QComboBox*>(QStringLiteral("cboSourceTable"));
+        for (int i = 0; tables && i < tables->count(); ++i)
+            sourceTables << tables->itemText(i);
+        window->close();
+    };
+    if (answer == QLatin1String("yes") && !madeBefore)
+        QTimer::singleShot(0, closeImportWindow);
+
+    QVERIFY(isAccessFile(access));
+    const QString opened = offerAccessImport(access);
+    QVERIFY(!messages.texts.isEmpty());
+    QVERIFY2(messages.texts[0].contains(question), qPrintable(messages.texts[0]));
+    if (answer == QLatin1String("no")) {
+        QCOMPARE(opened, QString());
+        QVERIFY(!QFile::exists(beside));
+    } else {
+        QCOMPARE(QFileInfo(opened).absoluteFilePath(), QFileInfo(beside).absoluteFilePath());
+        // A Vorn file, ready to be opened in its place.
+        const Database database(opened);
+        QCOMPARE(tableRowCount(database, table("product")), 0);
+        if (!madeBefore)
+            QVERIFY2(sourceTables.contains(QStringLiteral("Products")), qPrintable(sourceTables.join(", ")));
+    }
+    QCOMPARE(readAll(access), before);
 }
 
 template <typename T> T* control(const QWidget& window, const char* name)
