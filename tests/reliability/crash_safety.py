@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from decimal import Decimal, InvalidOperation
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdesktop import Desktop  # noqa: E402
@@ -59,17 +60,40 @@ def check_integrity(db):
     assert result == [("ok",)], result
 
 
+# The balances the file holds before the run: a stale figure in every row, so that a row the run
+# wrote is told from one it did not by its value alone.
+STALE = "-1"
+
+
+def running_balances(amounts):
+    """The running balance (debit minus credit, summed down the rows), worked out here in exact
+    decimals, apart from the program's own arithmetic."""
+    total = Decimal(0)
+    balances = []
+    for debit, credit in amounts:
+        total += Decimal(debit or "0") - Decimal(credit or "0")
+        balances.append(total)
+    return balances
+
+
+def same_amount(stored, expected):
+    try:
+        return Decimal(stored) == expected
+    except InvalidOperation:
+        return False
+
+
 def balance_run_case(folder):
     path = os.path.join(folder, "INVENTORY.MDB")
     subprocess.run([NEWDB, path], check=True, capture_output=True)
     db = sqlite3.connect(path)
     db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-               "INSERT INTO balance SELECT 'd' || i, 'row ' || i, '', (i % 7) || '.10', (i % 5) || '.05', '' FROM n",
-               (ROWS,))
+               "INSERT INTO balance SELECT 'd' || i, 'row ' || i, '', (i % 7) || '.10', (i % 5) || '.05', ? FROM n",
+               (ROWS, STALE))
     db.commit()
-    amounts = db.execute("SELECT sum(length(Debit)), sum(length(Credit)), group_concat(Debit, '') = group_concat(Debit, '') "
-                         "FROM balance").fetchone()
+    amounts = db.execute("SELECT Debit, Credit FROM balance ORDER BY rowid").fetchall()
     db.close()
+    expected = running_balances(amounts)
 
     desktop = Desktop()
     try:
@@ -86,13 +110,20 @@ def balance_run_case(folder):
 
     db = sqlite3.connect(path)
     check_integrity(db)
-    written, total = db.execute("SELECT count(*) FILTER (WHERE Balance <> ''), count(*) FROM balance").fetchone()
-    assert total == ROWS, total
-    assert written in (0, ROWS), f"a half-written run: {written} of {ROWS} balances"
-    after = db.execute("SELECT sum(length(Debit)), sum(length(Credit)), 1 FROM balance").fetchone()
-    assert after == amounts, (after, amounts)
+    rows = db.execute("SELECT Debit, Credit, Balance FROM balance ORDER BY rowid").fetchall()
     db.close()
-    print(f"balance run killed with {grown} bytes in the log: {written} of {ROWS} balances, integrity ok")
+    assert len(rows) == ROWS, len(rows)
+    assert [(debit, credit) for debit, credit, _ in rows] == amounts, "Debit or Credit changed"
+    balances = [balance for _, _, balance in rows]
+    if all(balance == STALE for balance in balances):
+        state = "all old"
+    else:
+        wrong = [i for i, balance in enumerate(balances) if not same_amount(balance, expected[i])]
+        assert not wrong, (f"the balances are neither all old nor all the running sum: {len(wrong)} of "
+                           f"{ROWS} differ, the first in row {wrong[0] + 1}: {balances[wrong[0]]!r} where "
+                           f"{expected[wrong[0]]} was due")
+        state = "all the running sum"
+    print(f"balance run killed with {grown} bytes in the log: the {ROWS} balances are {state}, integrity ok")
 
 
 def save_case(folder):
