@@ -587,30 +587,16 @@ void TestExchange::northwindProducts()
     const ImportResult result = importRows(database, table("product"), *products, mapping, ImportOptions{});
     QVERIFY2(result.ok, qPrintable(result.message));
 
-    // mdbtools' own export of the same table, summed exactly.
-    QProcess exporter;
-    exporter.start(QStringLiteral("mdb-export"), {path, QStringLiteral("Products")});
-    QVERIFY(exporter.waitForFinished(30000));
-    QCOMPARE(exporter.exitCode(), 0);
-    CsvSource exported;
-    exported.loadBytes(exporter.readAllStandardOutput());
-    const auto price = exported.columns().indexOf(QStringLiteral("UnitPrice"));
-    QVERIFY(price >= 0);
-    SourceRow row;
-    qint64 count = 0;
-    Decimal expected;
-    while (exported.next(row)) {
-        ++count;
-        expected =
-            *expected.added(*Decimal::parse(QString::fromStdString(row.values[size_t(price)]), QLocale::c()));
-    }
-    QVERIFY(count > 50);
-    QCOMPARE(result.rows, count);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QString::number(count)});
+    // The figures of mdbtools' own view of the table, summed apart from this program:
+    //   mdb-export nwind.mdb Products | python3 -c 'import csv, sys, decimal;
+    //   rows = list(csv.DictReader(sys.stdin)); print(len(rows), sum(decimal.Decimal(r["UnitPrice"]) for r in
+    //   rows))'
+    QCOMPARE(result.rows, 77);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("77")});
     Decimal total;
     for (const QString& value : work.sql(QStringLiteral("SELECT \"Price -kg or by unit-\" FROM product")))
         total = *total.added(*Decimal::parse(value, QLocale::c()));
-    QCOMPARE(total.toCanonicalText(), expected.toCanonicalText());
+    QCOMPARE(total.toCanonicalText(), QStringLiteral("2222.71"));
     QVERIFY(work.sql(QStringLiteral("SELECT 1 FROM product WHERE \"Product Name\" = 'Chai'")).size() == 1);
 }
 

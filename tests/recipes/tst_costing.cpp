@@ -552,19 +552,22 @@ void TestCosting::costWindowWaitsForTheIndex()
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
     addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
     const Database database(work.databasePath());
-    const costing::RecipeCost expected = costing::costRecipe(database, -1, panCakes);
+    // 300 g at 1.20 a kilogram, half a litre at 0.99 a litre; the other three lines bought nowhere.
+    const QString leftOut = QStringLiteral("|No product of that name was bought.");
+    const QStringList expected = {"Flour|0.36", "Milk|0.495", leftOut, leftOut, leftOut, "0.855"};
     frmcost window(database, -1, QStringLiteral("Pancakes"), panCakes);
     auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
     auto* copy = window.findChild<QPushButton*>(QStringLiteral("cmdCopy"));
     QVERIFY(window.waitingForIndex());
-    QCOMPARE(grid->rowCount(), expected.lines.size());
+    QCOMPARE(grid->rowCount(), expected.size() - 1);
     QCOMPARE(grid->item(0, 3)->text(), RecipeCostColumn::pendingText);
     QCOMPARE(grid->item(0, 5)->text(), RecipeCostColumn::pendingText);
     QVERIFY(!copy->isEnabled());
     QTRY_VERIFY(!window.waitingForIndex());
-    QCOMPARE(linesOf(window.cost()), linesOf(expected));
-    QCOMPARE(grid->item(0, 3)->text(), expected.lines[0].product);
-    QCOMPARE(grid->item(0, 5)->text(), expected.lines[0].cost->toRegionalText());
+    QCOMPARE(linesOf(window.cost()), expected);
+    QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("Flour"));
+    QCOMPARE(grid->item(0, 5)->text(),
+             Decimal::parse(QStringLiteral("0.36"), QLocale::c())->toRegionalText());
     QVERIFY(copy->isEnabled());
 }
 
