@@ -57,7 +57,7 @@ ProductChooser::ProductChooser(const Database& database, const QString& ingredie
     if (!offered)
         lblNames->setText(QStringLiteral("The products are not listed while their names are not indexed "
                                          "(a file that can only be read): type the name."));
-    showNamesFor(QString());
+    showNamesFor(current);
 }
 
 // The first names of the key range, on the GUI thread: the index answers in well under a
