@@ -53,6 +53,24 @@ QString importProducts(const QString& path)
     return result.ok ? QString::number(result.rows) : result.message;
 }
 
+// The sqlite3 command's side of the export: the totals without the blank they are stored with, as
+// Vorn writes them.
+const QString sqliteExport = QStringLiteral(
+    "select \"Product Name\", \"Product Number\", \"Purchase date\", \"Kind of purchase\", "
+    "\"Product category\", \"Price -kg or by unit-\", \"Quantity -kg or by unit-\", "
+    "case when \"Total Price of product\" glob ' [0-9]*' then substr(\"Total Price of product\", 2) "
+    "else \"Total Price of product\" end as \"Total Price of product\" from product");
+
+// The product rows of a table for the comparison: the totals without their blank (Vorn's import
+// gives it back, as the Purchase window writes it; the sqlite3 command's .import does not).
+QString comparedProducts(const char* schema)
+{
+    return QStringLiteral("SELECT \"Product Name\", \"Product Number\", \"Purchase date\", \"Kind of "
+                          "purchase\", \"Product category\", \"Price -kg or by unit-\", \"Quantity -kg or by "
+                          "unit-\", ltrim(\"Total Price of product\", ' ') FROM %1.product")
+        .arg(QLatin1String(schema));
+}
+
 // The two files read back as records, compared field by field (the quoting may differ where
 // RFC 4180 leaves a choice).
 BenchCase::Outcome sameRecords(const QString& ours, const QString& theirs)
@@ -88,7 +106,7 @@ BenchCase::Outcome sameRecords(const QString& ours, const QString& theirs)
 }
 
 // The product tables of both copies after the import: the same count, and no row of one missing
-// from the other, byte for byte.
+// from the other, byte for byte but for the totals' blank.
 BenchCase::Outcome sameProducts(const QString& ours, const QString& theirs)
 {
     try {
@@ -99,10 +117,9 @@ BenchCase::Outcome sameProducts(const QString& ours, const QString& theirs)
         Statement compare(database.handle(),
                           QStringLiteral("SELECT (SELECT count(*) FROM main.product),"
                                          " (SELECT count(*) FROM reference.product),"
-                                         " (SELECT count(*) FROM (SELECT * FROM main.product EXCEPT"
-                                         " SELECT * FROM reference.product)),"
-                                         " (SELECT count(*) FROM (SELECT * FROM reference.product EXCEPT"
-                                         " SELECT * FROM main.product))"));
+                                         " (SELECT count(*) FROM (%1 EXCEPT %2)),"
+                                         " (SELECT count(*) FROM (%2 EXCEPT %1))")
+                              .arg(comparedProducts("main"), comparedProducts("reference")));
         if (!compare.step())
             return {false, QStringLiteral("no comparison")};
         const qint64 ourCount = compare.integer(0);
@@ -125,7 +142,7 @@ QList<BenchCase> exchangeCases()
 {
     BenchCase exporting{QStringLiteral("export-product-csv"), QStringLiteral("product"),
                         QStringLiteral(".mode csv\n.headers on\n.once '{dir}/") + sqliteCsv +
-                            QStringLiteral("'\nselect * from product"),
+                            QStringLiteral("'\n") + sqliteExport,
                         exportProducts};
     exporting.compareOutcome = sameRecords;
     // Appends the exported rows to a fresh copy of the file, as .import appends them to its copy.

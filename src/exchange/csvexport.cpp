@@ -199,9 +199,11 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
         }
         buffer.append("\r\n");
 
-        std::vector<bool> decimal;
+        // The amounts to look at: every one in the regional form; in the stored form only a total
+        // that begins with its blank. The others go out as stored, byte for byte.
+        std::vector<bool> amount;
         for (int i = 0; i < table.fields.size(); ++i)
-            decimal.push_back(table.isDecimal(i));
+            amount.push_back(options.regionalAmounts ? table.isDecimal(i) : table.isTotal(i));
 
         Statement rows(database.handle(), selectText(table, options.rows));
         options.rows.bind(rows);
@@ -211,7 +213,8 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
             for (int i = 0; i < columns; ++i) {
                 if (i > 0)
                     buffer.append(options.delimiter);
-                if (decimal[static_cast<size_t>(i)] && !rows.isNull(i)) {
+                if (amount[static_cast<size_t>(i)] && !rows.isNull(i) &&
+                    (options.regionalAmounts || rows.utf8(i).starts_with(' '))) {
                     // A stored text that is not a number (possible in product) goes out as it is.
                     const QByteArray text = exportedAmount(rows.text(i), table.isTotal(i), options).toUtf8();
                     appendCsvField(buffer,
