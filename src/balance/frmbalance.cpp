@@ -31,8 +31,8 @@ namespace {
 const QString gridErrorMessage = QStringLiteral(
     "Please write decimal for DEBIT, CREDIT, and  SOLDE. You must write again these informations .");
 
-// In the order of balanceFields.
-constexpr int columnWidths[] = {870, 2670, 345, 1320, 1170, 1545};
+// In the order of balanceFields: the least each column is given; Descriptions takes the room left.
+constexpr int columnWidths[] = {870, 0, 345, 1320, 1170, 1545};
 
 bool holdsNumber(const QString& text)
 {
@@ -92,6 +92,7 @@ void frmbalance::nameBalanceOrder()
                  "order.")
             : tr("Sorted for the view only: Balance, and Generate Balance, follow the stored order. A third "
                  "click on the sorted column's title shows the stored order again."));
+    setColumnWidths(); // the Balance title is longer while sorted
 }
 
 void frmbalance::buildGrid()
@@ -161,10 +162,12 @@ void frmbalance::buildButtons()
     cmdClose = button("cmdClose", QStringLiteral("&Close"), 6960, 975, [this] { cmdClose_Click(); });
 }
 
+// Every column shows its title and the rows in view whole, the Balance column too when the
+// vertical scroll bar comes.
 void frmbalance::setColumnWidths()
 {
-    for (int column = 0; column < int(std::size(columnWidths)); ++column)
-        grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+    grdDataGrid->fitColumnsToShownRows(2, QList<int>(std::begin(columnWidths), std::end(columnWidths)),
+                                       DescriptionsColumn);
 }
 
 void frmbalance::cmdAdd_Click()

@@ -11,10 +11,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
@@ -133,8 +135,11 @@ void DataGrid::setDataControl(DataControl* control)
     control->model()->commitOpenEditor = [this] { delegate->commitOpenEditor(); };
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
     // A reset (refresh, delete) loses the view's current cell: keep its column.
-    connect(control->model(), &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { columnBeforeReset = currentColumn(); });
+    // It keeps the columns in view too: a sort or a filter does not move the list sideways.
+    connect(control->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        columnBeforeReset = currentColumn();
+        scrollBeforeReset = view->horizontalScrollBar()->value();
+    });
     connect(control->model(), &QAbstractItemModel::modelReset, this, &DataGrid::followDataControl);
 }
 
@@ -171,6 +176,87 @@ void DataGrid::setColumnWidthTwips(int column, int twips)
     view->setColumnWidth(column, platform::twipsToPixels(twips));
 }
 
+int DataGrid::titleHeight(int lines) const
+{
+    const QHeaderView* header = view->horizontalHeader();
+    QFont bold = header->font(); // the current column's title is bold
+    bold.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return lines * QFontMetrics(bold).lineSpacing() + 2 * margin + 4;
+}
+
+int DataGrid::titleWidth(int column, int lines) const
+{
+    const QHeaderView* header = view->horizontalHeader();
+    // The room the style paints a title in is the section less its margins and the sort
+    // indicator, whose width follows the header's height; the text is in the bold of the current
+    // column's title.
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = column;
+    option.rect =
+        QRect(0, 0, 1000, std::max({header->height(), header->minimumHeight(), header->sizeHint().height()}));
+    if (header->isSortIndicatorShown())
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+    const int around = option.rect.width() -
+                       header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const auto lineWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + around + 1; };
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const QStringList given = title.split(u'\n');
+    int width = 0;
+    if (given.size() > 1 || lines < 2) {
+        for (const QString& line : given)
+            width = std::max(width, lineWidth(line));
+        return width;
+    }
+    // Two lines: the break between words that gives the narrowest title.
+    const QStringList words = title.split(u' ');
+    width = lineWidth(title);
+    for (qsizetype at = 1; at < words.size(); ++at)
+        width = std::min(
+            width, std::max(lineWidth(words.mid(0, at).join(u' ')), lineWidth(words.mid(at).join(u' '))));
+    return width;
+}
+
+int DataGrid::fitColumnsToShownRows(int titleLines, const QList<int>& minimumTwips, int stretchColumn)
+{
+    const QAbstractItemModel* rows = view->model();
+    if (!rows)
+        return width();
+    // The rows in view: from the first one shown, as many as the grid's height can hold.
+    const int rowHeight = std::max(1, view->verticalHeader()->defaultSectionSize());
+    const int first = std::max(0, view->rowAt(0));
+    const int last = std::min(rows->rowCount(), first + height() / rowHeight + 1);
+    QList<int> widths;
+    int total = 0;
+    for (int column = 0; column < rows->columnCount(); ++column) {
+        int needed =
+            std::max(titleWidth(column, titleLines), platform::twipsToPixels(minimumTwips.value(column, 0)));
+        for (int row = first; row < last; ++row)
+            needed = std::max(needed, view->sizeHintForIndex(rows->index(row, column)).width() +
+                                          (view->showGrid() ? 1 : 0));
+        widths << needed;
+        total += needed;
+    }
+    const QHeaderView* selectors = view->verticalHeader();
+    const int selectorWidth =
+        selectors->isHidden() ? 0
+                              : (selectors->maximumWidth() < QWIDGETSIZE_MAX ? selectors->maximumWidth()
+                                                                             : selectors->sizeHint().width());
+    const int around = 2 * frameWidth() + 2 * view->frameWidth() + selectorWidth +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    if (stretchColumn >= 0 && stretchColumn < widths.size() && total + around < width()) {
+        widths[stretchColumn] += width() - around - total;
+        total = width() - around;
+    }
+    for (int column = 0; column < widths.size(); ++column)
+        view->setColumnWidth(column, widths[column]);
+    return total + around;
+}
+
 void DataGrid::setHeightTwips(int twips)
 {
     if (twips < 0)
@@ -193,12 +279,21 @@ int DataGrid::currentColumn() const
     return view->currentIndex().isValid() ? view->currentIndex().column() : 0;
 }
 
-void DataGrid::selectCell(qint64 row, int column)
+// The view follows the new current cell; with columnsAt, the columns in view stay as they are (the
+// horizontal scroll bar's value) and only the row is brought into view.
+void DataGrid::selectCell(qint64 row, int column, std::optional<int> columnsAt)
 {
     following = true;
     const QModelIndex cell = view->model()->index(static_cast<int>(row), std::max(column, 0));
     view->setCurrentIndex(cell);
-    view->scrollTo(cell);
+    if (columnsAt) {
+        QScrollBar* columns = view->horizontalScrollBar();
+        columns->setValue(*columnsAt);
+        view->scrollTo(view->model()->index(static_cast<int>(row), std::max(0, view->columnAt(0))));
+        columns->setValue(*columnsAt);
+    } else {
+        view->scrollTo(cell);
+    }
     following = false;
 }
 
@@ -296,10 +391,11 @@ void DataGrid::followDataControl()
     qint64 row = records.absolutePosition();
     if (records.isAdding() && model()->isNewRecordRow(records.recordCount()))
         row = records.recordCount();
+    const std::optional<int> columnsAt = std::exchange(scrollBeforeReset, std::nullopt);
     if (row < 0)
         return;
     if (row != currentRow())
-        selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset);
+        selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset, columnsAt);
 }
 
 void DataGrid::enableSorting(std::function<SortKind(int column)> kindOfColumn)
@@ -342,6 +438,7 @@ void DataGrid::sortBy(int column)
     else
         view.order = SortOrder{model()->fieldOfColumn(nextColumn), sortKinds(nextColumn), nextDescending};
     const int keptColumn = currentColumn();
+    const int columnsAt = this->view->horizontalScrollBar()->value();
     // A long list is sorted in the file: seconds on a million rows.
     platform::setMousePointer(platform::Hourglass);
     dataControl->setView(view);
@@ -352,8 +449,11 @@ void DataGrid::sortBy(int column)
     descending = nextDescending;
     this->view->horizontalHeader()->setSortIndicator(sortedColumn,
                                                      descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    if (keptColumn >= 0 && currentRow() >= 0)
-        selectCell(currentRow(), keptColumn);
+    // The list does not move sideways: the column clicked and the current row stay in view.
+    if (keptColumn >= 0 && currentRow() >= 0) {
+        selectCell(currentRow(), keptColumn, columnsAt);
+        this->view->scrollTo(this->view->model()->index(static_cast<int>(currentRow()), column));
+    }
     if (onSortChanged)
         onSortChanged();
 }

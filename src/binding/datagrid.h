@@ -79,6 +79,16 @@ public:
     // Delete on a row selected by its record selector runs this (the window's Delete).
     void setDeleteRow(std::function<void()> deleteRow) { view->onDeleteRow = std::move(deleteRow); }
     void setColumnWidthTwips(int column, int twips);
+    // Widens each column to show its whole title (in at most titleLines lines) and the whole text of
+    // the rows the grid shows, never below its minimum (twips; none: 0). Only the rows in view are
+    // read, so a long list costs what a short one does. The stretched column also takes the room
+    // left in the grid, the vertical scroll bar's room kept. Gives the width the grid needs to show
+    // every column, in pixels.
+    int fitColumnsToShownRows(int titleLines, const QList<int>& minimumTwips = {}, int stretchColumn = -1);
+    // The height of a header that shows titles of so many lines whole, in pixels.
+    int titleHeight(int lines) const;
+    // The width a column's title needs to be read whole in at most lines lines, in pixels.
+    int titleWidth(int column, int lines) const;
     void setHeightTwips(int twips); // a negative height is refused (DataError)
     int heightTwips() const;
 
@@ -111,7 +121,7 @@ private:
     void followDataControl();
     bool storeRowLeft();
     void moveDataControlTo(qint64 row);
-    void selectCell(qint64 row, int column);
+    void selectCell(qint64 row, int column, std::optional<int> columnsAt = std::nullopt);
 
     DataGridView* view;
     DataGridDelegate* delegate;
@@ -119,6 +129,7 @@ private:
     DataControl* dataControl = nullptr;
     bool following = false;
     int columnBeforeReset = 0;
+    std::optional<int> scrollBeforeReset; // the first column in view, kept across a reset
     std::function<SortKind(int column)> sortKinds;
     int sortedColumn = -1;
     bool descending = false;

@@ -23,10 +23,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -129,7 +131,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     // Headers of two lines, a record selector at the left, dark grey row dividers, rows the user
     // can make higher or lower.
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
-    view->horizontalHeader()->setFixedHeight(2 * view->fontMetrics().height() + 8);
+    view->horizontalHeader()->setFixedHeight(grdDataGrid->titleHeight(2));
     view->verticalHeader()->setVisible(true);
     view->verticalHeader()->setFixedWidth(platform::twipsToPixels(270));
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -161,6 +163,24 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
         openingSummary = summer.result();
         if (openingSummary->count != datPrimaryRS->recordset().recordCount())
             openingSummary.reset();
+    }
+    fitColumns();
+}
+
+// The columns as wide as their titles (two lines) and the rows in view; the window opens wide
+// enough to show all of them, as far as the screen allows, the product name taking what is left.
+void frmlist::fitColumns()
+{
+    const int needed = grdDataGrid->fitColumnsToShownRows(2, {}, 0);
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int widest = shown ? shown->availableGeometry().width() - 40 : needed;
+    if (needed > width()) {
+        resize(std::min(needed, widest), height());
+        for (QWidget* docked :
+             {static_cast<QWidget*>(filterLine), static_cast<QWidget*>(grdDataGrid), picButtons})
+            docked->resize(width(), docked->height());
+        grdDataGrid->fitColumnsToShownRows(2, {}, 0);
+        centerOnScreen();
     }
 }
 
@@ -342,8 +362,9 @@ void frmlist::Form_Activate()
     lblLeftOut->raise();
     Form_Resize();
     attempt([&] { datPrimaryRS->moveLast(); });
-    // The walk leaves the last total current; the user reads the list from its first columns.
+    // The walk leaves the last total current; the user reads the list from its first row and column.
     grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
+    grdDataGrid->tableView()->verticalScrollBar()->setValue(0);
 }
 
 // The grid and the button bar span the window's width, the bar along the bottom edge; the grid's

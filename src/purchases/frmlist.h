@@ -53,6 +53,7 @@ protected:
 private:
     void buildFilterLine();
     void buildFinding();
+    void fitColumns();
     void applyFilter();
     void fillCategories();
     void placeFigures(bool filtered);

@@ -7,6 +7,7 @@
 #include "binding/datagrid.h"
 #include "binding/findbar.h"
 #include "data/database.h"
+#include "gridcheck.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void buttons_data();
     void buttons();
     void gridColumns();
+    void columnsShowTitlesAndRowsWhole_data();
+    void columnsShowTitlesAndRowsWhole();
     void arrowsAndTabMoveBetweenCells();
     void typingRowsIntoTheNewRecordRow();
     void downLeavesATypedNewRecordRow();
@@ -220,11 +223,12 @@ void WindowTest::gridColumns()
     Window window;
     QTableView* view = window.view();
     const QStringList captions = {"Date", "Descriptions", "F*", "Debit", "Credit", "Balance"};
-    const QList<int> widths = {870, 2670, 345, 1320, 1170, 1545};
+    // At least the widths of the window's design; Descriptions takes the room the others leave.
+    const QList<int> widths = {870, 0, 345, 1320, 1170, 1545};
     QCOMPARE(view->model()->columnCount(), 6);
     for (int column = 0; column < 6; ++column) {
         QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), captions[column]);
-        QCOMPARE(view->columnWidth(column), platform::twipsToPixels(widths[column]));
+        QVERIFY(view->columnWidth(column) >= platform::twipsToPixels(widths[column]));
     }
     QVERIFY(view->verticalHeader()->isVisible()); // the record selectors
     QCOMPARE(view->model()->rowCount(), 1);       // the new-record row alone
@@ -241,8 +245,44 @@ void WindowTest::gridColumns()
     for (int column = 0; column < 5; ++column)
         QVERIFY(!view->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).isValid());
     // The widths survive a refresh of the record set.
+    const int descriptions = view->columnWidth(1);
     window.click("cmdRefresh");
-    QCOMPARE(view->columnWidth(1), platform::twipsToPixels(2670));
+    QCOMPARE(view->columnWidth(1), descriptions);
+}
+
+void WindowTest::columnsShowTitlesAndRowsWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("de_DE") << "de_DE";
+}
+
+// More rows than the grid holds: the vertical scroll bar comes, and every column still shows its
+// title and the rows in view whole, the Balance column inside the grid, the first row below the
+// titles.
+void WindowTest::columnsShowTitlesAndRowsWhole()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    WorkFolder work;
+    QStringList rows;
+    for (int i = 0; i < 15; ++i)
+        rows << (locale == QLatin1String("C") ? QStringLiteral("2026-12-01") : QStringLiteral("01.12.2026")) +
+                    QStringLiteral("|Groceries at the market hall|x|1234.56|2892.91|-1658.35");
+    insertBalanceRows(work, rows);
+    {
+        Window window;
+        QVERIFY(window.activated);
+        QTableView* view = window.view();
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        for (int column = 0; column < 6; ++column) {
+            QVERIFY2(cutInColumn(view, column).isEmpty(), qPrintable(cutInColumn(view, column)));
+            QVERIFY2(columnInView(view, column), qPrintable(QString::number(column)));
+        }
+        QVERIFY(rowInView(view, 0));
+    }
+    QLocale::setDefault(before);
 }
 
 void WindowTest::arrowsAndTabMoveBetweenCells()

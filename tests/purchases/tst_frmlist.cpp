@@ -2,6 +2,7 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "fixture.h"
+#include "gridcheck.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
@@ -65,6 +66,10 @@ private Q_SLOTS:
     void figuresComeFromTheWindowsOwnFile();
     void firstFiguresAreThoseOfTheRowsShown();
     void theWalkEndsOnTheLastTotal();
+    void everyColumnShowsItsTitleAndRowsWhole_data();
+    void everyColumnShowsItsTitleAndRowsWhole();
+    void sortingAndFilteringKeepTheColumnsInView_data();
+    void sortingAndFilteringKeepTheColumnsInView();
     void resizingFollowsTheWindow();
     void thePointerAfterDataActions();
     void theDocumentHoldsTheList();
@@ -85,7 +90,8 @@ void TestProductList::controlsAreWhereTheyBelong_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
                             << QRect(left, top, width, height);
     };
-    // Below the filter line, the window as it always was.
+    // Below the filter line, the window as it always was; the docked bars and the grid as wide as
+    // the window, which is wide enough for all the columns (at least 7200).
     row("filterLine", "", 0, 0, 7200, 780);
     row("grdDataGrid", "", 0, 780, 7200, 3975);
     row("picButtons", "", 0, 780 + 3990, 7200, 1125);
@@ -107,6 +113,13 @@ void TestProductList::controlsAreWhereTheyBelong()
     QFETCH(QRect, twips);
     WorkFolder work;
     frmlist window;
+    QVERIFY(window.width() >= platform::twipsToPixels(7200));
+    if (twips.width() == 7200) {
+        QRect expected = platform::twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+        expected.setWidth(window.width());
+        QCOMPARE(control<QWidget>(&window, name)->geometry(), expected);
+        return;
+    }
     verifyPlaced(&window, name, text, twips);
     if (const auto* edit = qobject_cast<const QLineEdit*>(control<QWidget>(&window, name)))
         QVERIFY(edit->isReadOnly());
@@ -263,10 +276,81 @@ void TestProductList::theWalkEndsOnTheLastTotal()
              QStringLiteral("Record: 3"));
     // The current cell stays in the last column, but the list shows its first columns.
     QTableView* view = list.view();
-    QVERIFY(view->horizontalScrollBar()->maximum() > 0); // the columns are wider than the grid
     QCOMPARE(view->horizontalScrollBar()->value(), 0);
     QCOMPARE(view->columnViewportPosition(0), 0);
     QVERIFY(view->viewport()->rect().contains(view->visualRect(view->model()->index(2, 1))));
+}
+
+void TestProductList::everyColumnShowsItsTitleAndRowsWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("C, a few rows") << "C" << 3;
+    QTest::newRow("de_DE, more rows than fit") << "de_DE" << 40;
+}
+
+// At the size it opens with, the list shows all eight columns, each with its whole title and the
+// whole text of every row in view, and its first row below the titles.
+void TestProductList::everyColumnShowsItsTitleAndRowsWhole()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, rows);
+    LocaleScope regional(locale);
+    WorkFolder work;
+    for (int i = 0; i < rows; ++i)
+        work.sql(QStringLiteral("INSERT INTO product VALUES (?, 'OL-2026-0042', '01.12.2026', 'credit card', "
+                                "'oils and vinegars', '12.3456', '0.75', ' 9.2592')"),
+                 {QStringLiteral("Extra virgin olive oil %1").arg(i)});
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text2->text() == QString::number(rows));
+    QTableView* view = list.view();
+    for (int column = 0; column < 8; ++column) {
+        QVERIFY2(cutInColumn(view, column).isEmpty(), qPrintable(cutInColumn(view, column)));
+        QVERIFY2(columnInView(view, column), qPrintable(QString::number(column)));
+    }
+    QVERIFY(rowInView(view, 0));
+}
+
+void TestProductList::sortingAndFilteringKeepTheColumnsInView_data()
+{
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("as it opens") << false;
+    QTest::newRow("narrow window") << true;
+}
+
+// A click on a column's title, and a date filter, leave the list where it was sideways: the clicked
+// column and the current row stay in view.
+void TestProductList::sortingAndFilteringKeepTheColumnsInView()
+{
+    QFETCH(bool, narrow);
+    WorkFolder work;
+    for (int i = 0; i < 30; ++i)
+        work.sql(QStringLiteral("INSERT INTO product VALUES (?, 'N', ?, 'cash', 'dairy', '1', '2', ' 2')"),
+                 {QStringLiteral("Milk %1").arg(i),
+                  QStringLiteral("2026-12-%1").arg(1 + i % 28, 2, 10, QChar(u'0'))});
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text2->text() == QStringLiteral("30"));
+    if (narrow)
+        list.window.resize(list.window.width() / 2, list.window.height());
+    QTableView* view = list.view();
+    VORN_TRY_VERIFY(view->viewport()->width() < view->horizontalHeader()->length() || !narrow);
+    const int clicked = 1; // "Product Number", in view at the left
+    QVERIFY(columnInView(view, clicked));
+    const int columnsAt = view->horizontalScrollBar()->value();
+    const QRect title(view->horizontalHeader()->sectionViewportPosition(clicked), 0,
+                      view->horizontalHeader()->sectionSize(clicked), view->horizontalHeader()->height());
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {}, title.center());
+    QCOMPARE(list.grid()->sortColumn(), clicked);
+    QCOMPARE(view->horizontalScrollBar()->value(), columnsAt);
+    QVERIFY(columnInView(view, clicked));
+    QVERIFY(rowInView(view, static_cast<int>(list.grid()->currentRow())));
+    // The filter: the list keeps its columns in view, and its current row.
+    list.window.filterFrom->setText(QStringLiteral("2026-12-10"));
+    QTest::keyClick(list.window.filterFrom, Qt::Key_Return);
+    VORN_TRY_VERIFY(view->model()->rowCount() < 30);
+    QCOMPARE(view->horizontalScrollBar()->value(), columnsAt);
+    QVERIFY(columnInView(view, clicked));
+    QVERIFY(rowInView(view, static_cast<int>(list.grid()->currentRow())));
 }
 
 // The grid spans the window above its two bars; the hidden data control's height is taken off
