@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -29,8 +30,14 @@ struct Target
     std::function<std::unique_ptr<platform::Form>()> open;
     std::function<void(platform::Form&, const QString&)> type;
     std::function<QString(platform::Form&)> shown;
-    bool savesOnClosing; // else its Update button saves
+    bool savesOnClosing; // else its Update button saves, or the save given
+    std::function<void(platform::Form&)> save = {};
 };
+
+void clickUpdate(platform::Form& window)
+{
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdUpdate")), Qt::LeftButton);
+}
 
 Target recipeWindow()
 {
@@ -105,9 +112,23 @@ Target balanceGrid()
         false};
 }
 
+// The user leaves the edited row for the next one, as the Down arrow does.
+Target balanceRowLeft()
+{
+    Target target = balanceGrid();
+    target.row += QStringLiteral(", ('2.1.2026', 'food', '20')");
+    target.save = [](platform::Form& window) {
+        QTableView* view = control<DataGrid>(&window, QStringLiteral("grdDataGrid"))->tableView();
+        view->setCurrentIndex(view->model()->index(1, DescriptionsColumn));
+    };
+    return target;
+}
+
+// The field of the first record.
 QString storedValue(const WorkFolder& work, const Target& target, const QString& field)
 {
-    return work.sql(QStringLiteral("SELECT \"%1\" FROM %2").arg(field, target.table)).join(u'/');
+    return work.sql(QStringLiteral("SELECT \"%1\" FROM %2 ORDER BY rowid LIMIT 1").arg(field, target.table))
+        .join(u'/');
 }
 
 } // namespace
@@ -134,7 +155,8 @@ void TestConflictWindows::saveAfterAnotherProgramsChange_data()
     const QList<QPair<const char*, Target>> targets = {{"recipe window", recipeWindow()},
                                                        {"product window", productWindow()},
                                                        {"heading", heading()},
-                                                       {"balance grid", balanceGrid()}};
+                                                       {"balance grid", balanceGrid()},
+                                                       {"balance grid, row left", balanceRowLeft()}};
     using platform::MessageAnswer;
     for (const auto& [name, target] : targets) {
         QTest::addRow("%s, keep theirs", name)
@@ -167,6 +189,9 @@ void TestConflictWindows::saveAfterAnotherProgramsChange()
     std::unique_ptr<platform::Form> window = target.open();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (!target.savesOnClosing)
+        clickUpdate(*window); // saved once: Update goes back to this record after its save
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
     const QString ours = QStringLiteral("ours, typed here");
     const QString theirs = QStringLiteral("theirs, saved meanwhile");
     target.type(*window, ours);
@@ -178,8 +203,10 @@ void TestConflictWindows::saveAfterAnotherProgramsChange()
         work.sql(QStringLiteral("UPDATE %1 SET \"%2\" = ?").arg(target.table, field), {theirs});
     if (target.savesOnClosing)
         window->close();
+    else if (target.save)
+        target.save(*window);
     else
-        QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdUpdate")), Qt::LeftButton);
+        clickUpdate(*window);
 
     if (change == QLatin1String("same field")) {
         QVERIFY2(!messages.texts.isEmpty(), "the conflict was not shown");
@@ -194,7 +221,8 @@ void TestConflictWindows::saveAfterAnotherProgramsChange()
         QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
         QCOMPARE(storedValue(work, target, target.otherField), theirs); // merged
     }
-    // One message; closing asks whether to lose what could not be saved, and the window stays.
+    // One message, not asked again by the same handler; closing asks whether to lose what could not
+    // be saved, and the window stays.
     const bool staysOpen = !target.savesOnClosing || stored != QLatin1String("ours");
     QVERIFY2(messages.texts.size() <= (target.savesOnClosing && staysOpen ? 2 : 1),
              qPrintable(messages.texts.join(u'\n')));
