@@ -108,6 +108,10 @@ void TestListViews::findFromTheKeyboard()
     list.bar()->findText->setText(QStringLiteral("a"));
     QTest::keyClick(list.bar()->findText, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(list.currentName(), QStringLiteral("Butter")); // "dairy"
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(list.currentName(), QStringLiteral("Flour")); // "baking", the one above
+    QTest::keyClick(list.bar()->findText, Qt::Key_Return);
+    QCOMPARE(list.currentName(), QStringLiteral("Butter"));
     list.bar()->findText->setText(QStringLiteral("rhubarb"));
     QTest::keyClick(list.bar()->findText, Qt::Key_F3);
     QCOMPARE(list.bar()->statusText(), QStringLiteral("Not found"));

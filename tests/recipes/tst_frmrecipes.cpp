@@ -1,4 +1,5 @@
 // The Recipe window, driven as a user drives it.
+#include "binding/findbar.h"
 #include "recipetests.h"
 
 class TestRecipeWindow : public QObject
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void printedRecipeHoldsTheShownRecipe();
     void printedRecipeReadsBackFromPdf();
     void printWithoutARecipePrintsNothing();
+    void ctrlFFindsARecipe_data();
+    void ctrlFFindsARecipe();
 };
 
 void TestRecipeWindow::openingShowsTheFirstRecipe()
@@ -427,6 +430,54 @@ void TestRecipeWindow::printWithoutARecipePrintsNothing()
     platform::setPrintToPdfForTests(pdf);
     click(window, QStringLiteral("Command1fdgfdg"));
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TestRecipeWindow::ctrlFFindsARecipe_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::newRow("Recipe window") << false;
+    QTest::newRow("recipe list") << true;
+}
+
+// Ctrl+F from the control that has the focus opens the find bar; Enter finds the next recipe,
+// Shift+Enter the previous one, Escape closes the bar and gives the focus back.
+void TestRecipeWindow::ctrlFFindsARecipe()
+{
+    QFETCH(bool, list);
+    WorkFolder work;
+    addSoupAndStew(work);
+    MessageLog messages;
+    std::unique_ptr<QWidget> window;
+    if (list)
+        window = std::make_unique<frmlist2>();
+    else
+        window = std::make_unique<frmrecipes>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const auto currentRecipe = [&] {
+        if (!list)
+            return boxText(*window, 0);
+        const QTableView* table = control<DataGrid>(window.get(), QStringLiteral("grdDataGrid"))->tableView();
+        return table->model()->index(table->currentIndex().row(), 0).data().toString();
+    };
+    QWidget* start = QApplication::focusWidget();
+    QVERIFY(start);
+    QTest::keyClick(start, Qt::Key_F, Qt::ControlModifier);
+    auto* bar = control<FindBar>(window.get(), QStringLiteral("findBar"));
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->findText->hasFocus());
+    QTest::keyClicks(bar->findText, QStringLiteral("beef"));
+    QTest::keyClick(bar->findText, Qt::Key_Return);
+    QCOMPARE(currentRecipe(), QStringLiteral("Stew"));
+    bar->findText->setText(QStringLiteral("e")); // in both: "Cut the onions", "beef"
+    QTest::keyClick(bar->findText, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(currentRecipe(), QStringLiteral("Soup"));
+    QCOMPARE(bar->statusText(), QString());
+    QTest::keyClick(bar->findText, Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(window->isVisible());
+    QCOMPARE(QApplication::focusWidget(), start);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
 }
 
 QObject* newRecipeWindowTest()
