@@ -290,8 +290,23 @@ void frmimport::cboFormat_Click()
     fillPreview();
 }
 
+// The file is named in the File box above; a message longer than the line is cut there, and read
+// whole in its tooltip.
+void frmimport::showProblem(const QString& text)
+{
+    QString shown = text;
+    const QString naming = QStringLiteral("Cannot import %1: ").arg(csvPath);
+    if (!csvPath.isEmpty() && shown.startsWith(naming))
+        shown = shown.mid(naming.size());
+    if (!shown.isEmpty())
+        shown[0] = shown[0].toUpper();
+    lblDetected->setText(lblDetected->fontMetrics().elidedText(shown, Qt::ElideRight, lblDetected->width()));
+    lblDetected->setToolTip(text);
+}
+
 void frmimport::readSource()
 {
+    lblDetected->setToolTip(QString());
     const bool isCsv = csvLoaded;
     cboSourceTable->setEnabled(access != nullptr);
     cboDelimiter->setEnabled(isCsv);
@@ -307,7 +322,7 @@ void frmimport::readSource()
     } else if (access) {
         lblDetected->setText(QStringLiteral("Access database: %1 tables.").arg(access->tables().size()));
     } else if (!csvPath.isEmpty()) {
-        lblDetected->setText(csv.error());
+        showProblem(csv.error());
     } else {
         lblDetected->setText(QStringLiteral("Choose a CSV file or an Access database with Browse..."));
     }
@@ -325,7 +340,7 @@ exchange::RowSource* frmimport::restartedSource()
         QString error;
         accessTable = access->table(cboSourceTable->currentText(), error);
         if (!accessTable)
-            lblDetected->setText(error);
+            showProblem(error);
         return accessTable.get();
     }
     return nullptr;
@@ -432,7 +447,7 @@ void frmimport::fillPreview()
     for (int c = 0; c < grdPreview->columnCount(); ++c)
         grdPreview->setColumnWidth(c, std::min(grdPreview->columnWidth(c), widest));
     if (!source->error().isEmpty())
-        lblDetected->setText(source->error());
+        showProblem(source->error());
 }
 
 void frmimport::cmdImport_Click()

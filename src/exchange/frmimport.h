@@ -45,6 +45,7 @@ private:
     void openFile(const QString& path);
     void loadCsv(std::optional<exchange::Encoding> encoding);
     void readSource(); // the source table or format changed: mapping and preview again
+    void showProblem(const QString& text);
     void fillMapping();
     void fillPreview();
     exchange::RowSource* restartedSource();
