@@ -117,6 +117,7 @@ private slots:
     void badRowChangesNothing_data();
     void badRowChangesNothing();
     void replaceAndMapping();
+    void readOnlyFileMessage();
     void cancelledExportLeavesNoFile();
     void vornTablesMapWithoutQuestions();
     void northwindProducts();
@@ -486,6 +487,24 @@ void TestExchange::replaceAndMapping()
     QVERIFY(!QDir(work.path() + QStringLiteral("/INVENTORY.MDB.backups"))
                  .entryList({QStringLiteral("*before import.MDB")})
                  .isEmpty());
+}
+
+// The database's own sentence set in the import's: one stop between them, not two.
+void TestExchange::readOnlyFileMessage()
+{
+    WorkFolder work;
+    Database database(work.databasePath(), Database::Access::ReadOnly);
+    CsvSource source;
+    QVERIFY(source.loadBytes("Date,Debit\n1,5\n"));
+    ImportOptions options;
+    options.snapshot = false;
+    const ImportResult result = importRows(database, table("balance"), source,
+                                           automaticMapping(source.columns(), table("balance")), options);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(QStringLiteral("can only be read: the change was not saved. Nothing was "
+                                                    "changed.")),
+             qPrintable(result.message));
+    QVERIFY2(!result.message.contains(QStringLiteral("..")), qPrintable(result.message));
 }
 
 void TestExchange::cancelledExportLeavesNoFile()
