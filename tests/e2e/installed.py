@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The installed program: cmake --install into a fresh prefix, then the desktop entry's command
 started under Xvfb and openbox with an empty home folder. It makes its data folder and a fresh
-database, hands over on Enter, and every window of the menu opens from the keyboard and closes."""
+database, hands over on Enter, and every window of the menu opens from the keyboard and closes.
+Then, without a display, an export onto that database (by its name and through a link) is refused
+and leaves the file as it was, and an export to /dev/stdout writes the rows there."""
 import os
 import shutil
 import subprocess
@@ -12,6 +14,24 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xdesktop import Desktop, require_tools  # noqa: E402
 
 BUILD = sys.argv[1]
+
+
+def refused_export(vorn, folder):
+    """The installed program, where there is no display, never exports onto its own database."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    database = os.path.join(folder, "INVENTORY.MDB")
+    os.symlink("INVENTORY.MDB", os.path.join(folder, "link.mdb"))
+    before = open(database, "rb").read(), os.stat(database).st_ino
+    for target in ("INVENTORY.MDB", "./INVENTORY.MDB", database, "link.mdb"):
+        run = subprocess.run([vorn, "--export", "recipes", target], cwd=folder, env=env, capture_output=True,
+                             text=True)
+        assert run.returncode == 1, (target, run.returncode, run.stderr)
+        assert "it is the database file" in run.stderr, (target, run.stderr)
+        assert (open(database, "rb").read(), os.stat(database).st_ino) == before, target
+    run = subprocess.run([vorn, "--export", "recipes", "/dev/stdout"], cwd=folder, env=env, capture_output=True,
+                         text=True)
+    assert run.returncode == 0 and run.stdout.startswith("Recipe Name,"), (run.returncode, run.stdout, run.stderr)
+    print("installed: exports onto the database refused without a display, the file as it was")
 
 
 def main():
@@ -44,6 +64,7 @@ def main():
             opened.append(title)
         desktop.exit_vorn(vorn, main_window)
         print(f"installed: opened and closed {', '.join(opened)}")
+        refused_export(os.path.join(prefix, "bin", "vorn"), os.path.join(home, "Vorn"))
         print("installed: 1 passed, 0 failed")
     finally:
         if desktop:
