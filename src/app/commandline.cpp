@@ -150,6 +150,8 @@ CommandLine parse(const QList<Argument>& arguments)
                                    .arg(argument.mid(11)));
         } else if (argument == QLatin1String("--replace")) {
             result.replace = true;
+        } else if (argument == QLatin1String("--no-backup")) {
+            result.noBackup = true;
         } else if (argument == QLatin1String("--desktop")) {
             result.desktop = true;
         } else if (argument == QLatin1String("--")) {
@@ -179,6 +181,8 @@ CommandLine parse(const QList<Argument>& arguments)
     if (csvOptions && result.action != Action::Export && result.action != Action::Import)
         return refused(QStringLiteral("--delimiter, --amounts, --encoding and --replace go with --export or "
                                       "--import"));
+    if (result.noBackup && result.action != Action::Import && result.action != Action::ImportAccess)
+        return refused(QStringLiteral("--no-backup goes with --import or --import-access"));
     if (result.action == Action::Export && (result.encoding || result.replace))
         return refused(QStringLiteral("--encoding and --replace go with --import (an export is written in "
                                       "UTF-8)"));
@@ -235,6 +239,7 @@ QString helpText()
                           "      --amounts=stored|regional   as for --export; stored by default\n"
                           "      --delimiter=...      instead of the one detected\n"
                           "      --encoding=utf-8|latin-1|windows-1252   instead of the one detected\n"
+                          "      --no-backup          go on where no backup can be made first\n"
                           "  --import-access OLD.mdb  bring the tables of an Access file of Vorn 1.0 into\n"
                           "                           FILE, or into a new file beside OLD.mdb\n"
                           "Options may stand anywhere after the action. File names must be valid UTF-8.\n"
@@ -278,6 +283,9 @@ int runExport(const CommandLine& commandLine, const exchange::TableFields& table
     return 0;
 }
 
+// Where no backup can be made, an import goes on only when asked to.
+const QString noBackupHint = QStringLiteral(" Give --no-backup to import without a backup.");
+
 void reportSnapshot(const QString& note)
 {
     if (!note.isEmpty())
@@ -309,8 +317,11 @@ int runImport(const CommandLine& commandLine, const exchange::TableFields& table
     options.mode = commandLine.replace ? exchange::ImportMode::Replace : exchange::ImportMode::Append;
     options.amounts =
         commandLine.regionalAmounts ? exchange::AmountForm::Regional : exchange::AmountForm::Stored;
+    options.goOnWithoutSnapshot = commandLine.noBackup;
     const exchange::ImportResult result = exchange::importRows(database, table, source, mapping, options);
     reportSnapshot(result.snapshotNote);
+    if (result.backupMissing)
+        return fail(result.message + noBackupHint);
     if (!result.ok)
         return fail(QStringLiteral("%1: %2").arg(commandLine.exchangeFile, result.message));
     if (commandLine.replace)
@@ -326,8 +337,8 @@ int runImportAccess(const CommandLine& commandLine)
 {
     exchange::VornImportReport report;
     const QString target = commandLine.file.isEmpty() ? QString() : databasePath(commandLine);
-    if (!exchange::importVornAccessFile(commandLine.exchangeFile, target, report))
-        return fail(report.message);
+    if (!exchange::importVornAccessFile(commandLine.exchangeFile, target, report, commandLine.noBackup))
+        return fail(report.backupMissing ? report.message + noBackupHint : report.message);
     for (const QString& line : report.lines)
         say(QStringLiteral("vorn: ") + line);
     return 0;

@@ -25,6 +25,7 @@ struct CommandLine
     bool regionalAmounts = false; // --amounts=regional; the stored form (--amounts=stored) by default
     std::optional<exchange::Encoding> encoding; // --encoding on import: instead of the one detected
     bool replace = false;                       // --replace: the table's rows give way to the imported ones
+    bool noBackup = false;                      // --no-backup: an import goes on where no backup can be made
 };
 
 // arguments as the program received them, the program's own name first. Qt's own window-system

@@ -189,7 +189,8 @@ QString BalanceFailure::message() const
     return text + reason;
 }
 
-BalanceRun generateBalance(const Database& database, const BalanceProgress& progress)
+BalanceRun generateBalance(const Database& database, const BalanceProgress& progress,
+                           const BulkBackup& backup)
 {
     BalanceRun run;
     Running running;
@@ -197,7 +198,8 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
     try {
         // The write lock is taken before the first row is read, so no other program changes a row
         // between its reading and the writing of the balances.
-        WriteTransaction transaction(database);
+        BulkChange transaction(database, backup);
+        const QString backupNote = transaction.backupNote();
         if (const QString type = declaredBalanceType(database); !keepsTextExactly(type))
             throw DataError{ErrInexactField,
                             tr("another program declared the field 'Balance' as %1, which cannot keep "
@@ -234,11 +236,13 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         }
         run.rowsRead = running.rows;
         transaction.commit();
+        run.backupNote = backupNote;
         if (progress)
             progress(run.rowsRead, running.total);
     } catch (const DataError& error) {
         run = BalanceRun{};
         run.failure = BalanceFailure{0, QString(), error.text};
+        run.backupMissing = error.number == ErrNoBackup;
     }
     return run;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/bulkchange.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,6 +25,10 @@ struct BalanceRun
     qint64 rowsRead = 0;
     qint64 balancesWritten = 0; // rows whose stored Balance differed from the computed one
     std::optional<BalanceFailure> failure;
+    // With the failure: the backups folder cannot be used (its reason says why); the caller may
+    // ask and run again with the backup's goOnWithout.
+    bool backupMissing = false;
+    QString backupNote; // why the run went on without its snapshot
 };
 
 // Called every few thousand rows with the rows done and the rows of the run; false cancels the run,
@@ -34,5 +40,7 @@ using BalanceProgress = std::function<bool(qint64 done, qint64 total)>;
 // Debit minus its Credit, every later row's the previous Balance plus its Debit minus its Credit. An
 // empty Debit or Credit counts as 0; the arithmetic is exact decimal. One pass over the table and one
 // write per changed Balance, all in one write transaction: a row that cannot be read, computed or
-// stored rolls the whole run back and is named in the failure.
-BalanceRun generateBalance(const Database& database, const BalanceProgress& progress = {});
+// stored rolls the whole run back and is named in the failure. A damaged file is refused, and the
+// backup's snapshot is taken inside the run's write lock (see BulkChange).
+BalanceRun generateBalance(const Database& database, const BalanceProgress& progress = {},
+                           const BulkBackup& backup = {});

@@ -3,6 +3,7 @@
 #include "balance/balancecolumns.h"
 #include "balance/balancesheet.h"
 #include "balance/runprogress.h"
+#include "binding/backupquestion.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
@@ -234,7 +235,8 @@ void frmbalance::Command1fdgfdgretretret_Click()
         return;
     const BalanceRun run = runGeneration();
     if (run.failure) {
-        platform::showMessage(run.failure->message());
+        if (!run.backupMissing) // else the user was asked and chose not to go on
+            platform::showMessage(run.failure->message());
         return;
     }
     if (!attempt([&] { datPrimaryRS->refresh(); }))
@@ -281,14 +283,21 @@ BalanceRun frmbalance::runGeneration()
         // On the data control's own connection, whose record set is refreshed afterwards.
         const Database& connection = datPrimaryRS->connection();
         connection.requireSameFile(); // before the snapshot, which would copy the file now at the path
-        // The run may rewrite every Balance: a snapshot first, so that it can be undone. One that
-        // cannot be made is told once, and the run goes on.
-        const SnapshotResult snapshot = takeSnapshot(connection, SnapshotKind::BeforeBalanceRun);
-        if (snapshot.failed())
-            platform::showMessage(snapshot.reason);
-        RunProgress progress(tr("Generating the balance..."), this);
-        return generateBalance(connection,
-                               [&](qint64 done, qint64 total) { return progress.show(done, total); });
+        // The run may rewrite every Balance: a snapshot first, so that it can be undone. Where the
+        // backups folder cannot be used, the user chooses whether the run goes on without one; a
+        // copy skipped for want of room is told once, and the run goes on.
+        const auto runWith = [&](bool goOnWithout) {
+            RunProgress progress(tr("Generating the balance..."), this);
+            return generateBalance(
+                connection, [&](qint64 done, qint64 total) { return progress.show(done, total); },
+                BulkBackup{SnapshotKind::BeforeBalanceRun, goOnWithout});
+        };
+        BalanceRun run = runWith(false);
+        if (run.backupMissing && askToGoOnWithoutBackup(run.failure->reason))
+            run = runWith(true);
+        if (!run.backupNote.isEmpty())
+            platform::showMessage(run.backupNote);
+        return run;
     } catch (const DataError& error) {
         BalanceRun run;
         run.failure = BalanceFailure{0, QString(), error.text};

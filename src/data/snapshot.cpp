@@ -83,26 +83,47 @@ SnapshotResult failure(SnapshotResult::Outcome outcome, const QString& reason)
     return result;
 }
 
-// The folder's mode follows the database file's: whoever may read the file may enter the folder.
-mode_t folderMode(mode_t fileMode)
+constexpr mode_t privateFolder = 0700;
+constexpr mode_t privateCopy = 0600;
+
+QString systemError()
 {
-    const mode_t readWrite = fileMode & 0666;
-    return readWrite | ((readWrite & 0444) >> 2);
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Creates the folder on first use; an empty text when it is there.
-QString ensureFolder(const QString& folder, mode_t fileMode)
+// Makes the folder on first use, for the user alone, and mends one of the user's own that the
+// user cannot write into (or, for the default folder beside the file, that others may enter). A
+// folder of someone else's is left as it is. An empty text when it is there and can be written.
+QString ensureFolder(const QString& folder, bool defaultFolder)
 {
+    const QByteArray name = QFile::encodeName(folder);
     const QFileInfo info(folder);
-    if (info.isDir())
-        return {};
-    if (info.exists())
+    if (info.exists() && !info.isDir())
         return QStringLiteral("%1 is a file, not a folder").arg(folder);
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("the folder %1 cannot be created (%2)")
-            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    ::chmod(QFile::encodeName(folder).constData(), folderMode(fileMode));
+    if (!info.exists()) {
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("the folder %1 cannot be created (%2)").arg(folder, systemError());
+        ::chmod(name.constData(), privateFolder);
+    }
+    struct stat status = {};
+    if (::stat(name.constData(), &status) == 0 && status.st_uid == ::geteuid()) {
+        const bool writable = ::access(name.constData(), W_OK | X_OK) == 0;
+        const bool shared = defaultFolder && (status.st_mode & 0777) != privateFolder;
+        if (!writable || shared)
+            ::chmod(name.constData(),
+                    defaultFolder ? privateFolder : (status.st_mode & 07777) | privateFolder);
+    }
+    if (::access(name.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 cannot be written (%2)").arg(folder, systemError());
     return {};
+}
+
+SnapshotResult unusableFolder(const QString& source, const QString& cause)
+{
+    SnapshotResult result = failure(SnapshotResult::Outcome::Failed, failedText(source, cause));
+    result.folderUnusable = true;
+    result.cause = cause;
+    return result;
 }
 
 // A half-written snapshot of a process that was killed: "<name>.<pid>.part", and the journal SQLite
@@ -249,8 +270,8 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
         return failure(Outcome::Failed, failedText(source, QStringLiteral("the file cannot be read")));
 
     const QString folder = snapshotFolder(source, settings);
-    if (const QString error = ensureFolder(folder, sourceStat.st_mode); !error.isEmpty())
-        return failure(Outcome::Failed, failedText(source, error));
+    if (const QString error = ensureFolder(folder, settings.folder.isEmpty()); !error.isEmpty())
+        return unusableFolder(source, error);
     removeAbandonedParts(folder);
 
     QString error;
@@ -275,16 +296,12 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
     const QString partPath = QStringLiteral("%1.%2%3").arg(finalPath).arg(::getpid()).arg(partSuffix);
     const QByteArray partName = QFile::encodeName(partPath);
 
-    // The copy is made in an empty file of the database's own permissions: a private file's
-    // backups stay private.
-    const mode_t fileMode = sourceStat.st_mode & 0666;
-    const int created = ::open(partName.constData(), O_CREAT | O_EXCL | O_WRONLY, fileMode);
-    if (created < 0) {
-        return failure(Outcome::Failed,
-                       failedText(source, QStringLiteral("the folder %1 cannot be written (%2)")
-                                              .arg(folder, QString::fromLocal8Bit(std::strerror(errno)))));
-    }
-    ::fchmod(created, fileMode);
+    // The copy is made in an empty file for the user alone, whatever the umask.
+    const int created = ::open(partName.constData(), O_CREAT | O_EXCL | O_WRONLY, privateCopy);
+    if (created < 0)
+        return unusableFolder(
+            source, QStringLiteral("the folder %1 cannot be written (%2)").arg(folder, systemError()));
+    ::fchmod(created, privateCopy);
     ::close(created);
 
     const auto abandon = [&](Outcome outcome, const QString& reason) {

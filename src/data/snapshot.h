@@ -54,6 +54,10 @@ struct SnapshotResult
     QString path;               // the snapshot written, when taken
     QString reason;             // a sentence for the user, when skipped or failed
     bool sourceDamaged = false; // SQLite found the database file itself damaged while copying it
+    // The folder cannot be made or written (and could not be mended): no copy can be made there
+    // until the user sees to it. cause says why, without the reason's frame.
+    bool folderUnusable = false;
+    QString cause;
 
     bool taken() const { return outcome == Outcome::Taken; }
     bool failed() const { return outcome == Outcome::Skipped || outcome == Outcome::Failed; }
@@ -64,6 +68,10 @@ struct SnapshotResult
 // temporary name, checks it with PRAGMA quick_check, and only then gives it its final name,
 // "yyyy-MM-dd HH.mm.ss kind.MDB". Automatic kinds are rotated afterwards. Never throws: a failure
 // is told in the result, and the caller goes on with its work.
+//
+// The copies hold the whole book, whoever may read the file itself: they are made 0600, in a
+// folder made 0700. A folder of the user's own that cannot be written, or the default folder open
+// to others (made so by an older version after the file's mode), is given back to the user alone.
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind);
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings);
 SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind);

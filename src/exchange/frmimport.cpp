@@ -1,5 +1,6 @@
 #include "exchange/frmimport.h"
 
+#include "binding/backupquestion.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "exchange/rowcount.h"
@@ -479,13 +480,25 @@ void frmimport::cmdImport_Click()
                                  QStringLiteral("Cancel"), 0, 0, this);
         progress.setWindowTitle(platform::applicationTitle);
         progress.setMinimumDuration(500);
-        const ImportResult result = importRows(database, table, *source, map, chosen, [&](qint64 done) {
+        const auto showProgress = [&](qint64 done) {
             progress.setLabelText(
                 QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));
             QApplication::processEvents();
             return !progress.wasCanceled();
-        });
+        };
+        ImportResult result = importRows(database, table, *source, map, chosen, showProgress);
         progress.reset();
+        // Where no backup can be made, the user chooses; the refusal read no row of the file.
+        if (result.backupMissing) {
+            if (!askToGoOnWithoutBackup(result.message))
+                return;
+            chosen.goOnWithoutSnapshot = true;
+            source = restartedSource();
+            if (!source)
+                return;
+            result = importRows(database, table, *source, map, chosen, showProgress);
+            progress.reset();
+        }
         if (!result.ok) {
             platform::showMessage(result.message);
             return;

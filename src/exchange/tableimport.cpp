@@ -1,10 +1,10 @@
 #include "exchange/tableimport.h"
 
+#include "data/bulkchange.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/decimal.h"
 #include "data/regionalamount.h"
-#include "data/snapshot.h"
 #include "data/statement.h"
 
 #include <optional>
@@ -139,13 +139,6 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
     }
     const AmountForm amounts = source.amountsInStoredForm() ? AmountForm::Stored : options.amounts;
 
-    if (options.snapshot) {
-        // A copy to go back to, taken before the table changes.
-        const SnapshotResult snapshot = takeSnapshot(database, SnapshotKind::BeforeImport);
-        if (snapshot.failed())
-            result.snapshotNote = snapshot.reason;
-    }
-
     // Whatever stops the import leaves the table as it was: nothing stored, nothing replaced.
     const auto failed = [](ImportResult& stopped) -> ImportResult {
         stopped.rows = 0;
@@ -156,9 +149,16 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
     qint64 place = 0;
     QString column;
     try {
-        std::optional<WriteTransaction> transaction;
-        if (options.ownTransaction)
-            transaction.emplace(database);
+        std::optional<BulkChange> transaction;
+        if (options.ownTransaction) {
+            // A copy to go back to, taken before the table changes, inside the import's lock.
+            BulkBackup backup;
+            if (options.snapshot)
+                backup.kind = SnapshotKind::BeforeImport;
+            backup.goOnWithout = options.goOnWithoutSnapshot;
+            transaction.emplace(database, backup);
+            result.snapshotNote = transaction->backupNote();
+        }
         if (options.mode == ImportMode::Replace) {
             Statement clear(database.handle(),
                             QStringLiteral("DELETE FROM %1").arg(quotedIdentifier(table.name)));
@@ -212,6 +212,11 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
         if (transaction)
             transaction->commit();
     } catch (const DataError& error) {
+        if (error.number == ErrDamagedFile || error.number == ErrNoBackup) {
+            result.backupMissing = error.number == ErrNoBackup;
+            result.message = error.text; // it says that nothing was changed
+            return failed(result);
+        }
         // A refusal of the database names the field; the column is the one mapped to it.
         QString where = column;
         if (!error.field.isEmpty()) {

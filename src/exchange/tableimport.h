@@ -32,8 +32,11 @@ struct ImportOptions
     // with the defaults comes back as it was.
     AmountForm amounts = AmountForm::Stored;
     QLocale locale;
-    bool snapshot = true; // a "before import" snapshot first
-    // False when the caller holds the write transaction (several tables imported as one).
+    bool snapshot = true; // a "before import" snapshot first, inside the import's write lock
+    // The user chose to go on without the snapshot when the backups folder cannot be used.
+    bool goOnWithoutSnapshot = false;
+    // False when the caller holds the write transaction (several tables imported as one); the
+    // caller then checks the file and takes the snapshot (BulkChange).
     bool ownTransaction = true;
 };
 
@@ -44,6 +47,9 @@ struct ImportResult
     qint64 replaced = 0;  // rows removed first, in Replace mode
     QString message;      // on failure: which place and column, and that nothing changed
     QString snapshotNote; // when the snapshot could not be taken
+    // Refused because the backups folder cannot be used (the message says why): the caller may
+    // ask and try again with goOnWithoutSnapshot.
+    bool backupMissing = false;
 };
 
 // The text a value is stored as: amounts read in the chosen form become their stored form
@@ -60,7 +66,8 @@ using ImportProgress = std::function<bool(qint64 done)>;
 
 // Stores the source's rows in the table through the mapping, all in one write transaction: the
 // first row that cannot be stored stops it with a message naming its place and column, and the
-// table is left as it was. Replace removes the table's rows in the same transaction.
+// table is left as it was. Replace removes the table's rows in the same transaction. A damaged
+// file is refused before anything is read from the source (see BulkChange).
 ImportResult importRows(Database& database, const TableFields& table, RowSource& source,
                         const ColumnMapping& mapping, const ImportOptions& options,
                         const ImportProgress& progress = {});

@@ -1,9 +1,9 @@
 #include "exchange/vornimport.h"
 
+#include "data/bulkchange.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/newdatabase.h"
-#include "data/snapshot.h"
 #include "exchange/accessfile.h"
 #include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
@@ -20,7 +20,8 @@ QString besideAccessFile(const QString& accessPath)
     return access.absoluteDir().filePath(access.completeBaseName() + QStringLiteral(" (Vorn).MDB"));
 }
 
-bool importVornAccessFile(const QString& accessPath, const QString& target, VornImportReport& report)
+bool importVornAccessFile(const QString& accessPath, const QString& target, VornImportReport& report,
+                          bool goOnWithoutBackup)
 {
     QString error;
     const std::unique_ptr<AccessFile> access = AccessFile::open(accessPath, error);
@@ -85,12 +86,15 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
     bool done = false;
     try {
         Database database(report.target);
-        if (!fresh) {
-            const SnapshotResult snapshot = takeSnapshot(database, SnapshotKind::BeforeImport);
-            if (snapshot.failed())
-                report.lines.append(QStringLiteral("no snapshot before the import: %1").arg(snapshot.reason));
-        }
-        WriteTransaction transaction(database);
+        // A new file has nothing to go back to.
+        BulkBackup backup;
+        if (!fresh)
+            backup.kind = SnapshotKind::BeforeImport;
+        backup.goOnWithout = goOnWithoutBackup;
+        BulkChange transaction(database, backup);
+        if (!transaction.backupNote().isEmpty())
+            report.lines.append(
+                QStringLiteral("no snapshot before the import: %1").arg(transaction.backupNote()));
         for (Match& match : matches) {
             ImportOptions options;
             // A new file's one empty heading row gives way to the old file's rows.
@@ -112,6 +116,7 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
         }
     } catch (const DataError& failure) {
         report.message = failure.text;
+        report.backupMissing = failure.number == ErrNoBackup;
     }
     if (!done) {
         if (fresh)

@@ -972,8 +972,8 @@ void WindowTest::generateIsPrecededByItsSnapshot_data()
     QTest::newRow("snapshot failing") << true;
 }
 
-// The snapshot holds the balances as they were before the run; one that cannot be made is told
-// once and the run goes on.
+// The snapshot holds the balances as they were before the run; where the backups folder cannot
+// be used, the user is asked once, and Yes lets the run go on without it.
 void WindowTest::generateIsPrecededByItsSnapshot()
 {
     QFETCH(bool, folderBlocked);
@@ -985,13 +985,17 @@ void WindowTest::generateIsPrecededByItsSnapshot()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     MessageLog messages;
+    messages.answers = {platform::MessageAnswer::Yes};
     Window window;
     QVERIFY(window.activated);
     window.click("Command1fdgfdgretretret");
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"70", "50"}));
     if (folderBlocked) {
         QCOMPARE(messages.texts.size(), 1);
-        QVERIFY2(messages.texts[0].startsWith(QStringLiteral("No backup of INVENTORY.MDB could be made")),
+        QVERIFY2(messages.texts[0].startsWith(
+                     QStringLiteral("No backup of the database file 'INVENTORY.MDB' can be made")),
+                 qPrintable(messages.texts[0]));
+        QVERIFY2(messages.texts[0].contains(QStringLiteral("Go on without a backup?")),
                  qPrintable(messages.texts[0]));
         return;
     }

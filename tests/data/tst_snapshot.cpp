@@ -47,6 +47,14 @@ QStringList sqlOn(const QString& path, const QString& statement)
     return rows;
 }
 
+mode_t modeOf(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
 // A clock the test moves by hand.
 struct TestClock
 {
@@ -70,7 +78,8 @@ private Q_SLOTS:
     void dailyIsTakenOnceADay();
     void rotationKeepsTheConfiguredNumbers_data();
     void rotationKeepsTheConfiguredNumbers();
-    void folderIsCreatedWithTheFilesPermissions();
+    void backupFolderIsPrivate_data();
+    void backupFolderIsPrivate();
     void settingsAreKeptPerFile();
     void unwritableFolderIsToldAndNothingIsLeft();
     void killedSnapshotLeavesNoFileUnderAFinalName();
@@ -197,19 +206,35 @@ void TestSnapshot::rotationKeepsTheConfiguredNumbers()
     QCOMPARE(firstDaily->taken, at(QStringLiteral("2026-12-01 10:00:01")).addSecs(4 * (taken - keepDaily)));
 }
 
-void TestSnapshot::folderIsCreatedWithTheFilesPermissions()
+void TestSnapshot::backupFolderIsPrivate_data()
 {
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderBefore"); // 0: no folder yet
+    QTest::newRow("read-only file") << 0444 << 0;
+    QTest::newRow("file for everyone") << 0666 << 0;
+    QTest::newRow("private file") << 0600 << 0;
+    // Folders an older version made after the file's mode.
+    QTest::newRow("folder that cannot be written") << 0644 << 0555;
+    QTest::newRow("folder for everyone") << 0666 << 0777;
+}
+
+// Root writes whatever the modes say, so the modes themselves are checked: the folder is the user's
+// alone, 0700, and so is every copy, 0600.
+void TestSnapshot::backupFolderIsPrivate()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderBefore);
     WorkFolder work;
-    QVERIFY(::chmod(QFile::encodeName(work.databasePath()).constData(), 0640) == 0);
+    const QString folder = work.databasePath() + QStringLiteral(".backups");
+    if (folderBefore != 0) {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderBefore)), 0);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(work.databasePath()).constData(), mode_t(fileMode)), 0);
     const SnapshotResult result = takeSnapshot(work.databasePath(), SnapshotKind::Manual, SnapshotSettings());
     QVERIFY2(result.taken(), qPrintable(result.reason));
-    struct stat folder = {};
-    struct stat copy = {};
-    QVERIFY(::stat(QFile::encodeName(work.databasePath() + QStringLiteral(".backups")).constData(),
-                   &folder) == 0);
-    QVERIFY(::stat(QFile::encodeName(result.path).constData(), &copy) == 0);
-    QCOMPARE(folder.st_mode & 0777, mode_t(0750));
-    QCOMPARE(copy.st_mode & 0777, mode_t(0640));
+    QCOMPARE(modeOf(folder), mode_t(0700));
+    QCOMPARE(modeOf(result.path), mode_t(0600));
 }
 
 // A folder the user chose belongs to that database file; the numbers count for all.
@@ -354,6 +379,8 @@ void TestSnapshot::fullDiskInside()
         const SnapshotResult result = takeSnapshot(database, SnapshotKind::BeforeBalanceRun, settings);
         QVERIFY(result.failed());
         QVERIFY2(result.reason.contains(each.told), qPrintable(result.reason));
+        // A full disk is a passing want of room; a folder that cannot be written stops a bulk change.
+        QCOMPARE(result.folderUnusable, each.folder.endsWith(QStringLiteral("/locked")));
         QVERIFY2(result.reason.contains(QStringLiteral("Vorn goes on without it")),
                  qPrintable(result.reason));
         QCOMPARE(fileNames(each.folder), QStringList());
