@@ -44,6 +44,43 @@ qint64 count(sqlite3* connection, const char* table, QString& error)
     return error.isEmpty() ? value.toLongLong() : -1;
 }
 
+QString damagedName(const QString& path)
+{
+    return path + QStringLiteral(".damaged ") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+}
+
+// A damaged file cannot be copied by VACUUM INTO, which reads its tables: its pages are copied as
+// they are (SQLite's backup API reads pages, not rows) into "<file>.damaged <time>", for the user
+// alone, so that what it held can still be looked into after the restore. The name, or an empty
+// text with the reason in error.
+QString keepDamagedPages(const Database& database, QString& error)
+{
+    const QString kept = damagedName(database.filePath());
+    const QByteArray name = QFile::encodeName(kept);
+    const int created = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (created < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    ::close(created);
+    sqlite3* target = nullptr;
+    int code = sqlite3_open_v2(kept.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_backup* copy = sqlite3_backup_init(target, "main", database.handle(), "main");
+        code = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(target);
+        sqlite3_backup_finish(copy);
+    }
+    error = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(code));
+    sqlite3_close_v2(target);
+    if (code != SQLITE_DONE) {
+        QFile::remove(kept);
+        QFile::remove(kept + QStringLiteral("-journal"));
+        return {};
+    }
+    return kept;
+}
+
 } // namespace
 
 QString snapshotTakenText(const QDateTime& taken)
@@ -121,9 +158,20 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
         result.message = error.text;
         return result;
     }
-    // The restore itself can be undone: the file as it is now is kept first, or nothing happens.
+    // The restore itself can be undone: the file as it is now is kept first, or nothing happens. A
+    // damaged file, which cannot be copied as a backup, is kept page by page beside itself.
     const SnapshotResult before = takeSnapshot(database.filePath(), SnapshotKind::BeforeRestore);
-    if (!before.taken()) {
+    QString keptDamaged;
+    if (!before.taken() && before.sourceDamaged) {
+        QString error;
+        keptDamaged = keepDamagedPages(database, error);
+        if (keptDamaged.isEmpty()) {
+            result.message = QStringLiteral("Nothing was restored: the damaged file is kept beside itself "
+                                            "first, and it could not be copied (%1).")
+                                 .arg(error);
+            return result;
+        }
+    } else if (!before.taken()) {
         result.message =
             QStringLiteral("Nothing was restored: the current file is kept as a backup first, and that "
                            "backup could not be made. ") +
@@ -153,11 +201,16 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
         database.rememberFile(); // the restore's own checkpoint changed it
         result.restored = true;
         result.message =
-            QStringLiteral("The backup of %1 was restored into %2. The file as it was is kept as the "
-                           "backup \"%3\".")
-                .arg(describe(snapshotPath), fileName, QFileInfo(before.path).fileName());
+            keptDamaged.isEmpty()
+                ? QStringLiteral("The backup of %1 was restored into %2. The file as it was is kept as the "
+                                 "backup \"%3\".")
+                      .arg(describe(snapshotPath), fileName, QFileInfo(before.path).fileName())
+                : QStringLiteral("The backup of %1 was restored into %2. The damaged file is kept as \"%3\".")
+                      .arg(describe(snapshotPath), fileName, QFileInfo(keptDamaged).fileName());
         return result;
     }
+    if (!keptDamaged.isEmpty())
+        QFile::remove(keptDamaged); // the file is as it was
     const int primary = code & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         result.message =
@@ -236,8 +289,7 @@ RestoreResult replaceDamagedFile(const QString& databasePath, const QString& sna
 
     // The damaged file and what SQLite kept beside it move aside together: a WAL left behind
     // would be read into the restored file.
-    const QString kept = path + QStringLiteral(".damaged ") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString kept = damagedName(path);
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}) {
         if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, kept + suffix))
             return fail(QStringLiteral("%1 cannot be renamed").arg(path + suffix));

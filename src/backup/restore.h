@@ -36,7 +36,8 @@ struct RestoreResult
 // data with the copy's in one step (SQLite's backup API into the open connection: one write
 // transaction, so other connections see the old data or the new, never a mix). Another process
 // holding the file is waited for as long as the connection's busy timeout, then reported; nothing
-// changes unless everything could.
+// changes unless everything could. A damaged file, which no snapshot can copy, is kept page by page
+// as "<file>.damaged <time>" instead.
 RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath);
 
 // For a file SQLite cannot read at all: keeps the damaged file (and its WAL) under the name

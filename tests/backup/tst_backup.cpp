@@ -95,6 +95,7 @@ private Q_SLOTS:
     void restoreBringsBackEveryRowAndKeepsTheFileAsItWas();
     void restoreRefusesABadCopy_data();
     void restoreRefusesABadCopy();
+    void restoreMendsADamagedFile();
     void restoreKnowsTheNewestVersion_data();
     void restoreKnowsTheNewestVersion();
     void restoreWaitsForAnotherProcessThenSaysSo();
@@ -201,6 +202,37 @@ void TestBackup::restoreRefusesABadCopy()
     // Refused before anything else: no "before restore" copy either.
     for (const SnapshotFile& file : snapshotsOf(work))
         QVERIFY(file.kind != SnapshotKind::BeforeRestore);
+}
+
+// A file whose pages are damaged opens, but cannot be copied as a backup first: the restore keeps
+// it page by page beside itself, and puts the backup's rows in its place.
+void TestBackup::restoreMendsADamagedFile()
+{
+    WorkFolder work;
+    fill(work);
+    const QStringList saved = contents(work);
+    const QString copy = snapshotOf(work);
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT INTO recipes (\"Recipe Name\", Instructions) SELECT 'r' || i, "
+                            "printf('%.300c', 'x') FROM n"));
+    work.sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 size = QFileInfo(work.databasePath()).size();
+    overwrite(work.databasePath(), size - 4096, QByteArray(64, '\x5a'));
+    QVERIFY(work.sql(QStringLiteral("PRAGMA quick_check")) != QStringList{QStringLiteral("ok")});
+    RestoreResult result;
+    {
+        const Database database(work.databasePath());
+        result = restoreSnapshot(database, copy);
+    }
+    QVERIFY2(result.restored, qPrintable(result.message));
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA quick_check")), QStringList{QStringLiteral("ok")});
+    QCOMPARE(contents(work), saved);
+    const QStringList kept =
+        QDir(work.path()).entryList({QStringLiteral("INVENTORY.MDB.damaged *")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(result.message.contains(QStringLiteral("The damaged file is kept as \"%1\"").arg(kept[0])),
+             qPrintable(result.message));
+    QCOMPARE(QFileInfo(QDir(work.path()).filePath(kept[0])).size(), size);
 }
 
 void TestBackup::restoreKnowsTheNewestVersion_data()
