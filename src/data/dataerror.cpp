@@ -85,8 +85,9 @@ const QHash<int, QString>& errorTexts()
                         "%3). Nothing was changed: Vorn writes no import, replace or balance run into a "
                         "damaged file. Restore a good backup with File > \"Backups...\" (see \"Backups\" in "
                         "the README).")},
-        {ErrNoBackup, QStringLiteral("No backup of the database file '%1' can be made before this change: %2. "
-                                     "Nothing was changed.")},
+        {ErrNoBackup,
+         QStringLiteral("No backup of the database file '%1' can be made before this change: %2. "
+                        "Nothing was changed.")},
         {ErrForeignSchema,
          QStringLiteral("The database file '%1' in the folder '%2' holds %3 that Vorn did not make (%4): "
                         "another program put them there, and they would run their own commands whenever "
