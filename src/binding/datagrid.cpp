@@ -198,8 +198,13 @@ int DataGrid::titleWidth(int column, int lines) const
         QRect(0, 0, 1000, std::max({header->height(), header->minimumHeight(), header->sizeHint().height()}));
     if (header->isSortIndicatorShown())
         option.sortIndicator = QStyleOptionHeader::SortDown;
-    const int around = option.rect.width() -
-                       header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    // Some styles paint the label narrower than they report: the room the common style leaves
+    // beside an indicator (half the header's height) is kept at the least.
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int around =
+        std::max(option.rect.width() -
+                     header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width(),
+                 2 * margin + (header->isSortIndicatorShown() ? option.rect.height() / 2 + 2 * margin : 0));
     QFont bold = header->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);

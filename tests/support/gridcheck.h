@@ -20,14 +20,18 @@ inline QString cutInColumn(const QTableView* view, int column)
     option.rect = QRect(0, 0, header->sectionSize(column), header->height());
     if (header->isSortIndicatorShown())
         option.sortIndicator = QStyleOptionHeader::SortDown;
-    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
-    const int room = label.width();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // The narrower of the room the style reports and the one its painting leaves beside the
+    // indicator (half the header's height).
+    const int room =
+        std::min(header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width(),
+                 header->sectionSize(column) - 2 * margin -
+                     (header->isSortIndicatorShown() ? header->height() / 2 + 2 * margin : 0));
     QFont bold = header->font();
     bold.setBold(true);
     const QFontMetrics titleMetrics(bold);
     const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
     const QRect wrapped = titleMetrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, title);
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     if (wrapped.width() > room || wrapped.height() > header->height() - 2 * margin)
         return QStringLiteral("the title \"%1\" in %2 pixels (room %3, needs %4 x %5)")
             .arg(title)
