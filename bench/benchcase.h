@@ -23,12 +23,16 @@ struct BenchCase
     } files = Files::Shared;
     // The result is the table balance: the two copies are compared row by row.
     bool compareBalances = false;
-    // The reference is the balance run's per-row floor on the SQLite C API (vorn_bench_floor, a
-    // program of its own without Qt) instead of the sqlite3 command; reference only names it.
-    bool floorReference = false;
+    // The reference is a program of the benchmark's own beside it instead of the sqlite3 command
+    // (the balance run's floors on the SQLite C API, vorn_bench_floor, ...): reference names it and
+    // its arguments, the file is added last. A floor says what it did as Vorn does.
+    bool programReference = false;
     // The case's file has the balance table of layout version 1, whose amount rule is the GLOB
     // patterns alone (the file says it is of the newest version, so that Vorn works on it as it is).
     bool versionOneBalance = false;
+    // The case reads a file of the tables without rows (with Files::Shared): what starting a
+    // process of each side costs, to be taken off the times of the short cases.
+    bool emptyFile = false;
     // The case times a part of its work itself (a drag through an open window): that time is
     // reported, and the result line says more.
     bool selfTimed = false;

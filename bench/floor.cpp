@@ -1,8 +1,10 @@
-// vorn_bench_floor FILE: the balance run's per-row work done directly on the SQLite C API, as the
-// floor the benchmark measures Generate Balance against. One SELECT in stored order, a prepared
-// UPDATE for each row whose stored Balance differs from the one computed, one write transaction,
-// exact decimal arithmetic on the bytes SQLite hands over. No Qt, so that the process costs what
-// the work does. Prints "result<TAB>N rows, M written" as the benchmark's children do.
+// vorn_bench_floor [--least-work] FILE: the balance run's work done directly on the SQLite C API,
+// as the floors the benchmark measures Generate Balance against, in one write transaction with
+// exact decimal arithmetic on the bytes SQLite hands over. The per-row floor: one SELECT in stored
+// order, a prepared UPDATE for each row whose stored Balance differs from the one computed. The
+// least-work floor (--least-work): the same arithmetic as a C function in one UPDATE ... FROM a
+// materialized running balance, so that SQLite alone walks the rows. No Qt, so that the process
+// costs what the work does. Prints "result<TAB>N rows, M written" as the benchmark's children do.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -130,20 +132,9 @@ int fail(sqlite3* db, const char* what)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The per-row floor: each changed balance written by its own prepared UPDATE.
+bool perRow(sqlite3* db, long long& read, long long& written)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
-        return 2;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        return fail(db, "open");
-    sqlite3_busy_timeout(db, 5000);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(db, "begin");
     sqlite3_stmt* rows = nullptr;
     sqlite3_stmt* write = nullptr;
     if (sqlite3_prepare_v2(db,
@@ -151,19 +142,19 @@ int main(int argc, char** argv)
                            -1, &rows, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "UPDATE \"balance\" SET \"Balance\" = ?1 WHERE rowid = ?2", -1, &write,
                            nullptr) != SQLITE_OK)
-        return fail(db, "prepare");
+        return false;
     Exact sum;
     std::string text;
-    long long read = 0;
-    long long written = 0;
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(rows)) == SQLITE_ROW) {
+    bool sound = true;
+    while (sound && (step = sqlite3_step(rows)) == SQLITE_ROW) {
         Exact debit;
         Exact credit;
         if (!parse(columnText(rows, 1), debit) || !parse(columnText(rows, 2), credit) ||
             !accumulate(sum, debit, credit)) {
             std::fprintf(stderr, "row %lld: an amount beyond this program's arithmetic\n", read + 1);
-            return fail(db, "row");
+            sound = false;
+            break;
         }
         ++read;
         format(sum, text);
@@ -171,15 +162,89 @@ int main(int argc, char** argv)
             continue;
         sqlite3_bind_text(write, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         sqlite3_bind_int64(write, 2, sqlite3_column_int64(rows, 0));
-        if (sqlite3_step(write) != SQLITE_DONE)
-            return fail(db, "update");
+        sound = sqlite3_step(write) == SQLITE_DONE;
         sqlite3_reset(write);
         ++written;
     }
-    if (step != SQLITE_DONE)
-        return fail(db, "select");
     sqlite3_finalize(rows);
     sqlite3_finalize(write);
+    return sound && step == SQLITE_DONE;
+}
+
+// The running sum the least-work floor's function carries from row to row.
+struct Running
+{
+    Exact sum;
+    std::string text;
+    long long rows = 0;
+};
+
+std::string_view argumentText(sqlite3_value* value)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
+// running_balance(Debit, Credit): the balance after this row, the rows taken in the order the
+// query hands them over (stored order).
+void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    auto* running = static_cast<Running*>(sqlite3_user_data(context));
+    Exact debit;
+    Exact credit;
+    if (!parse(argumentText(arguments[0]), debit) || !parse(argumentText(arguments[1]), credit) ||
+        !accumulate(running->sum, debit, credit)) {
+        std::fprintf(stderr, "row %lld: an amount beyond this program's arithmetic\n", running->rows + 1);
+        sqlite3_result_error(context, "an amount beyond this program's arithmetic", -1);
+        return;
+    }
+    ++running->rows;
+    format(running->sum, running->text);
+    sqlite3_result_text(context, running->text.data(), static_cast<int>(running->text.size()),
+                        SQLITE_TRANSIENT);
+}
+
+// The least-work floor: one statement; the running balances are made once, in stored order, before
+// any row is written, and only the changed ones are.
+bool leastWork(sqlite3* db, long long& read, long long& written)
+{
+    Running running;
+    if (sqlite3_create_function_v2(db, "running_balance", 2, SQLITE_UTF8, &running, runningBalance, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const bool sound =
+        sqlite3_exec(
+            db,
+            "WITH running AS MATERIALIZED (SELECT rowid AS id, running_balance(\"Debit\", \"Credit\")"
+            " AS balance FROM \"balance\" ORDER BY rowid)"
+            " UPDATE \"balance\" SET \"Balance\" = running.balance FROM running"
+            " WHERE \"balance\".rowid = running.id AND \"balance\".\"Balance\" IS NOT running.balance",
+            nullptr, nullptr, nullptr) == SQLITE_OK;
+    read = running.rows;
+    written = sqlite3_changes64(db);
+    return sound;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool least = argc == 3 && std::strcmp(argv[1], "--least-work") == 0;
+    if (argc != 2 && !least) {
+        std::fprintf(stderr, "usage: %s [--least-work] FILE\n", argv[0]);
+        return 2;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(argv[argc - 1], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        return fail(db, "open");
+    sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(db, "begin");
+    long long read = 0;
+    long long written = 0;
+    if (!(least ? leastWork(db, read, written) : perRow(db, read, written)))
+        return fail(db, "balance");
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(db, "commit");
     sqlite3_close(db);

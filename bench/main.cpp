@@ -2,8 +2,9 @@
 // the sqlite3 command doing the same work on the same file, and checks that both found the same.
 //   vorn_bench [--rows N] [--folder DIR] [--only REGEX] [--repeat N]
 //                                             all cases, or those whose name matches (N from 1,000
-//                                             to 1,000,000; default 1,000,000), each side run N
-//                                             times, alternately, its median reported
+//                                             to 1,000,000; default 1,000,000), in N pairs of runs,
+//                                             each pair's first side alternating; each side's median
+//                                             time and the min and median of the pairs' ratios
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
 #include "data/newdatabase.h"
@@ -175,7 +176,10 @@ qint64 differingBalances(const QString& ours, const QString& theirs)
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    if (values.empty())
+        return 0;
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 int runOneCase(const QString& name, const QString& file)
@@ -237,12 +241,18 @@ int main(int argc, char** argv)
     for (const QString& table :
          {QStringLiteral("product"), QStringLiteral("recipes"), QStringLiteral("balance")})
         fillTable(file, table, table == QLatin1String("recipes") ? std::min<qint64>(rows, 100000) : rows);
+    // The start-up case's file: the tables and no rows.
+    const QString emptyFile = scratch.filePath(QStringLiteral("INVENTORY-empty.MDB"));
+    if (const std::string failure = schema::createDatabase(emptyFile.toStdString()); !failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        return 1;
+    }
     const QString versionOneFile = scratch.filePath(QStringLiteral("INVENTORY-v1.MDB"));
     makeVersionOneBalance(versionOneFile);
     fillTable(versionOneFile, QStringLiteral("balance"), rows);
 
-    std::printf("%-44s %10s %10s %10s %10s %7s  %s\n", "case", "vorn ms", "vorn KiB", "ref ms", "ref KiB",
-                "ratio", "same result");
+    std::printf("%-44s %10s %10s %10s %10s %7s %7s  %s\n", "case", "vorn ms", "vorn KiB", "ref ms", "ref KiB",
+                "min", "median", "same result");
     const QString self = QCoreApplication::applicationFilePath();
     const QString caseFile = scratch.filePath(QStringLiteral("case/INVENTORY.MDB"));
     const QString referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
@@ -261,25 +271,34 @@ int main(int argc, char** argv)
         }
         if (benchCase.versionOneBalance && benchCase.files == BenchCase::Files::Shared)
             ours = theirs = versionOneFile;
+        if (benchCase.emptyFile)
+            ours = theirs = emptyFile;
         // A reference that writes a file of its own writes it beside the reference file.
         const QString referenceSql =
             QString(benchCase.reference).replace(QStringLiteral("{dir}"), QFileInfo(theirs).absolutePath());
         // One argument per line, so that dot commands (.mode, .once, .import) each stand alone.
         QStringList referenceCommand{QStringLiteral("sqlite3"), theirs};
         referenceCommand << referenceSql.split(u'\n');
-        if (benchCase.floorReference)
-            referenceCommand = {QCoreApplication::applicationDirPath() + QStringLiteral("/vorn_bench_floor"),
-                                theirs};
-        // Each side runs as often as asked, alternately, and its median counts.
+        if (benchCase.programReference) {
+            const QStringList words = benchCase.reference.split(u' ', Qt::SkipEmptyParts);
+            referenceCommand = QStringList{QCoreApplication::applicationDirPath() + u'/' + words.front()}
+                               << words.mid(1) << theirs;
+        }
+        // The sides run in pairs, as many as asked, the first of a pair alternating, so that neither
+        // always meets the cache or the machine's load the other left; each pair gives a ratio.
         Timing vorn;
         Timing reference;
         std::vector<double> vornTimes;
         std::vector<double> referenceTimes;
+        std::vector<double> ratios;
         for (int run = 0; run < repeats; ++run) {
             if (benchCase.files == BenchCase::Files::FreshCopies) {
                 for (const QString& copy : {caseFile, referenceFile}) {
-                    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                                  QStringLiteral(".snapshot.MDB")})
                         QFile::remove(copy + suffix);
+                    // Snapshots of the run before: both sides start from an empty folder.
+                    QDir(copy + QStringLiteral(".backups")).removeRecursively();
                     QFile::copy(benchCase.versionOneBalance ? versionOneFile : file, copy);
                 }
                 if (benchCase.prepare)
@@ -289,20 +308,26 @@ int main(int argc, char** argv)
             timeProcess({QStringLiteral("sqlite3"), theirs,
                          QStringLiteral("SELECT count(*) FROM ") + benchCase.table},
                         output);
+            const bool referenceFirst = run % 2 == 1 && !benchCase.reference.isEmpty();
+            if (referenceFirst)
+                reference = timeProcess(referenceCommand, output);
             vorn = timeProcess(
                 {self, QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), ours}, output);
             vornTimes.push_back(
                 benchCase.selfTimed ? outputLine(vorn.output, QStringLiteral("time")).toDouble() : vorn.ms);
-            if (!benchCase.reference.isEmpty()) {
+            if (benchCase.reference.isEmpty())
+                continue;
+            if (!referenceFirst)
                 reference = timeProcess(referenceCommand, output);
-                referenceTimes.push_back(reference.ms);
-            }
+            referenceTimes.push_back(reference.ms);
+            ratios.push_back(vornTimes.back() / reference.ms);
         }
         const QString result = outputLine(vorn.output, QStringLiteral("result"));
         const double vornMs = median(vornTimes);
         if (benchCase.reference.isEmpty()) {
-            std::printf("%-44s %10.1f %10ld %10s %10s %7s  (no reference) %s\n", qPrintable(benchCase.name),
-                        vornMs, vorn.peakKiB, "-", "-", "-", qPrintable(result));
+            std::printf("%-44s %10.1f %10ld %10s %10s %7s %7s  (no reference) %s\n",
+                        qPrintable(benchCase.name), vornMs, vorn.peakKiB, "-", "-", "-", "-",
+                        qPrintable(result));
             continue;
         }
         reference.ms = median(referenceTimes);
@@ -318,17 +343,25 @@ int main(int argc, char** argv)
             const QString floor = outputLine(reference.output, QStringLiteral("result"));
             if (differing != 0)
                 same = QStringLiteral("NO: %1 balances differ (%2)").arg(differing).arg(result);
-            else if (benchCase.floorReference && floor != result)
+            else if (benchCase.programReference && floor != result)
                 same = QStringLiteral("NO: %1 against %2").arg(result, floor);
             else
                 same = QStringLiteral("yes, every balance (%1)").arg(result);
         } else {
             const QString expected = normalized(reference.output);
-            same = normalized(result) == expected ? QStringLiteral("yes (%1)").arg(expected)
+            // A long result (the rows of a sort) is shown by its count and its last value.
+            const QStringList values = expected.split(u'|');
+            const QString shown =
+                values.size() > 4
+                    ? QStringLiteral("%1 values, the last %2").arg(values.size()).arg(values.last())
+                    : expected;
+            same = normalized(result) == expected ? QStringLiteral("yes (%1)").arg(shown)
                                                   : QStringLiteral("NO: %1 against %2").arg(result, expected);
         }
-        std::printf("%-44s %10.1f %10ld %10.1f %10ld %7.2f  %s\n", qPrintable(benchCase.name), vornMs,
-                    vorn.peakKiB, reference.ms, reference.peakKiB, vornMs / reference.ms, qPrintable(same));
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-44s %10.1f %10ld %10.1f %10ld %7.2f %7.2f  %s\n", qPrintable(benchCase.name), vornMs,
+                    vorn.peakKiB, reference.ms, reference.peakKiB, ratios.front(), median(ratios),
+                    qPrintable(same));
     }
     return 0;
 }

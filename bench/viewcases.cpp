@@ -42,7 +42,7 @@ QString findNearTheEnd(const QString& path)
     return found ? QString::number(records.bookmark()) : QString();
 }
 
-// Sorted by the product name, and the first 50 rows read as the grid shows them.
+// Sorted by the product name, and the first 50 rows read as the grid shows them: their names.
 QString sortByText(const QString& path, const QLocale& locale)
 {
     QLocale::setDefault(locale);
@@ -51,13 +51,13 @@ QString sortByText(const QString& path, const QLocale& locale)
     QElapsedTimer sorting;
     sorting.start();
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
-    QString shown;
+    QStringList shown;
     for (qint64 row = 0; row < 50; ++row)
-        shown = records.value(row, 0);
+        shown << records.value(row, 0);
     std::fprintf(stderr, "sort: %lld rows, row 50 %s, the sort itself %.0f ms\n",
-                 static_cast<long long>(records.recordCount()), qPrintable(shown),
+                 static_cast<long long>(records.recordCount()), qPrintable(shown.last()),
                  static_cast<double>(sorting.nsecsElapsed()) / 1e6);
-    return shown;
+    return shown.join(u'|');
 }
 
 // The filter line's text in every field; the list's rows, count and total follow it.
@@ -87,20 +87,28 @@ QString filterByText(const QString& path)
 
 QList<BenchCase> viewCases()
 {
+    // German order is the collator's: the reference sorts by the same collation function on the
+    // SQLite C API.
+    BenchCase germanSort{QStringLiteral("sort-text-first-50-de_DE"), QStringLiteral("product"),
+                         QStringLiteral("vorn_bench_sort de_DE"), [](const QString& path) {
+                             return sortByText(path, QLocale(QStringLiteral("de_DE")));
+                         }};
+    germanSort.programReference = true;
     return {
         {QStringLiteral("find-next-near-end"), QStringLiteral("product"),
          QStringLiteral("select rowid from product where (") +
              anyFieldLike(QStringLiteral("%Product 999990%")) +
              QStringLiteral(") and rowid > 1 order by rowid limit 1"),
          findNearTheEnd},
+        // The C locale's collation is code point order, SQLite's own BINARY.
         {QStringLiteral("sort-text-first-50"), QStringLiteral("product"),
-         QStringLiteral("select \"Product Name\" from product order by \"Product Name\" limit 1 offset 49"),
+         QStringLiteral("select \"Product Name\" from product order by coalesce(\"Product Name\", ''), "
+                        "rowid limit 50"),
          [](const QString& path) { return sortByText(path, QLocale::c()); }},
-        {QStringLiteral("sort-text-first-50-de_DE"), QStringLiteral("product"),
-         QStringLiteral("select \"Product Name\" from product order by \"Product Name\" limit 1 offset 49"),
-         [](const QString& path) { return sortByText(path, QLocale(QStringLiteral("de_DE"))); }},
+        germanSort,
         {QStringLiteral("filter-text-count+total"), QStringLiteral("product"),
-         QStringLiteral("select count(*), total(\"Total Price of product\") from product where ") +
+         QStringLiteral(
+             "select count(*), coalesce(decimal_sum(\"Total Price of product\"), 0) from product where ") +
              anyFieldLike(QStringLiteral("%Product 99999%")),
          filterByText},
     };

@@ -102,13 +102,15 @@ QList<BenchCase> windowCases()
                         balanceCase,
                         BenchCase::Files::SameCopies,
                         true};
-    // The same two runs against the per-row floor on the SQLite C API, on this layout and on
-    // version 1's.
-    const auto againstFloor = [](const BenchCase& against, const char* name, bool versionOne) {
+    // The same two runs against the floors on the SQLite C API: the per-row one, on this layout and
+    // on version 1's, and the least-work one.
+    const auto againstFloor = [](const BenchCase& against, const char* name, bool versionOne,
+                                 bool leastWork = false) {
         BenchCase floor = against;
         floor.name = QString::fromLatin1(name);
-        floor.reference = QStringLiteral("vorn_bench_floor");
-        floor.floorReference = true;
+        floor.reference =
+            leastWork ? QStringLiteral("vorn_bench_floor --least-work") : QStringLiteral("vorn_bench_floor");
+        floor.programReference = true;
         floor.versionOneBalance = versionOne;
         return floor;
     };
@@ -119,6 +121,8 @@ QList<BenchCase> windowCases()
             unchanged,
             againstFloor(balance, "balance-generation, C floor", false),
             againstFloor(unchanged, "balance-generation-again, C floor", false),
+            againstFloor(balance, "balance-generation, least-work C floor", false, true),
+            againstFloor(unchanged, "balance-generation-again, least-work C floor", false, true),
             againstFloor(balance, "balance-generation v1 table, C floor", true),
             againstFloor(unchanged, "balance-generation-again v1 table, C floor", true),
             drag};
