@@ -1,6 +1,21 @@
 #include "exchange/textcheck.h"
 
+#include <cstring>
+
 namespace exchange {
+
+namespace {
+
+constexpr quint64 lowBits = 0x0101010101010101ULL;
+constexpr quint64 highBits = 0x8080808080808080ULL;
+
+// Whether one of the word's bytes is 0 (exact for words of ASCII bytes).
+bool hasZeroByte(quint64 word)
+{
+    return ((word - lowBits) & ~word & highBits) != 0;
+}
+
+} // namespace
 
 Encoding TextCheck::encoding() const
 {
@@ -53,6 +68,22 @@ bool TextCheck::feed(const char* bytes, qint64 size)
     // The UTF-8 rules are needed unless a one-byte encoding was chosen.
     const bool utf8Rules = !chosen || *chosen == Encoding::Utf8;
     for (qint64 i = 0; i < size; ++i) {
+        // Eight plain ASCII bytes at a time (no NUL, no line break, no high byte): most of a file.
+        if (continuations == 0) {
+            while (i + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, bytes + i, 8);
+                if ((word & highBits) != 0 || hasZeroByte(word) || hasZeroByte(word ^ (lowBits * '\n')) ||
+                    hasZeroByte(word ^ (lowBits * '\r')))
+                    break;
+                afterCarriageReturn = false;
+                i += 8;
+                if ((lineBytes += 8) > maxLineBytes)
+                    return lineTooLong();
+            }
+            if (i >= size)
+                break;
+        }
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (continuations > 0) {
             if (byte >= lowest && byte <= highest) {
