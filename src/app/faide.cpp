@@ -79,7 +79,8 @@ void faide::buildControls()
     buildAboutPage();
 
     Frame2 = addPage(QStringLiteral("Frame2"), QStringLiteral("Label1"), QStringLiteral("BALANCE"));
-    addLabel(Frame2, QStringLiteral("Label2"), helptexts::balanceText(), 120, 840, 4095, 2295);
+    // Taller than its first three sentences need: the line on the balance's sign follows them.
+    addLabel(Frame2, QStringLiteral("Label2"), helptexts::balanceText(), 120, 840, 4095, 3015);
 
     Frame4 = addPage(QStringLiteral("Frame4"), QStringLiteral("Label9"), QStringLiteral("RECIPES"));
     addLabel(Frame4, QStringLiteral("Label8"), helptexts::recipesText(), 120, 840, 5655, 3015);
