@@ -10,9 +10,10 @@ namespace {
 
 constexpr int saves = 200;
 
-// What both sides count once their saves are done.
-const QString savedCount =
-    QStringLiteral(R"(SELECT count(*) FROM product WHERE "Product Number" GLOB 'saved *')");
+// What both sides count once their saves are done: the rows saved, each in its own row (the
+// rowids' sum says which rows).
+const QString savedCount = QStringLiteral(
+    R"(SELECT count(*), coalesce(sum(rowid), 0) FROM product WHERE "Product Number" = 'saved ' || rowid)");
 
 // One UPDATE per save, each its own transaction, as the sqlite3 command runs them.
 QString referenceSaves()
@@ -121,7 +122,8 @@ QList<BenchCase> dataCases()
                  records.update({{field, QStringLiteral("saved %1").arg(row + 1)}});
              }
              Statement count(database.handle(), savedCount);
-             return count.step() ? QString::number(count.integer(0)) : QStringLiteral("no count");
+             return count.step() ? QStringLiteral("%1|%2").arg(count.integer(0)).arg(count.integer(1))
+                                 : QStringLiteral("no count");
          },
          BenchCase::Files::FreshCopies},
     };
