@@ -84,7 +84,13 @@ frmimport::frmimport(const QString& databasePath, const QString& file, QWidget* 
         readSource();
 }
 
-frmimport::~frmimport() = default;
+frmimport::~frmimport()
+{
+    // The dialog's own destructor hides it, which takes the focus from the File box: its
+    // editingFinished must not reach this window, already destroyed by then.
+    txtFile->removeEventFilter(this);
+    disconnect(txtFile, nullptr, this, nullptr);
+}
 
 void frmimport::buildControls()
 {
