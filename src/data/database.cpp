@@ -2,6 +2,7 @@
 
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/foreignschema.h"
 #include "data/openedfile.h"
 #include "data/schemaversion.h"
 #include "data/sqlfunctions.h"
@@ -95,6 +96,26 @@ DataError openingFailure(sqlite3* connection, const QFileInfo& file, const DataE
     return failure;
 }
 
+void refuseForeignSchema(sqlite3* connection, const QFileInfo& file)
+{
+    const QStringList foreign = foreignschema::foreignObjects(connection);
+    if (foreign.isEmpty())
+        return;
+    // Closing must not checkpoint either: the refused file is left exactly as it was.
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const auto any = [&](const char* kind) {
+        return std::any_of(foreign.cbegin(), foreign.cend(),
+                           [&](const QString& object) { return object.startsWith(QLatin1String(kind)); });
+    };
+    const bool triggers = any("trigger");
+    const bool views = any("view");
+    const QString kinds = triggers && views ? QStringLiteral("triggers and views")
+                          : triggers        ? QStringLiteral("triggers")
+                                            : QStringLiteral("views");
+    throw dataError(ErrForeignSchema,
+                    {file.fileName(), file.absolutePath(), kinds, foreign.join(QStringLiteral(", "))});
+}
+
 } // namespace
 
 void Database::Close::operator()(sqlite3* connection) const
@@ -137,6 +158,9 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
                         {QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(code))});
     }
     sqlite3_extended_result_codes(handle(), 1);
+    // No function of the program's own runs from the file's schema (a CHECK, an index, a default):
+    // only the functions SQLite holds harmless.
+    sqlite3_db_config(handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_handler(handle(), &waitForLock, this);
     registerSqlFunctions(handle()); // the collations and functions of sorting, finding and filtering
 
@@ -149,6 +173,10 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
     } catch (const DataError& error) {
         throw openingFailure(handle(), file, error);
     }
+    // Another program's triggers would run their statements in every write of this one (one on
+    // product could delete every recipe at each import), and its views stand in for tables: such a
+    // file is not opened, before anything is written into it.
+    refuseForeignSchema(handle(), file);
     // The file as it is now: from here on every write first checks that it is still at the path.
     openedFile = std::make_unique<OpenedFile>(handle(), QFile::encodeName(path));
     checkVersion();

@@ -89,11 +89,11 @@ const QHash<int, QString>& errorTexts()
          QStringLiteral("No backup of the database file '%1' can be made before this change: %2. "
                         "Nothing was changed.")},
         {ErrForeignSchema,
-         QStringLiteral("The database file '%1' in the folder '%2' holds %3 that Vorn did not make (%4): "
-                        "another program put them there, and they would run their own commands whenever "
-                        "Vorn writes into the file. It was not opened, and nothing in it was changed. Open "
-                        "it with the sqlite3 command and drop them (DROP TRIGGER or DROP VIEW with the "
-                        "name), or restore a backup.")},
+         QStringLiteral(
+             "The database file '%1' in the folder '%2' holds %3 that Vorn did not make (%4). They "
+             "would run another program's statements whenever Vorn writes into the file, so it was "
+             "not opened, and nothing in it was changed. If you know what they are for, drop them "
+             "with the sqlite3 command (DROP TRIGGER or DROP VIEW and the name).")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

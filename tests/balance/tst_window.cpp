@@ -19,8 +19,54 @@
 #include <QTableView>
 #include <QtTest>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
+
+// Whether another connection committed a change to the file since the watch began: SQLite's
+// data_version of a connection of the watch's own moves on with every commit of another one.
+class CommitWatch
+{
+public:
+    explicit CommitWatch(const WorkFolder& work)
+    {
+        sqlite3_open_v2(work.databasePath().toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+        first = version();
+    }
+    ~CommitWatch() { sqlite3_close(connection); }
+    CommitWatch(const CommitWatch&) = delete;
+    CommitWatch& operator=(const CommitWatch&) = delete;
+    bool seen() const { return version() != first; }
+
+private:
+    qint64 version() const
+    {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &query, nullptr);
+        const qint64 value = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int64(query, 0) : -1;
+        sqlite3_finalize(query);
+        return value;
+    }
+    sqlite3* connection = nullptr;
+    qint64 first = 0;
+};
+
+// A constraint that refuses every new or changed row, put into the table's text as another program
+// might (its triggers are refused on opening).
+void refuseEveryChange(const WorkFolder& work)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(work.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    const int code =
+        sqlite3_exec(db,
+                     "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = substr(sql, 1, "
+                     "length(sql) - 1) || ', CONSTRAINT \"refused\" CHECK (0))' WHERE name = "
+                     "'balance'; PRAGMA writable_schema = OFF;",
+                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(code, SQLITE_OK);
+}
 
 const QString gridMessage = QStringLiteral(
     "Please write decimal for DEBIT, CREDIT, and  SOLDE. You must write again these informations .");
@@ -459,9 +505,7 @@ void WindowTest::storedAmountsShownDigitForDigit()
                    QStringLiteral("INSERT INTO balance (Date, Debit, Credit, Balance) VALUES "
                                   "('d1', ?1, '0', ?1), ('d2', '1', '0', '1')"),
                    {stored});
-    work.sql(QStringLiteral("CREATE TABLE writes (row INTEGER)"));
-    work.sql(QStringLiteral(
-        "CREATE TRIGGER counted AFTER UPDATE ON balance BEGIN INSERT INTO writes VALUES (new.rowid); END"));
+    const CommitWatch commits(work);
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -477,7 +521,7 @@ void WindowTest::storedAmountsShownDigitForDigit()
     QCOMPARE(window.current().x(), 1);
     QCOMPARE(balanceField(work, QStringLiteral("Debit")).first(), stored);
     QCOMPARE(balanceField(work, QStringLiteral("Balance")).first(), stored);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM writes")), QStringList{"0"});
+    QVERIFY2(!commits.seen(), "a row was written");
     QVERIFY(messages.texts.isEmpty());
 }
 
@@ -565,9 +609,7 @@ void WindowTest::cellOpenedAndLeftWritesNothing()
                                    VALUES (?, ?, ?, ?, ?, ?))"),
              cells);
     insertBalanceRows(work, {"d2|b||1|0|2"});
-    work.sql(QStringLiteral("CREATE TABLE writes (row INTEGER)"));
-    work.sql(QStringLiteral(
-        "CREATE TRIGGER counted AFTER UPDATE ON balance BEGIN INSERT INTO writes VALUES (new.rowid); END"));
+    const CommitWatch commits(work);
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -580,7 +622,7 @@ void WindowTest::cellOpenedAndLeftWritesNothing()
     press(Qt::Key_Down);
     window.click("cmdUpdate");
     QCOMPARE(window.current().x(), 1);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM writes")), QStringList{"0"});
+    QVERIFY2(!commits.seen(), "a row was written");
     QCOMPARE(balanceField(work, balanceFields[column]).first(), stored);
 }
 
@@ -638,8 +680,8 @@ void WindowTest::otherStoreFailureKeepsWhatWasTyped_data()
 {
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("report"); // in the grid's own report, the one message
-    QTest::newRow("a trigger refuses new rows") << "trigger"
-                                                << "kept as it is";
+    QTest::newRow("a constraint of another program refuses new rows") << "constraint"
+                                                                      << "'refused'";
     QTest::newRow("another program holds the write lock") << "lock"
                                                           << "locked";
 }
@@ -652,9 +694,8 @@ void WindowTest::otherStoreFailureKeepsWhatWasTyped()
     QFETCH(QString, report);
     WorkFolder work;
     insertBalanceRows(work, {"d1|a||100|30|70"});
-    if (blocker == QLatin1String("trigger"))
-        work.sql(QStringLiteral(
-            "CREATE TRIGGER keep BEFORE INSERT ON balance BEGIN SELECT RAISE(ABORT, 'kept as it is'); END"));
+    if (blocker == QLatin1String("constraint"))
+        refuseEveryChange(work);
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);

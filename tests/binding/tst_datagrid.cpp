@@ -206,10 +206,6 @@ void TestDataGrid::newRecordRowOnlyWhereRowsCanBeAdded_data()
     QTest::newRow("the table") << QStringList{rows} << true;
     QTest::newRow("a field named rowid: the row number under _rowid_")
         << QStringList{QStringLiteral("ALTER TABLE balance ADD COLUMN rowid TEXT"), rows} << true;
-    QTest::newRow("a view in place of the table")
-        << QStringList{rows, QStringLiteral("ALTER TABLE balance RENAME TO stored"),
-                       QStringLiteral("CREATE VIEW balance AS SELECT * FROM stored")}
-        << false;
     QTest::newRow("a table WITHOUT ROWID")
         << QStringList{QStringLiteral("DROP TABLE balance"),
                        QStringLiteral(

@@ -15,6 +15,8 @@
 #include "recipes/frmlist2.h"
 #include "recipes/frmrecipes.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,18 +71,78 @@ private Q_SLOTS:
             QSKIP("the sqlite3 command is not installed (scripts/setup.sh)");
     }
 
+    void foreignTriggersAndViewsAreRefused_data();
+    void foreignTriggersAndViewsAreRefused();
     void failingSaveDoesNotTrapTheWindow_data();
     void failingSaveDoesNotTrapTheWindow();
     void valuesThatAreNotTextAreKept();
     void totalsKeepABinaryProductNumber();
     void inexactDeclaredTypesAreNotWritten_data();
     void inexactDeclaredTypesAreNotWritten();
-    void balanceRunCoversTheRowsItStartedWith();
-    void ignoringTriggerIsNamed();
     void unreadableTotalsAreNamed();
     void tablesWithoutUsableRowNumbersAreShown_data();
     void tablesWithoutUsableRowNumbersAreShown();
 };
+
+void TestHostile::foreignTriggersAndViewsAreRefused_data()
+{
+    QTest::addColumn<QString>("hostile");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a trigger on product that deletes the recipes")
+        << QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON product BEGIN DELETE FROM recipes; END;")
+        << QStringLiteral("holds triggers that Vorn did not make (trigger \"wipe\" on product)");
+    QTest::newRow("a view") << QStringLiteral("CREATE VIEW cheap AS SELECT * FROM product;")
+                            << QStringLiteral("holds views that Vorn did not make (view \"cheap\")");
+    QTest::newRow("Vorn's own trigger name with another program's statements")
+        << QStringLiteral("DROP TRIGGER recipe_cost_choice_forget; CREATE TRIGGER recipe_cost_choice_forget "
+                          "AFTER DELETE ON recipes BEGIN DELETE FROM product; END;")
+        << QStringLiteral("(trigger \"recipe_cost_choice_forget\" on recipes)");
+}
+
+// The window and the command line refuse the file before anything runs in it, and leave it byte for
+// byte as it was.
+void TestHostile::foreignTriggersAndViewsAreRefused()
+{
+    QFETCH(QString, hostile);
+    QFETCH(QString, named);
+    WorkFolder work;
+    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('Soup')"));
+    sqlite3Command(work, hostile + QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+    QFile csv(QDir(work.path()).filePath(QStringLiteral("in.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Product Name\nFlour\n");
+    csv.close();
+    const auto digest = [&] {
+        QFile file(work.databasePath());
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                   : QByteArray();
+    };
+    const QByteArray before = digest();
+    {
+        MessageLog messages;
+        frmrecipes window;
+        window.show();
+        QVERIFY(!messages.texts.isEmpty());
+        QVERIFY2(messages.texts[0].contains(named), qPrintable(messages.texts[0]));
+        QVERIFY2(messages.texts[0].contains(QStringLiteral("nothing in it was changed")),
+                 qPrintable(messages.texts[0]));
+        window.unload();
+    }
+    QProcess vorn;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    vorn.setProcessEnvironment(environment);
+    vorn.setWorkingDirectory(work.path());
+    vorn.start(qEnvironmentVariable("VORN_BINARY"),
+               {QStringLiteral("--import"), QStringLiteral("product"), QStringLiteral("in.csv")});
+    QVERIFY(vorn.waitForFinished(30000));
+    QCOMPARE(vorn.exitCode(), 1);
+    const QString said = QString::fromUtf8(vorn.readAllStandardError());
+    QVERIFY2(said.contains(named), qPrintable(said));
+    QCOMPARE(digest(), before);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("1")});
+}
 
 void TestHostile::failingSaveDoesNotTrapTheWindow_data()
 {
@@ -88,18 +150,21 @@ void TestHostile::failingSaveDoesNotTrapTheWindow_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("hostile");
     QTest::addColumn<QString>("toldOnOpening"); // empty: nothing
-    const QString refusingTrigger = QStringLiteral(
-        "CREATE TRIGGER keep BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'kept as it is'); END;");
-    QTest::newRow("recipes, trigger")
-        << factory<frmrecipes>() << QStringLiteral("recipes") << refusingTrigger << QString();
-    QTest::newRow("products, trigger")
-        << factory<frmproduct>() << QStringLiteral("product") << refusingTrigger << QString();
-    QTest::newRow("balance, trigger")
-        << factory<frmbalance>() << QStringLiteral("balance") << refusingTrigger << QString();
-    QTest::newRow("recipes, a view in place of the table")
+    // A constraint that refuses any text in the field the test types into, written into the table's
+    // text as another program might (a trigger or a view of another program is refused on opening).
+    const QString refusingCheck = QStringLiteral(
+        "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 1) || "
+        "', CONSTRAINT \"refused\" CHECK (\"%1\" IS NULL))' WHERE name = '%2'; PRAGMA writable_schema = "
+        "OFF;");
+    QTest::newRow("recipes, constraint")
         << factory<frmrecipes>() << QStringLiteral("recipes")
-        << QStringLiteral("ALTER TABLE %1 RENAME TO stored; CREATE VIEW %1 AS SELECT * FROM stored;")
-        << QStringLiteral("'recipes' is not a table but a view");
+        << refusingCheck.arg(QStringLiteral("Recipe Name"), QStringLiteral("%1")) << QString();
+    QTest::newRow("products, constraint")
+        << factory<frmproduct>() << QStringLiteral("product")
+        << refusingCheck.arg(QStringLiteral("Product Name"), QStringLiteral("%1")) << QString();
+    QTest::newRow("balance, constraint")
+        << factory<frmbalance>() << QStringLiteral("balance")
+        << refusingCheck.arg(QStringLiteral("Descriptions"), QStringLiteral("%1")) << QString();
 }
 
 // Close keeps asking: No goes on editing with the text still there, Yes closes and loses it.
@@ -259,55 +324,6 @@ void TestHostile::inexactDeclaredTypesAreNotWritten()
     QCOMPARE(work.sql(stored), before);
 }
 
-// A trigger that adds a row for every balance written, up to 50 rows: the run covers the three
-// rows it started with.
-void TestHostile::balanceRunCoversTheRowsItStartedWith()
-{
-    WorkFolder work;
-    work.sql(
-        QStringLiteral("INSERT INTO balance (Date, Debit, Credit) VALUES ('a', '10', ''), ('b', '5', '1'), "
-                       "('c', '', '2')"));
-    sqlite3Command(work,
-                   QStringLiteral("CREATE TRIGGER more AFTER UPDATE ON balance WHEN (SELECT count(*) FROM "
-                                  "balance) < 50 BEGIN INSERT INTO balance (Date) VALUES ('added'); END;"));
-    const Database database;
-    const BalanceRun run = generateBalance(database);
-    QVERIFY2(!run.failure, run.failure ? qPrintable(run.failure->message()) : "");
-    QCOMPARE(run.rowsRead, 3);
-    QCOMPARE(work.sql(QStringLiteral("SELECT Balance FROM balance WHERE Date <> 'added' ORDER BY rowid")),
-             QStringList({"10", "14", "12"}));
-}
-
-// A trigger that silently drops changes: the user is told, and nothing is taken for stored.
-void TestHostile::ignoringTriggerIsNamed()
-{
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('Soup')"));
-    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('a', '10')"));
-    sqlite3Command(
-        work,
-        QStringLiteral("CREATE TRIGGER drop1 BEFORE UPDATE ON recipes BEGIN SELECT RAISE(IGNORE); END;"
-                       "CREATE TRIGGER drop2 BEFORE UPDATE ON balance BEGIN SELECT RAISE(IGNORE); END;"));
-    MessageLog messages;
-    {
-        frmrecipes window;
-        window.show();
-        changeValue(window, QStringLiteral("Stew"));
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
-        QCOMPARE(messages.texts.size(), 1);
-        QVERIFY2(messages.texts[0].contains(QStringLiteral("trigger")), qPrintable(messages.texts[0]));
-        QVERIFY2(!messages.texts[0].contains(QStringLiteral("deleted")), qPrintable(messages.texts[0]));
-        messages.answers = {platform::MessageAnswer::Yes};
-        window.unload();
-    }
-    const Database database;
-    const BalanceRun run = generateBalance(database);
-    QVERIFY2(run.failure, "a run whose balances a trigger dropped was called done");
-    QVERIFY2(run.failure->message().contains(QStringLiteral("trigger")), qPrintable(run.failure->message()));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Balance, \"Recipe Name\" FROM balance, recipes")),
-             QStringList{"<null>|Soup"});
-}
-
 // Totals another program wrote that are no number: the figure takes the 6 and says what it left out,
 // in the same words in the product list and in the totals window.
 void TestHostile::unreadableTotalsAreNamed()
@@ -354,13 +370,6 @@ void TestHostile::tablesWithoutUsableRowNumbersAreShown_data()
     QTest::addColumn<QString>("hostile");
     QTest::addColumn<QString>("named"); // in the one message on opening; empty: no message
     const QString rows = QStringLiteral("('a', 'first', '1'), ('b', 'second', '2'), ('c', 'third', '3')");
-    QTest::newRow("balance, a view in place of the table")
-        << factory<frmbalance>()
-        << QStringLiteral(
-               "INSERT INTO balance (Date, Descriptions, Debit) VALUES %1; ALTER TABLE balance RENAME "
-               "TO stored; CREATE VIEW balance AS SELECT * FROM stored;")
-               .arg(rows)
-        << QStringLiteral("'balance' is not a table but a view");
     QTest::newRow("balance WITHOUT ROWID")
         << factory<frmbalance>()
         << QStringLiteral(
