@@ -36,8 +36,11 @@ void requireSoundFile(const Database& database)
         found = error.text;
     }
     ignoreChecks(false);
-    if (found != QLatin1String("ok"))
-        throw damaged(database, found);
+    if (found != QLatin1String("ok")) {
+        // The check's own heading and line break say nothing to the user.
+        found.remove(QStringLiteral("*** in database main ***"));
+        throw damaged(database, found.simplified());
+    }
 }
 
 } // namespace

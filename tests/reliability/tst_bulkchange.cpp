@@ -126,6 +126,7 @@ void TestBulkChange::damagedFileIsNeverWritten()
     }
     QVERIFY2(said.contains(QStringLiteral("'INVENTORY.MDB' in the folder '%1' is damaged").arg(work.path())),
              qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("(SQLite's check of it reports: Page ")), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("Nothing was changed")), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("File > \"Backups...\"")), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("README")), qPrintable(said));
