@@ -65,7 +65,7 @@ void SplashTest::enterHandsOverAtOnceAndOnce()
     QVERIFY(visibleWindows<frmSplash>().isEmpty());
     // Unloaded with its timer, so it can never hand over a second time.
     VORN_TRY_VERIFY(!started.screen && !started.timer);
-    QTest::qWait(frmSplash::handOverMs + 500);
+    QTest::qWait(frmSplash::handOverMs + 500); // room for a second hand-over that must not come
     QCOMPARE(visibleWindows<debut>().size(), 1);
 }
 

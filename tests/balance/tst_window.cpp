@@ -817,7 +817,7 @@ void WindowTest::firstRowAfterAddOnEmptyTable()
     Window window;
     QVERIFY(window.activated);
     window.click("cmdAdd");
-    QTest::qWait(20);
+    QTest::qWait(20); // room for a key press that must not come, as in addOnEmptyTableDoesNothing
     window.clickCell(0, 0);
     typeCells({"02/03/2024", "Gift", "", "100"});
     press(Qt::Key_Down);

@@ -108,7 +108,7 @@ void TestDataGrid::addOnAnEmptyTableDoesNothing()
     QWidget* focusBefore = QApplication::focusWidget();
     const bool adding = window.data()->recordset().isAdding();
     window.add();
-    QTest::qWait(50);
+    QTest::qWait(50); // room for a focus change or a new row that must not come
     QCOMPARE(QApplication::focusWidget(), focusBefore);
     QCOMPARE(window.data()->recordset().isAdding(), adding);
     QCOMPARE(balanceRows(work), QStringList());

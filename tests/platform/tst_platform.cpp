@@ -296,7 +296,7 @@ void TestPlatform::uncaughtErrorIsShownAndTheProgramGoesOn()
     QVERIFY(messages.texts.isEmpty()); // not inside the event that failed
     QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
     VORN_TRY_VERIFY(!messages.texts.isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // room for a second report that must not come
     QCOMPARE(messages.texts, QStringList{QStringLiteral("The file went away.")});
     QCOMPARE(failing.events, 2);
     QCOMPARE(typed->text(), QStringLiteral("kept"));

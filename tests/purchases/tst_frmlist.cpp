@@ -204,7 +204,7 @@ void TestProductList::anEmptyTableShowsZeros()
     WorkFolder work;
     MessageLog messages;
     ProductList list;
-    QTest::qWait(50);
+    QTest::qWait(50); // room for a count or a message that must not come: an empty table shows 0
     QCOMPARE(list.window.Text2->text(), QStringLiteral("0"));
     QCOMPARE(list.window.Text1->text(), QStringLiteral("0"));
     QVERIFY(messages.texts.isEmpty());

@@ -738,8 +738,7 @@ void TestPurchaseWindow::focusStaysWhereAMessageLeftIt()
     click(&purchase.window, "cmdAdd");
     QCOMPARE(shownText, expectedMessage::enterPriceAndQuantityToAdd);
     QVERIFY(reactivate(purchase.window));
-    QTest::qWait(200); // time for the activation to arrive
-    QCOMPARE(QApplication::focusWidget(), box(&purchase.window, 6));
+    VORN_TRY_VERIFY(QApplication::focusWidget() == box(&purchase.window, 6)); // once the activation arrives
 }
 
 void TestPurchaseWindow::commandKeysTypeNothing_data()
