@@ -732,7 +732,8 @@ void TestPurchaseWindow::focusStaysWhereAMessageLeftIt()
     QString shownText;
     ModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         shownText = box->text();
-        QTest::qWait(50);
+        // Closing an active box is what activates the window again.
+        QVERIFY(QTest::qWaitForWindowActive(box));
         box->accept();
     });
     click(&purchase.window, "cmdAdd");

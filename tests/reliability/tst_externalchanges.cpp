@@ -188,10 +188,10 @@ void TestExternalChanges::windowGoesOn()
 
     QVERIFY(runOtherProgram(work, changeSql(change, scenario.table)));
     scenario.scroll(*window);
-    QTest::qWait(100); // a failure raised while painting is reported once the paint is done
+    QTest::qWait(100); // room for a second report, which must not come, from painting the rows
     QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(scenario.printButton)),
                       Qt::LeftButton);
-    QTest::qWait(100);
+    QTest::qWait(100); // and from printing them
     // One report of what could not be read, however often the rows were painted and printed.
     QVERIFY2(messages.texts.size() <= 1, qPrintable(messages.texts.join(u'\n')));
     if (scenario.updateButton)

@@ -91,7 +91,9 @@ void TestTwoProcesses::balanceRunWhileAnotherProgramWrites()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto writer = startOtherWriter(work, theirs);
     QVERIFY(writer);
-    QTest::qWait(20); // let the other program get going
+    // The run starts once the other program has written its first row, so that the two overlap.
+    VORN_TRY_VERIFY(work.sql(QStringLiteral("SELECT count(*) > 0 FROM balance WHERE Date = 'theirs'")) ==
+                    QStringList{QStringLiteral("1")});
     QTest::mouseClick(button(window, "Command1fdgfdgretretret"), Qt::LeftButton);
     QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(180000));
     QCOMPARE(writer->exitCode(), 0);
