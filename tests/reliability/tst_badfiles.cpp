@@ -8,7 +8,6 @@
 #include "recipes/frmrecipes.h"
 #include "testrunner.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -27,23 +26,6 @@ using WindowFactory = std::function<std::unique_ptr<platform::Form>()>;
 template <typename W> WindowFactory factory()
 {
     return [] { return std::make_unique<W>(); };
-}
-
-QByteArray fileDigest(const QString& path)
-{
-    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
-        return QByteArrayLiteral("<not a regular file>"); // reading a named pipe would wait for ever
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<no file>");
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 // Makes the kind of bad file in the work folder.

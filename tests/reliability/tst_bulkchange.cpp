@@ -10,7 +10,6 @@
 #include "fixture.h"
 #include "testrunner.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,21 +18,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QByteArray digest(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<no file>");
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 struct Finished
 {
@@ -108,7 +92,7 @@ void TestBulkChange::damagedFileIsNeverWritten()
     WorkFolder work;
     damage(work);
     writeFile(QDir(work.path()).filePath(QStringLiteral("in.csv")), "Product Name\nFlour\n");
-    const QByteArray before = digest(work.databasePath());
+    const QByteArray before = fileDigest(work.databasePath());
     QString said;
     if (!arguments.isEmpty()) {
         const Finished finished = runVorn(work, arguments);
@@ -130,7 +114,7 @@ void TestBulkChange::damagedFileIsNeverWritten()
     QVERIFY2(said.contains(QStringLiteral("Nothing was changed")), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("File > \"Backups...\"")), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("README")), qPrintable(said));
-    QCOMPARE(digest(work.databasePath()), before);
+    QCOMPARE(fileDigest(work.databasePath()), before);
     QVERIFY(!QFile::exists(work.databasePath() + QStringLiteral("-wal")) ||
             QFileInfo(work.databasePath() + QStringLiteral("-wal")).size() == 0);
 }

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -105,6 +106,23 @@ QString accessFixture(const QString& name, std::source_location caller)
     else
         QTest::qSkip(missing.constData(), caller.file_name(), static_cast<int>(caller.line()));
     return {};
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        return QByteArrayLiteral("<not a regular file>");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<no file>");
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
 }
 
 QStringList pdfPages(const QString& pdfPath)

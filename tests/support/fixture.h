@@ -70,6 +70,13 @@ public:
 // A case that may skip runs as a CTest entry of its own (OWN_ENTRIES of vorn_add_test).
 QString accessFixture(const QString& name, std::source_location caller = std::source_location::current());
 
+// A file's SHA-256 in hex, "<no file>" when it cannot be read, "<not a regular file>" for a pipe or
+// a device (reading a named pipe would wait for ever): a test compares it before and after.
+QByteArray fileDigest(const QString& path);
+
+// Writes content as the whole of the file at path (a failure fails the case).
+void writeFile(const QString& path, const QByteArray& content);
+
 // The text of every page of a PDF file, as pdftotext lays it out; ligature glyphs ("ﬂ") read as
 // their letters.
 QStringList pdfPages(const QString& pdfPath);
