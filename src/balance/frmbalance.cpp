@@ -154,9 +154,10 @@ void frmbalance::buildButtons()
         return created;
     };
     cmdAdd = button("cmdAdd", QStringLiteral("&Add"), 360, 975, [this] { cmdAdd_Click(); });
-    Command1gfh = button("Command1gfh", QStringLiteral("&Print"), 1440, 975, [this] { Command1gfh_Click(); });
-    Command1fdgfdgretretret = button("Command1fdgfdgretretret", QStringLiteral("&Generate Balance"), 2520,
-                                     1095, [this] { Command1fdgfdgretretret_Click(); });
+    printBalanceButton =
+        button("Command1gfh", QStringLiteral("&Print"), 1440, 975, [this] { printBalanceButton_Click(); });
+    generateBalanceButton = button("Command1fdgfdgretretret", QStringLiteral("&Generate Balance"), 2520, 1095,
+                                   [this] { generateBalanceButton_Click(); });
     cmdDelete = button("cmdDelete", QStringLiteral("&Delete"), 3720, 975, [this] { cmdDelete_Click(); });
     cmdRefresh = button("cmdRefresh", QStringLiteral("&Refresh"), 4800, 975, [this] { cmdRefresh_Click(); });
     cmdUpdate = button("cmdUpdate", QStringLiteral("&Update"), 5880, 975, [this] { cmdUpdate_Click(); });
@@ -196,7 +197,7 @@ bool frmbalance::Form_Closing()
     return BoundWindow::Form_Closing();
 }
 
-void frmbalance::Command1gfh_Click()
+void frmbalance::printBalanceButton_Click()
 {
     HandlerScope running;
     closeCellEditor();
@@ -224,7 +225,7 @@ platform::TableContent frmbalance::balanceSheetContent() const
 
 // The running balance is computed on the table itself, in one transaction, from the rows as the
 // grid shows them; the grid then shows the result, its current cell the Balance of the new-record row.
-void frmbalance::Command1fdgfdgretretret_Click()
+void frmbalance::generateBalanceButton_Click()
 {
     HandlerScope running;
     closeCellEditor();

@@ -29,8 +29,8 @@ private:
     void cmdRefresh_Click() override;
     bool Form_Closing() override;
     void cmdAdd_Click();
-    void Command1gfh_Click();
-    void Command1fdgfdgretretret_Click();
+    void printBalanceButton_Click();
+    void generateBalanceButton_Click();
     void grdDataGrid_Error(int dataErr, int& response);
 
     void closeCellEditor();
@@ -40,8 +40,8 @@ private:
     BalanceRun runGeneration();
 
     QPushButton* cmdAdd;
-    QPushButton* Command1gfh;
-    QPushButton* Command1fdgfdgretretret;
+    QPushButton* printBalanceButton;
+    QPushButton* generateBalanceButton;
     QPushButton* cmdDelete;
     QPushButton* cmdRefresh;
     QPushButton* cmdUpdate;

@@ -224,7 +224,7 @@ void frmproduct::Command1_Click()
 
 // The totals of all products: the current product is checked and saved as Update does, then every
 // product's total is summed and shown with its projections.
-void frmproduct::Command2rgfdg_Click()
+void frmproduct::totalOfAllButton_Click()
 {
     HandlerScope running;
     if (onUntouchedNewProduct()) {

@@ -31,7 +31,7 @@ public:
     enum BoxIndex { PriceBox = 5, QuantityBox = 6, TotalBox = 7, StoreBox = 8 };
     QLineEdit* g1;
     DataControl* Data1;
-    QPushButton* Command2rgfdg;
+    QPushButton* totalOfAllButton;
     QPushButton* cmdAdd;
     QPushButton* cmdDelete;
     QPushButton* cmdRefresh;
@@ -45,7 +45,7 @@ protected:
     void cmdUpdate_Click() override;
     void cmdClose_Click() override;
     void Command1_Click();
-    void Command2rgfdg_Click();
+    void totalOfAllButton_Click();
 
     void datPrimaryRS_Reposition() override;
     void Form_Activate() override;

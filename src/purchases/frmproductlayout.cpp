@@ -206,10 +206,10 @@ void frmproduct::buildProduct()
         previous = next;
     }
 
-    Command2rgfdg = new platform::WrappingButton(QStringLiteral("&Total price of all products"), this);
-    Command2rgfdg->setObjectName(QStringLiteral("Command2rgfdg"));
-    placeTwips(Command2rgfdg, 4950, 4050, 1755, 540);
-    connect(Command2rgfdg, &QPushButton::clicked, this, &frmproduct::Command2rgfdg_Click);
+    totalOfAllButton = new platform::WrappingButton(QStringLiteral("&Total price of all products"), this);
+    totalOfAllButton->setObjectName(QStringLiteral("Command2rgfdg"));
+    placeTwips(totalOfAllButton, 4950, 4050, 1755, 540);
+    connect(totalOfAllButton, &QPushButton::clicked, this, &frmproduct::totalOfAllButton_Click);
 
     datPrimaryRS->setRecordSource(QStringLiteral("product"));
     datPrimaryRS->setCaption(QStringLiteral(" Use this bar for naviguate between the products."));
@@ -240,5 +240,5 @@ void frmproduct::buildButtons()
     button(Command1, "Command1", "&List", 3480, 1095, &frmproduct::Command1_Click);
     button(cmdUpdate, "cmdUpdate", "&Update", 4680, 975, &frmproduct::cmdUpdate_Click);
     button(cmdClose, "cmdClose", "&Close", 5760, 975, &frmproduct::cmdClose_Click);
-    Command2rgfdg->setAutoDefault(false);
+    totalOfAllButton->setAutoDefault(false);
 }

@@ -189,10 +189,10 @@ void frmrecipes::buildButtons()
     cmdAdd = button("cmdAdd", "&Add", picButtons, &frmrecipes::cmdAdd_Click);
     cmdDelete = button("cmdDelete", "&Delete", picButtons, &frmrecipes::cmdDelete_Click);
     cmdRefresh = button("cmdRefresh", "&Refresh", picButtons, &frmrecipes::cmdRefresh_Click);
-    Command1fdgfdg = button("Command1fdgfdg", "&Print", picButtons, &frmrecipes::Command1fdgfdg_Click);
-    Command1dsf = button("Command1dsf", "&List", picButtons, &frmrecipes::Command1dsf_Click);
+    printRecipeButton = button("Command1fdgfdg", "&Print", picButtons, &frmrecipes::printRecipeButton_Click);
+    listRecipesButton = button("Command1dsf", "&List", picButtons, &frmrecipes::listRecipesButton_Click);
     cmdUpdate = button("cmdUpdate", "&Update", picButtons, &frmrecipes::cmdUpdate_Click);
-    QPushButton* bar[] = {cmdAdd, cmdDelete, cmdRefresh, Command1fdgfdg, Command1dsf, cmdUpdate};
+    QPushButton* bar[] = {cmdAdd, cmdDelete, cmdRefresh, printRecipeButton, listRecipesButton, cmdUpdate};
     for (int i = 0; i < 6; ++i)
         placeTwips(bar[i], 960 * i, 0, 975, 420);
     // On the window itself, in front of the right end of the button bar.
@@ -235,7 +235,7 @@ platform::TextReport frmrecipes::printedRecipe() const
 }
 
 // Prints the recipe the window shows, as its boxes show it; with no recipe there is nothing to print.
-void frmrecipes::Command1fdgfdg_Click()
+void frmrecipes::printRecipeButton_Click()
 {
     if (!datPrimaryRS->isOpen())
         return;
@@ -249,7 +249,7 @@ void frmrecipes::Command1fdgfdg_Click()
 // there is the list's own data error). The steps work on the list's own grid and data control;
 // this window's unsaved changes are not saved, so the list shows what the table holds. Only the
 // first recipe of an empty book is stored first: a list of nothing would not open at all.
-void frmrecipes::Command1dsf_Click()
+void frmrecipes::listRecipesButton_Click()
 {
     HandlerScope running;
     if (datPrimaryRS->holdsTypedOverEmptySet()) {

@@ -37,9 +37,9 @@ private:
     void buildNavigationBar();
     void buildButtons();
     void cmdAdd_Click();
-    void Command1fdgfdg_Click(); // Print
-    void Command1dsf_Click();    // List
-    void mnuCost_Click();        // Ctrl+K: what the recipe shown costs
+    void printRecipeButton_Click(); // Print
+    void listRecipesButton_Click(); // List
+    void mnuCost_Click();           // Ctrl+K: what the recipe shown costs
     void txtFields_OpenWhole(int index);
     Recipe shownRecipe() const;
     QString boxText(int index) const;
@@ -56,8 +56,8 @@ private:
     QPushButton* cmdAdd;
     QPushButton* cmdDelete;
     QPushButton* cmdRefresh;
-    QPushButton* Command1fdgfdg;
-    QPushButton* Command1dsf;
+    QPushButton* printRecipeButton;
+    QPushButton* listRecipesButton;
     QPushButton* cmdUpdate;
     QPushButton* cmdClose;
     // The products' name index that the list and the cost window wait for on a large file: kept
