@@ -4,6 +4,7 @@
 #include "data/dataerror.h"
 #include "data/decimal.h"
 #include "data/recordset.h"
+#include "data/runningbalance.h"
 #include "data/statement.h"
 
 #include <QCoreApplication>
@@ -48,14 +49,12 @@ QString bytesText(sqlite3_value* value)
     return QString::fromUtf8(bytes ? bytes : "", sqlite3_value_bytes(value));
 }
 
-// An amount as stored: canonical decimal text, or empty (or NULL) for 0.
+// An amount as stored (balanceAmount).
 std::optional<Decimal> storedAmount(sqlite3_value* value)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const std::string_view text(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(value)));
-    if (text.empty())
-        return Decimal();
-    return Decimal::parseStored(text);
+    return balanceAmount(
+        std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(value))));
 }
 
 // Why a stored amount cannot take part: no number at all, or one beyond exact arithmetic.
@@ -96,9 +95,8 @@ void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
     const std::optional<Decimal> credit = storedAmount(arguments[2]);
     if (!credit)
         return stop(unreadableAmount(tr("Credit"), bytesText(arguments[2])));
-    std::optional<Decimal> balance = debit->subtracted(*credit);
-    if (balance && run.rows > 0)
-        balance = balance->added(run.previous);
+    std::optional<Decimal> balance =
+        nextBalance(run.rows > 0 ? std::optional<Decimal>(run.previous) : std::nullopt, *debit, *credit);
     if (!balance)
         return stop(tr("its balance is too large to be kept."));
     run.previous = *balance;
@@ -147,12 +145,14 @@ private:
 // flattened into the UPDATE, which would call the function again per row), NULL where the stored
 // Balance is the one computed; only the other rows are then looked up and written (the write lock
 // is held throughout, so the stored one cannot change in between).
-const QString balanceUpdate = QStringLiteral(
-    R"(WITH "running"("id", "new") AS MATERIALIZED ()"
-    R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance") FROM "balance" )"
-    R"(ORDER BY rowid) )"
-    R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
-    R"(WHERE "running"."new" IS NOT NULL AND "balance".rowid = "running"."id")");
+const QString balanceUpdate =
+    QStringLiteral(
+        R"(WITH "running"("id", "new") AS MATERIALIZED ()"
+        R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance") FROM "balance" )"
+        R"(ORDER BY %1) )"
+        R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
+        R"(WHERE "running"."new" IS NOT NULL AND "balance".rowid = "running"."id")")
+        .arg(QLatin1String(balanceRowOrder));
 
 QString dateOf(const Database& database, qint64 key)
 {

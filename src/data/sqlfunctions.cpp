@@ -354,6 +354,20 @@ void dateKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_text(context, iso.constData(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
 }
 
+// vorn_month_key(text): the month a text reads as a date of, as the integer yyyymm, or NULL; an
+// integer, so that grouping a million products by month compares no texts.
+void monthKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const auto order = *static_cast<const SlashedDateOrder*>(sqlite3_user_data(context));
+    const std::optional<int> key =
+        text ? sqlorder::dateKey(viewOf(text, sqlite3_value_bytes(arguments[0])), order) : std::nullopt;
+    if (key)
+        sqlite3_result_int(context, *key / 100);
+    else
+        sqlite3_result_null(context);
+}
+
 template <typename T> void destroy(void* pointer)
 {
     delete static_cast<T*>(pointer);
@@ -376,5 +390,8 @@ void registerSqlFunctions(sqlite3* connection)
                                containsFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "vorn_date_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                new SlashedDateOrder(slashedDateOrder(locale)), dateKeyFunction, nullptr,
+                               nullptr, destroy<SlashedDateOrder>);
+    sqlite3_create_function_v2(connection, "vorn_month_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               new SlashedDateOrder(slashedDateOrder(locale)), monthKeyFunction, nullptr,
                                nullptr, destroy<SlashedDateOrder>);
 }

@@ -19,6 +19,7 @@ struct sqlite3;
 //   vorn_contains(text, needle, whole)  case-insensitive for every script: 1 when text contains
 //                        needle (whole: equals it), else 0
 //   vorn_date_key(text)  the date a text reads as, as "yyyy-MM-dd", or NULL
+//   vorn_month_key(text) the month of that date as the integer yyyymm, or NULL
 // Registering again takes the default locale anew (tests switch it).
 void registerSqlFunctions(sqlite3* connection);
 

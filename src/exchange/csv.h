@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/csvfield.h"
 #include "exchange/textcheck.h"
 
 #include <QByteArray>
@@ -12,10 +13,8 @@ class QIODevice;
 
 namespace exchange {
 
-// Appends one field in RFC 4180 form: quoted when it holds the delimiter, a quote, a line break
-// or leading or trailing blanks, with its quotes doubled. An empty text is written as "" so that
-// it reads back apart from a missing value (NULL), which is written as nothing.
-void appendCsvField(QByteArray& out, std::string_view utf8, char delimiter, bool isNull = false);
+// One field in RFC 4180 form (data/csvfield.h).
+using ::appendCsvField;
 
 // One record read from CSV text.
 struct CsvRecord

@@ -18,11 +18,6 @@
 
 namespace exchange {
 
-char proposedDelimiter(const QLocale& locale)
-{
-    return locale.decimalPoint() == QStringLiteral(",") ? ';' : ',';
-}
-
 namespace {
 
 // The rows as a list shows them: its filter, its order (equal values in stored order).

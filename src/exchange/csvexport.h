@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/csvfield.h"
 #include "data/querydescription.h"
 #include "exchange/tablefields.h"
 
@@ -20,8 +21,8 @@ struct ExportOptions
     QueryDescription rows;
 };
 
-// The delimiter to propose: semicolon where the locale's decimal separator is a comma.
-char proposedDelimiter(const QLocale& locale = QLocale());
+// The delimiter to propose (data/csvfield.h).
+using ::proposedDelimiter;
 
 struct ExportResult
 {
