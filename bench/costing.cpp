@@ -3,13 +3,13 @@
 // recipe list's first opening on a file without the index; the type-ahead of choosing a product
 // by hand; and the list's Cost column scrolled over a thousand recipes.
 #include "benchcase.h"
+#include "costing/recipecosting.h"
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
 #include "recipes/frmlist2.h"
 #include "recipes/recipecostcolumn.h"
-#include "recipes/recipecosting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

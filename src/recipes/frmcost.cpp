@@ -1,12 +1,12 @@
 #include "recipes/frmcost.h"
 
+#include "costing/nameindexbuild.h"
 #include "data/dataerror.h"
 #include "platform/clocktext.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/tablereport.h"
 #include "platform/twips.h"
-#include "recipes/nameindexbuild.h"
 #include "recipes/productchooser.h"
 #include "recipes/recipecostcolumn.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "costing/recipecosting.h"
 #include "platform/form.h"
-#include "recipes/recipecosting.h"
 
 #include <memory>
 

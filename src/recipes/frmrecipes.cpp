@@ -3,6 +3,7 @@
 #include "binding/datacontrol.h"
 #include "binding/handlerscope.h"
 #include "binding/textbinding.h"
+#include "costing/nameindexbuild.h"
 #include "data/dataerror.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
@@ -13,7 +14,6 @@
 #include "recipes/frmlist2.h"
 #include "recipes/frmwholetext.h"
 #include "recipes/limitedtextedit.h"
-#include "recipes/nameindexbuild.h"
 #include "recipes/recipereports.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "recipes/productchooser.h"
 
+#include "costing/recipecosting.h"
 #include "data/dataerror.h"
 #include "platform/messagebox.h"
-#include "recipes/recipecosting.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>

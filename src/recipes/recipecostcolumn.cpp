@@ -1,10 +1,10 @@
 #include "recipes/recipecostcolumn.h"
 
 #include "binding/rowreader.h"
+#include "costing/nameindexbuild.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
-#include "recipes/nameindexbuild.h"
 
 namespace {
 
@@ -52,22 +52,6 @@ void RecipeCostColumn::readAgain(const Database& database)
     fileVersion = version;
 }
 
-QString RecipeCostColumn::cellText(const costing::RecipeCost& cost)
-{
-    if (cost.lines.isEmpty())
-        return QString();
-    QString text;
-    if (cost.totalTooLarge)
-        text = QStringLiteral("too large");
-    else if (cost.leftOutCount < cost.lines.size())
-        text = cost.total.toRegionalText();
-    if (cost.leftOutCount > 0) {
-        const QString leftOut = QStringLiteral("(%1 left out)").arg(cost.leftOutCount);
-        text = text.isEmpty() ? leftOut : text + u' ' + leftOut;
-    }
-    return text;
-}
-
 // Called while the grid paints: a failure is shown in the cell, and kept like a figure, so that it
 // is not met again at every paint.
 const RecipeCostColumn::Shown& RecipeCostColumn::shownFor(const RecordSet& records, qint64 row)
@@ -99,7 +83,7 @@ const RecipeCostColumn::Shown& RecipeCostColumn::shownFor(const RecordSet& recor
         const QString ingredients = records.value(row, records.fieldIndex(ingredientsField));
         const costing::RecipeCost cost = costing::costRecipe(*products, recipe, ingredients);
         ++costedCount;
-        Shown shown{cellText(cost), QString()};
+        Shown shown{costing::summaryText(cost), QString()};
         if (cost.leftOutCount > 0)
             shown.toolTip = QStringLiteral("Left out of the total: %1 of %2 ingredient lines. The recipe's "
                                            "Cost window (Ctrl+K in the Recipe window) says why.")

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binding/recordsetmodel.h"
-#include "recipes/recipecosting.h"
+#include "costing/recipecosting.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,8 +13,8 @@ class Database;
 class NameIndexBuild;
 
 // The "Cost" column of the recipe list: each recipe's total as the cost window works it out,
-// followed by how many lines it leaves out ("12.40 (2 left out)"). A recipe is costed when its row
-// is first shown, and the figure is kept by recipe until the file changes, so that scrolling a
+// followed by how many lines it leaves out (costing::summaryText: "12.40 (2 left out)"). A recipe is costed
+// when its row is first shown, and the figure is kept by recipe until the file changes, so that scrolling a
 // long list costs each recipe once. While the products' name index is made (the first costing of
 // a large file) the cells show pendingText, and costsShown is called once the figures can be had.
 class RecipeCostColumn
@@ -31,9 +31,6 @@ public:
     // program, another program) has written to the file since, the kept figures are forgotten:
     // recipes or products may have changed.
     void readAgain(const Database& connection);
-
-    // What the column shows for a recipe's cost.
-    static QString cellText(const costing::RecipeCost& cost);
 
     qint64 recipesCosted() const { return costedCount; }
 

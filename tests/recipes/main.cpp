@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv)
 {
-    return runTestClasses(argc, argv,
-                          {newRecipeLayoutTest, newRecipeWindowTest, newRecipeListTest, newLongTextsTest});
+    return runTestClasses(
+        argc, argv,
+        {newRecipeLayoutTest, newRecipeWindowTest, newRecipeListTest, newLongTextsTest, newCostWindowTest});
 }

@@ -4,6 +4,7 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/recordsetmodel.h"
+#include "costing/nameindexbuild.h"
 #include "data/database.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
@@ -12,7 +13,6 @@
 #include "recipes/frmcost.h"
 #include "recipes/frmlist2.h"
 #include "recipes/frmrecipes.h"
-#include "recipes/nameindexbuild.h"
 #include "recipes/recipecostcolumn.h"
 #include "recipes/recipereports.h"
 
@@ -35,6 +35,7 @@ QObject* newRecipeLayoutTest();
 QObject* newRecipeWindowTest();
 QObject* newRecipeListTest();
 QObject* newLongTextsTest();
+QObject* newCostWindowTest();
 
 inline const QString soupIngredients = QStringLiteral("4 onions\r\n1 l broth\r\nbutter");
 
@@ -55,6 +56,15 @@ inline QStringList recipeRows(const WorkFolder& work)
     return work.sql(
         QStringLiteral("SELECT \"Recipe Name\", Date, Time, Ingredients, Instructions FROM recipes "
                        "ORDER BY rowid"));
+}
+
+inline void addProduct(const WorkFolder& work, const QString& name, const QString& price,
+                       const QString& date = {})
+{
+    work.sql(
+        QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") )"
+                       "VALUES (?, ?, ?)"),
+        {name, price, date});
 }
 
 inline QWidget* box(const QWidget& window, int index)

@@ -65,14 +65,6 @@ struct ActiveList
     QString countCaption() const { return control<QLabel>(&window, QStringLiteral("Label1"))->text(); }
 };
 
-void addProduct(const WorkFolder& work, const QString& name, const QString& price, const QString& date)
-{
-    work.sql(
-        QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") )"
-                       "VALUES (?, ?, ?)"),
-        {name, price, date});
-}
-
 } // namespace
 
 void TestRecipeList::listShowsEveryRecipeAndTheCount()
@@ -469,7 +461,7 @@ void TestRecipeList::costColumnShowsTheCostWindowsTotal()
 
     const Database database(work.databasePath());
     frmcost window(database, 2, QStringLiteral("Costed"), ingredients);
-    QCOMPARE(RecipeCostColumn::cellText(window.cost()), shown);
+    QCOMPARE(costing::summaryText(window.cost()), shown);
     if (window.cost().leftOutCount < window.cost().lines.size())
         QVERIFY(shown.startsWith(window.cost().total.toRegionalText()));
 }
@@ -557,7 +549,7 @@ void TestRecipeList::costsShownOnceTheIndexIsMade()
     const QString ingredients = QStringLiteral("300 g flour\r\n2 eggs\r\nSalt");
     addRecipe(work, {QStringLiteral("Bread"), QString(), QString(), ingredients, QString()});
     const QString expected =
-        RecipeCostColumn::cellText(costing::costRecipe(Database(work.databasePath()), 1, ingredients));
+        costing::summaryText(costing::costRecipe(Database(work.databasePath()), 1, ingredients));
     ActiveList list;
     QSignalSpy shownAgain(list.table()->model(), &QAbstractItemModel::dataChanged);
     QCOMPARE(list.cost(0), RecipeCostColumn::pendingText);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Refuses an #include that points up or sideways between the program's layers.
 
-Layers, lowest first: platform <- data <- binding <- subsystems <- app. A folder may include its
-own headers and those of lower layers; the subsystems never include each other; nothing of src/
-includes from tools/, and tools/ sees the storage core only. Every quoted include is resolved as
+Layers, lowest first: platform <- data <- binding <- costing <- subsystems <- app. A folder may
+include its own headers and those of lower layers; the subsystems never include each other; nothing
+of src/ includes from tools/, and tools/ and costing (the windowless reckoning that the subsystems
+share) see the storage core only. Every quoted include is resolved as
 the compiler does: beside the file first, then in the include folders its target is compiled
 with (read from the build's compile_commands.json; without one, src/). A header is resolved with
 the folders of the sources beside it. A folder of src/ that is not listed here is refused until it
@@ -15,17 +16,18 @@ import re
 import shlex
 import sys
 
-RANKS = {"platform": 0, "data": 1, "binding": 2, "purchases": 3, "recipes": 3, "balance": 3,
-         "backup": 3, "exchange": 3, "app": 4}
-TOOLS_MAY_INCLUDE = {"data"}
+RANKS = {"platform": 0, "data": 1, "binding": 2, "costing": 2.5, "purchases": 3, "recipes": 3,
+         "balance": 3, "backup": 3, "exchange": 3, "app": 4}
+# Layers that may include only these, whatever their rank.
+MAY_INCLUDE_ONLY = {"tools": {"data"}, "costing": {"data"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 
 def allowed(owner: str, target: str) -> bool:
     if owner == target:
         return True
-    if owner == "tools":
-        return target in TOOLS_MAY_INCLUDE
+    if owner in MAY_INCLUDE_ONLY:
+        return target in MAY_INCLUDE_ONLY[owner]
     if target not in RANKS:
         return False
     return RANKS[target] < RANKS[owner]

@@ -1,4 +1,4 @@
-#include "recipes/recipecosting.h"
+#include "costing/recipecosting.h"
 
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -337,6 +337,22 @@ QStringList productNamesStartingWith(const Database& database, const QString& ty
     while (names.step())
         found << names.text(0);
     return found;
+}
+
+QString summaryText(const RecipeCost& cost)
+{
+    if (cost.lines.isEmpty())
+        return QString();
+    QString text;
+    if (cost.totalTooLarge)
+        text = QStringLiteral("too large");
+    else if (cost.leftOutCount < cost.lines.size())
+        text = cost.total.toRegionalText();
+    if (cost.leftOutCount > 0) {
+        const QString leftOut = QStringLiteral("(%1 left out)").arg(cost.leftOutCount);
+        text = text.isEmpty() ? leftOut : text + u' ' + leftOut;
+    }
+    return text;
 }
 
 void rememberChoice(const Database& database, qint64 recipeKey, const QString& ingredientName,

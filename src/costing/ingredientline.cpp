@@ -1,7 +1,7 @@
-#include "recipes/ingredientline.h"
+#include "costing/ingredientline.h"
 
+#include "costing/kitchenmeasures.h"
 #include "data/regionalamount.h"
-#include "recipes/kitchenmeasures.h"
 
 #include <QHash>
 #include <QRegularExpression>

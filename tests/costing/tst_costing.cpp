@@ -1,21 +1,10 @@
+#include "costing/nameindexbuild.h"
+#include "costing/recipecosting.h"
 #include "data/database.h"
 #include "fixture.h"
-#include "platform/printservice.h"
-#include "platform/tablereport.h"
-#include "recipes/frmcost.h"
-#include "recipes/frmrecipes.h"
-#include "recipes/nameindexbuild.h"
-#include "recipes/productchooser.h"
-#include "recipes/recipecostcolumn.h"
-#include "recipes/recipecosting.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTableWidget>
 #include <memory>
 #include <sqlite3.h>
 
@@ -50,8 +39,6 @@ private slots:
     void nameIndexBuildStoppedLeavesNoIndex();
     void nameIndexNotMadeInAMovedFile_data();
     void nameIndexNotMadeInAMovedFile();
-    void costWindowWaitsForTheIndex();
-    void costWindowFromTheRecipeWindow();
     void productsChosenByHandAreReadAsMatchingReadsThem_data();
     void productsChosenByHandAreReadAsMatchingReadsThem();
 
@@ -541,110 +528,6 @@ void TestCosting::nameIndexNotMadeInAMovedFile()
     QVERIFY(!costing::hasNameIndex(database));
     QCOMPARE(linesOf(costing::costRecipe(database, -1, QStringLiteral("1 kg flour"), QLocale::c())),
              (QStringList{"Flour|1.5", "1.5"}));
-}
-
-// While the index is made, the cost window lists the lines with "…" for product and cost, and
-// nothing to choose, copy or print; then it shows what the costing says.
-void TestCosting::costWindowWaitsForTheIndex()
-{
-    const AtOnceBelow limit(0);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
-    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
-    const Database database(work.databasePath());
-    // 300 g at 1.20 a kilogram, half a litre at 0.99 a litre; the other three lines bought nowhere.
-    const QString leftOut = QStringLiteral("|No product of that name was bought.");
-    const QStringList expected = {"Flour|0.36", "Milk|0.495", leftOut, leftOut, leftOut, "0.855"};
-    frmcost window(database, -1, QStringLiteral("Pancakes"), panCakes);
-    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
-    auto* copy = window.findChild<QPushButton*>(QStringLiteral("cmdCopy"));
-    QVERIFY(window.waitingForIndex());
-    QCOMPARE(grid->rowCount(), expected.size() - 1);
-    QCOMPARE(grid->item(0, 3)->text(), RecipeCostColumn::pendingText);
-    QCOMPARE(grid->item(0, 5)->text(), RecipeCostColumn::pendingText);
-    QVERIFY(!copy->isEnabled());
-    QTRY_VERIFY(!window.waitingForIndex());
-    QCOMPARE(linesOf(window.cost()), expected);
-    QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("Flour"));
-    QCOMPARE(grid->item(0, 5)->text(),
-             Decimal::parse(QStringLiteral("0.36"), QLocale::c())->toRegionalText());
-    QVERIFY(copy->isEnabled());
-}
-
-// Ctrl+K in the Recipe window opens the cost window over what the boxes show, with the product
-// each line matched; a product chosen there by hand (typed ahead from the bought names, read as
-// the matching reads names) costs its line and is kept for the recipe; Print prints the lines, the
-// total and what is left out.
-void TestCosting::costWindowFromTheRecipeWindow()
-{
-    WorkFolder work;
-    for (const auto& [name, price] : {std::pair{"Flour", "1.2"},
-                                      {"Rice", "3"},
-                                      {"Milk", "0.99"},
-                                      {"Onion rings", "4"},
-                                      {"Onions", "0.5"},
-                                      {"Orange", "0.7"}})
-        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
-    work.sql(
-        QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
-        {QStringLiteral("Pancakes"), QStringLiteral("300 g rice flour\r\n1/2 l milk\r\n2 shallots\r\nSalt")});
-    MessageLog messages;
-    frmrecipes recipes;
-    recipes.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&recipes));
-
-    QString total;
-    QStringList firstRow;
-    QStringList offered;
-    QString refusedText;
-    QString chosenRow;
-    whenShown<frmcost>([&](frmcost* window) {
-        total = window->findChild<QLabel*>(QStringLiteral("lblTotal"))->text();
-        auto* grid = window->findChild<QTableWidget*>(QStringLiteral("grdCost"));
-        for (int column = 0; column < grid->columnCount(); ++column)
-            firstRow << grid->item(0, column)->text();
-        // The shallots' product chosen by hand: "rhubarb" refused with what was typed kept, then
-        // "onion" typed and the second name offered taken with the keys.
-        grid->selectRow(2);
-        whenShown<ProductChooser>([&](ProductChooser* chooser) {
-            auto* box = control<QLineEdit>(chooser, QStringLiteral("txtProduct"));
-            auto* list = control<QListWidget>(chooser, QStringLiteral("lstProducts"));
-            box->clear();
-            QTest::keyClicks(box, QStringLiteral("rhubarb"));
-            QTest::keyClick(box, Qt::Key_Return);
-            refusedText = chooser->isVisible() ? box->text() : QString();
-            box->clear();
-            QTest::keyClicks(box, QStringLiteral("onion"));
-            for (int row = 0; row < list->count(); ++row)
-                offered << list->item(row)->text();
-            QTest::keyClick(box, Qt::Key_Down);
-            QTest::keyClick(box, Qt::Key_Down);
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdChoose")), Qt::LeftButton);
-        chosenRow = grid->item(2, 3)->text() + u'|' + grid->item(2, 5)->text();
-        const platform::TableReport printed = window->printedCost();
-        QCOMPARE(printed.content().rowCount, 4);
-        QCOMPARE(printed.content().footerLines.first(), QStringLiteral("Total: 1.855 (1 line left out)"));
-        QVERIFY(printed.content().footerLines.last().contains(QStringLiteral("Salt")));
-        QTest::keyClick(window, Qt::Key_Escape);
-    });
-    QTest::keySequence(&recipes, QKeySequence(Qt::CTRL | Qt::Key_K));
-    VORN_TRY_VERIFY(!total.isEmpty());
-    QCOMPARE(total, QStringLiteral("Total: 0.855 (2 lines left out)"));
-    QCOMPARE(firstRow, (QStringList{"300 g rice flour", "300", "g", "Flour", "1.2", "0.36"}));
-    QCOMPARE(refusedText, QStringLiteral("rhubarb"));
-    QCOMPARE(messages.texts, QStringList{QStringLiteral("No product named \"rhubarb\" was bought.")});
-    QCOMPARE(offered, (QStringList{"Onion rings", "Onions"}));
-    QCOMPARE(chosenRow, QStringLiteral("Onions (chosen)|1"));
-    VORN_TRY_VERIFY(!recipes.findChild<frmcost*>());
-    QCOMPARE(
-        work.sql(QStringLiteral(R"(SELECT "Recipe", "Ingredient", "Product Name" FROM recipe_cost_choice)")),
-        QStringList{QStringLiteral("1|shallots|Onions")});
-    // The chosen product stays chosen the next time.
-    QCOMPARE(costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("2 Shallots"), QLocale::c())
-                 .total.toCanonicalText(),
-             QStringLiteral("1"));
 }
 
 // A name typed by hand is read as the matching reads names; the type-ahead offers the names that

@@ -1,4 +1,4 @@
-#include "recipes/kitchenmeasures.h"
+#include "costing/kitchenmeasures.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
-#include "recipes/nameindexbuild.h"
+#include "costing/nameindexbuild.h"
 
+#include "costing/recipecosting.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
 #include "data/yieldingwrite.h"
-#include "recipes/recipecosting.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "costing/ingredientline.h"
 #include "data/decimal.h"
 #include "data/filedate.h"
-#include "recipes/ingredientline.h"
 
 #include <QHash>
 #include <QList>
@@ -88,6 +88,11 @@ private:
     QHash<QString, std::optional<Purchase>> known;
     SlashedDateOrder dateOrder = slashedDateOrder(); // of the locale at the lookup's start
 };
+
+// A cost in a few characters, for a column or a list: the total in the regional form, followed by
+// how many lines it leaves out ("12.40 (2 left out)"); "too large" for a sum the exact type cannot
+// hold; empty for a recipe of no lines.
+QString summaryText(const RecipeCost& cost);
 
 // Costs a recipe's ingredients. recipeKey is the recipe's rowid (for the products chosen by hand
 // for it), or -1 for a recipe not stored yet.
