@@ -4,13 +4,11 @@ frames them on a virtual X display, the first time and the second. Centres are c
 xwininfo's inner areas: both windows wear the same title bar."""
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -26,13 +24,9 @@ def centre(desktop, window):
 
 
 def main():
-    require_tools("about_centred", "Xvfb", "openbox", "xdotool", "xwininfo")
-    folder = tempfile.mkdtemp(prefix="vorn-about-")
-    desktop = None
-    try:
-        subprocess.run([NEWDB, os.path.join(folder, "INVENTORY.MDB")], check=True, capture_output=True)
-        desktop = Desktop()
-        vorn, main_window = desktop.start_vorn([VORN], cwd=folder)
+    with session("about_centred", "xwininfo") as desktop:
+        subprocess.run([NEWDB, os.path.join(desktop.folder, "INVENTORY.MDB")], check=True, capture_output=True)
+        vorn, main_window = desktop.start_vorn([VORN], cwd=desktop.folder)
         for opening in ("first", "second"):
             desktop.activate(main_window)
             desktop.keys("alt+h", "a")
@@ -47,10 +41,6 @@ def main():
             print(f"about_centred: {opening} opening centred at {about_x, about_y}")
         desktop.exit_vorn(vorn, main_window)
         print("about_centred: 1 passed, 0 failed")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

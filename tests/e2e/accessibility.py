@@ -5,25 +5,14 @@ that show a value (the main window's date and clock) expose that value as their 
 what it is in their description. Run inside a D-Bus session of its own (dbus-run-session)."""
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, private_accessibility_bus, require_tools  # noqa: E402
+from xdesktop import accessible_objects, session, wait_until_or_none  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
-
-
-def accessible_objects(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        yield from accessible_objects(node.getChildAtIndex(i), depth + 1)
 
 
 def vorn_labels(pyatspi):
@@ -48,40 +37,28 @@ def described(labels, what):
 def settled_labels(pyatspi, seconds=120):
     """The labels once the date and the time have both been described: the bus hands the tree
     over in pieces, and a loaded machine may show it half built for a while."""
-    deadline = time.monotonic() + seconds
-    labels = None
-    while time.monotonic() < deadline:
+    read = [None]
+
+    def settled():
         try:
-            labels = vorn_labels(pyatspi)
+            read[0] = vorn_labels(pyatspi)
         except Exception:  # an object gone while it was read (GLib.GError and the like): read again
-            labels = None
-        if labels and all(described(labels, what) for what in ("Date", "Time")):
-            return labels
-        time.sleep(0.3)
-    if labels is None:
+            read[0] = None
+        return read[0] and all(described(read[0], what) for what in ("Date", "Time"))
+
+    wait_until_or_none(settled, seconds)
+    if read[0] is None:
         raise AssertionError("vorn's main window did not reach the accessibility bus")
-    return labels
+    return read[0]
 
 
 def main():
-    require_tools("accessibility", "Xvfb", "openbox", "xdotool")
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
-        print("accessibility: no D-Bus session (run it through dbus-run-session)")
-        sys.exit(77)
-    try:
-        runtime = private_accessibility_bus()
+    with session("accessibility", accessibility=True) as desktop:
         import pyatspi
-    except ImportError:
-        print("accessibility: python3-pyatspi is not installed (scripts/setup.sh --tests)")
-        sys.exit(77)
-    work = tempfile.mkdtemp(prefix="vorn-a11y-")
-    desktop = None
-    try:
-        subprocess.run([NEWDB, os.path.join(work, "INVENTORY.MDB")], check=True, capture_output=True)
-        desktop = Desktop()
+        subprocess.run([NEWDB, os.path.join(desktop.folder, "INVENTORY.MDB")], check=True, capture_output=True)
         # The bus is started on demand: it runs before the program looks for it.
         pyatspi.Registry.getDesktop(0)
-        desktop.start_vorn([VORN], cwd=work, env=dict(desktop.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+        desktop.start_vorn([VORN], cwd=desktop.folder, env=desktop.environment(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
         labels = settled_labels(pyatspi)
         for what in ("Date", "Time"):
             shown = described(labels, what)
@@ -89,11 +66,6 @@ def main():
             assert re.search(r"\d", shown[0]) and shown[0] != what, f"the {what} label hides its value: {shown}"
         assert not [name for name, _ in labels if name in ("Date", "Time")], f"a value hidden by a name: {labels}"
         print(f"accessibility: date {shown[0]!r} and the clock read as values; 1 passed, 0 failed")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -5,14 +5,12 @@ adds a manual one; another program deletes rows; Restore of the manual one, conf
 them back and keeps a "before restore" copy. Usage: backups.py VORN NEWDB"""
 import glob
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools, wait_until  # noqa: E402
+from xdesktop import session, wait_until  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
@@ -27,18 +25,15 @@ def recipes(path):
 
 
 def main():
-    require_tools("backups", "Xvfb", "openbox", "xdotool")
-    root = tempfile.mkdtemp(prefix="vorn-backups-")
-    desktop = None
-    try:
+    with session("backups") as desktop:
+        root = desktop.folder
         database = os.path.join(root, "data", "INVENTORY.MDB")
         os.mkdir(os.path.dirname(database))
         subprocess.run([NEWDB, database], check=True, capture_output=True)
         with sqlite3.connect(database) as db:
             db.executemany('INSERT INTO recipes ("Recipe Name") VALUES (?)', [("Gratin",), ("Clafoutis",)])
         folder = database + ".backups"
-        desktop = Desktop()
-        env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env = desktop.environment("C.UTF-8", HOME=root)
 
         def start():
             return desktop.start_vorn([VORN, database], env=env, cwd=root)
@@ -76,10 +71,6 @@ def main():
         assert len(snapshots(folder, "daily")) == 1, os.listdir(folder)
         desktop.exit_vorn(vorn, main_window)
         print("backups: the daily snapshot, Back up now and Restore work from the keyboard")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -5,15 +5,12 @@ a click on a column title sorts the list. What the grid shows is read back by co
 cell (Ctrl+C) and reading the clipboard with xclip. Runs on a virtual X display (Xvfb, openbox)
 driven with xdotool."""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -21,10 +18,8 @@ PRODUCTS = ["Oat milk", "Butter", "Rhubarb", "Flour", "apples"]
 
 
 def main():
-    require_tools("find_sort", "Xvfb", "openbox", "xdotool", "xclip")
-    work = tempfile.mkdtemp(prefix="vorn-find-")
-    desktop = None
-    try:
+    with session("find_sort", "xclip") as desktop:
+        work = desktop.folder
         database = os.path.join(work, "INVENTORY.MDB")
         subprocess.run([NEWDB, database], check=True, capture_output=True)
         db = sqlite3.connect(database)
@@ -35,9 +30,7 @@ def main():
         db.commit()
         db.close()
 
-        desktop = Desktop()
-        vorn, main_window = desktop.start_vorn([VORN], cwd=work,
-                                               env=dict(desktop.env, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+        vorn, main_window = desktop.start_vorn([VORN], cwd=work, env=desktop.environment("C.UTF-8"))
         desktop.activate(main_window)
         desktop.keys("alt+p", "u")
         purchase = desktop.wait_window("Purchase")
@@ -60,10 +53,10 @@ def main():
         # A click on the first column's title sorts by name (in the C locale: capitals first).
         # The filter line takes 52 pixels and the title row about 30; the name column starts after
         # the 18 pixels of the record selectors.
+        unsorted = desktop.grab() if os.environ.get("FIND_SORT_SHOT") else None
         desktop.xdotool("mousemove", "--window", products, "60", str(52 + 14), "click", "1")
-        if os.environ.get("FIND_SORT_SHOT"):
-            time.sleep(0.8)  # painted
-            subprocess.run(["import", "-window", "root", os.environ["FIND_SORT_SHOT"]], env=desktop.env)
+        if unsorted:
+            desktop.screenshot(os.environ["FIND_SORT_SHOT"], unlike=unsorted)
         desktop.keys("ctrl+Home")
         first = desktop.copy_current()
         assert first == "Butter", f"sorted by name, the first product is {first!r}"
@@ -74,10 +67,6 @@ def main():
         desktop.keys("alt+c")
         desktop.wait_gone("List of all products")
         assert vorn.poll() is None, "vorn ended"
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(work, ignore_errors=True)
     print("find_sort: 1 passed, 0 failed")
 
 

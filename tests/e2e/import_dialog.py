@@ -6,15 +6,12 @@ amounts read as the Purchase window reads them and totals in the form it writes 
 file is then read with sqlite3. Runs on a virtual X display (Xvfb, openbox) driven
 with xdotool. Usage: import_dialog.py VORN NEWDB"""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
@@ -38,10 +35,8 @@ def products(path):
 
 
 def main():
-    require_tools("import_dialog", "Xvfb", "openbox", "xdotool")
-    work = tempfile.mkdtemp(prefix="vorn-import-")
-    desktop = None
-    try:
+    with session("import_dialog") as desktop:
+        work = desktop.folder
         database = os.path.join(work, "INVENTORY.MDB")
         subprocess.run([NEWDB, database], check=True, capture_output=True)
         before = len(products(database))
@@ -49,10 +44,8 @@ def main():
         with open(csv, "wb") as file:
             file.write(CSV)
 
-        desktop = Desktop()
         # Qt takes the regional forms from LANG with its own locale data.
-        env = dict(desktop.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                   LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
+        env = desktop.environment("de_DE.UTF-8", HOME=work)
         vorn, main_window = desktop.start_vorn([VORN], cwd=work, env=env)
         desktop.activate(main_window)
         desktop.keys("alt+f", "i")
@@ -66,8 +59,7 @@ def main():
         desktop.wait_gone("Import from")
         if os.environ.get("IMPORT_DIALOG_SHOT"):
             desktop.activate(importing)
-            time.sleep(0.5)
-            subprocess.run(["import", "-window", "root", os.environ["IMPORT_DIALOG_SHOT"]], env=desktop.env)
+            desktop.screenshot(os.environ["IMPORT_DIALOG_SHOT"])
         # The focus back in the import window (activate waits for it), not in the closing file dialog.
         desktop.activate(importing)
         desktop.keys("alt+m", "Down")  # Amounts: regional, the item after the stored form
@@ -79,10 +71,6 @@ def main():
         assert stored[before:] == EXPECTED, stored[before:]
         desktop.exit_vorn(vorn, main_window)
         print(f"import_dialog: {len(EXPECTED)} rows came in through File > Import..., as sqlite3 reads them")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

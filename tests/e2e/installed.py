@@ -10,10 +10,9 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 BUILD = sys.argv[1]
 
@@ -72,17 +71,14 @@ def refused_import_into_damaged(vorn, folder):
 
 
 def main():
-    require_tools("installed", "Xvfb", "openbox", "xdotool")
-    root = tempfile.mkdtemp(prefix="vorn-installed-")
-    desktop = None
-    try:
+    with session("installed") as desktop:
+        root = desktop.folder
         prefix = os.path.join(root, "usr")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
         entry = open(os.path.join(prefix, "share/applications/vorn.desktop")).read()
         command = next(line.split("=", 1)[1] for line in entry.splitlines() if line.startswith("Exec="))
         assert os.path.exists(os.path.join(prefix, "share/icons/hicolor/scalable/apps/vorn.svg"))
 
-        desktop = Desktop()
         home = os.path.join(root, "home")
         os.mkdir(home)
         env = dict(desktop.env, HOME=home, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
@@ -104,10 +100,6 @@ def main():
         refused_export(os.path.join(prefix, "bin", "vorn"), os.path.join(home, "Vorn"))
         refused_import_into_damaged(os.path.join(prefix, "bin", "vorn"), os.path.join(home, "Vorn"))
         print("installed: 1 passed, 0 failed")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

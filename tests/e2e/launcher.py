@@ -15,10 +15,9 @@ import shutil
 import stat
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import require_tools, session, wait_until  # noqa: E402
 
 SCRIPT = sys.argv[1]
 CHOSEN = sys.argv[2] if len(sys.argv) > 2 else None
@@ -97,15 +96,14 @@ def mode(path):
 
 
 def wait_message_or_end(desktop, process, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    """vorn's message window, or None once the launcher has ended without one."""
+    def shown():
         found = [window for window in desktop.find("Vorn") if desktop.role(window) == "message"]
         if found:
-            return found[0]
-        if process.poll() is not None:
-            return None
-        time.sleep(0.1)
-    raise AssertionError("no message window and the launcher still runs")
+            return found
+        return process.poll() is not None and [None]
+
+    return wait_until(shown, seconds, "no message window and the launcher still runs")[0]
 
 
 def run_case(desktop, root, case):
@@ -167,36 +165,26 @@ def run_case(desktop, root, case):
 
 
 def main():
-    require_tools("launcher", "Xvfb", "openbox", "xdotool")
     if CHOSEN:
         cases = [case for case in CASES if case[0] == CHOSEN]
         assert cases, f"launcher: no case named {CHOSEN!r}"
         require_tools("launcher", "unshare")
     else:
         cases = [case for case in CASES if not case[4]]
-    desktop = Desktop()
     failed = []
     skipped = []
-    try:
+    with session("launcher") as desktop:
         for case in cases:
-            root = tempfile.mkdtemp(prefix="vorn-launcher-")
             try:
-                run_case(desktop, root, case)
+                run_case(desktop, desktop.new_folder("vorn-launcher-case-"), case)
             except Skipped as reason:
                 print(f"launcher: {case[0]}: skipped: {reason}")
                 skipped.append(case[0])
             except AssertionError as error:
                 print(f"launcher: FAIL: {error}")
                 failed.append(case[0])
-                # A program left running by a failed case must not answer for the next one.
-                for process in desktop.processes[2:]:
-                    if process.poll() is None:
-                        process.terminate()
-                        process.wait(timeout=10)
-            finally:
-                shutil.rmtree(root, ignore_errors=True)
-    finally:
-        desktop.close()
+            # A program left running by a failed case must not answer for the next one.
+            desktop.end_programs()
     print(f"launcher: {len(cases) - len(failed) - len(skipped)} passed, {len(failed)} failed, "
           f"{len(skipped)} skipped")
     sys.exit(1 if failed else 77 if skipped else 0)

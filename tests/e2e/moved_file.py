@@ -5,14 +5,12 @@ lets the window be closed when the user chooses to lose the change, and ends wit
 as it was and no -wal or -shm of the file it had open left at the path. Runs on a virtual X
 display (Xvfb, openbox) driven with xdotool."""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -34,15 +32,15 @@ def recipe_names(path):
         db.close()
 
 
-def replaced_file_is_left_alone(root):
-    path = os.path.join(root, "INVENTORY.MDB")
-    other = os.path.join(root, "kept elsewhere.MDB")
-    make_database(path, "Lentil stew")
-    make_database(other, "Borscht")
+def main():
+    with session("moved_file") as desktop:
+        root = desktop.folder
+        path = os.path.join(root, "INVENTORY.MDB")
+        other = os.path.join(root, "kept elsewhere.MDB")
+        make_database(path, "Lentil stew")
+        make_database(other, "Borscht")
 
-    desktop = Desktop()
-    try:
-        vorn, main = desktop.start_vorn([VORN], cwd=root, env=dict(desktop.env, LANG="C", LC_ALL="C"))
+        vorn, main = desktop.start_vorn([VORN], cwd=root, env=desktop.environment("C"))
         desktop.activate(main)
         desktop.keys("alt+r", "e")
         window = desktop.wait_window("RECIPES")
@@ -60,20 +58,9 @@ def replaced_file_is_left_alone(root):
         desktop.answer_message("alt+y")
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main)
-    finally:
-        desktop.close()
-    leftovers = [name for name in os.listdir(root) if name.endswith(("-wal", "-shm"))]
-    assert leftovers == [], leftovers
-    assert recipe_names(path) == ["Borscht"], recipe_names(path)
-
-
-def main():
-    require_tools("moved_file", "Xvfb", "openbox", "xdotool")
-    root = tempfile.mkdtemp(prefix="vorn-moved-")
-    try:
-        replaced_file_is_left_alone(root)
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
+        leftovers = [name for name in os.listdir(root) if name.endswith(("-wal", "-shm"))]
+        assert leftovers == [], leftovers
+        assert recipe_names(path) == ["Borscht"], recipe_names(path)
     print("moved_file: 1 passed, 0 failed")
 
 

@@ -5,15 +5,13 @@ and the working folder's own INVENTORY.MDB is left alone. A named file that is m
 reported, and neither it nor anything beside it is created. Runs on a virtual X display (Xvfb,
 openbox) driven with xdotool."""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
@@ -34,7 +32,7 @@ def open_recipes(desktop, arguments, folder):
     return vorn, main
 
 
-def named_file_is_written(root):
+def named_file_is_written(desktop, root):
     work = os.path.join(root, "work")
     other = os.path.join(root, "Other place #2")
     os.makedirs(work)
@@ -44,23 +42,19 @@ def named_file_is_written(root):
     for path in (home_file, named):
         subprocess.run([NEWDB, path], check=True, capture_output=True)
 
-    desktop = Desktop()
-    try:
-        vorn, main = open_recipes(desktop, [os.path.relpath(named, work)], work)
-        window = desktop.wait_window("RECIPES")
-        desktop.activate(window)
-        desktop.xdotool("type", "--delay", "40", "Pea soup")
-        desktop.keys("alt+F4")  # what was typed over the empty table becomes its first record
-        desktop.wait_gone("RECIPES")
-        assert not desktop.find("Vorn"), "a message box came up"
-        desktop.exit_vorn(vorn, main)
-    finally:
-        desktop.close()
+    vorn, main = open_recipes(desktop, [os.path.relpath(named, work)], work)
+    window = desktop.wait_window("RECIPES")
+    desktop.activate(window)
+    desktop.xdotool("type", "--delay", "40", "Pea soup")
+    desktop.keys("alt+F4")  # what was typed over the empty table becomes its first record
+    desktop.wait_gone("RECIPES")
+    assert not desktop.find("Vorn"), "a message box came up"
+    desktop.exit_vorn(vorn, main)
     assert recipe_names(named) == ["Pea soup"], recipe_names(named)
     assert recipe_names(home_file) == [], "the working folder's file was written"
 
 
-def missing_named_file_is_reported(root):
+def missing_named_file_is_reported(desktop, root):
     """The message's words are checked by tst_badfiles; here the real program shows it."""
     work = os.path.join(root, "work")
     os.makedirs(work, exist_ok=True)
@@ -68,26 +62,19 @@ def missing_named_file_is_reported(root):
     os.makedirs(other)
     missing = os.path.join(other, "missing.db")
 
-    desktop = Desktop()
-    try:
-        vorn, _ = open_recipes(desktop, [missing], work)
-        desktop.answer_message("Return")
-        assert vorn.poll() is None, "vorn ended"
-    finally:
-        desktop.close()
+    vorn, _ = open_recipes(desktop, [missing], work)
+    desktop.answer_message("Return")
+    assert vorn.poll() is None, "vorn ended"
+    desktop.end_programs()  # what vorn leaves behind at its end counts too
     assert not os.path.exists(missing), "the missing file was created"
     assert os.listdir(other) == [], os.listdir(other)
     assert os.listdir(work) == [], os.listdir(work)
 
 
 def main():
-    require_tools("named_file", "Xvfb", "openbox", "xdotool")
     for case in (named_file_is_written, missing_named_file_is_reported):
-        root = tempfile.mkdtemp(prefix="vorn-named-")
-        try:
-            case(root)
-        finally:
-            shutil.rmtree(root, ignore_errors=True)
+        with session("named_file") as desktop:
+            case(desktop, desktop.folder)
     print("named_file: 2 passed, 0 failed")
 
 

@@ -5,81 +5,56 @@ the print failed for want of room (read through the accessibility bus), and no f
 disk. The disk is a tmpfs mounted in a mount namespace of its own, where this script runs again.
 Run inside a D-Bus session of its own (dbus-run-session). Usage: print_full_disk.py VORN NEWDB"""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, private_accessibility_bus, require_tools  # noqa: E402
+from xdesktop import accessible_objects, require_tools, session, wait_until_or_none  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
 
 def outside():
-    require_tools("print_full_disk", "Xvfb", "openbox", "xdotool", "unshare")
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
-        print("print_full_disk: no D-Bus session (run it through dbus-run-session)")
-        sys.exit(77)
-    try:
-        runtime = private_accessibility_bus()  # passed on to the run within through the environment
-        import pyatspi  # noqa: F401
-    except ImportError:
-        print("print_full_disk: python3-pyatspi is not installed (scripts/setup.sh --tests)")
-        sys.exit(77)
-    root = tempfile.mkdtemp(prefix="vorn-full-disk-")
-    try:
-        full = os.path.join(root, "full")
-        os.mkdir(full)
+    """Runs this script again in a mount namespace of its own, where a 16 KB tmpfs is the full disk."""
+    require_tools("print_full_disk", "unshare")
+    with tempfile.TemporaryDirectory(prefix="vorn-full-disk-") as full:
         inside = subprocess.run(
-            ["unshare", "-m", "sh", "-c", 'mount -t tmpfs -o size=16k tmpfs "$1" || exit 77; shift; exec "$@"',
+            ["unshare", "-m", "sh", "-c", 'mount -t tmpfs -o size=16k tmpfs "$1" || '
+             '{ echo "print_full_disk: this machine allows no tmpfs mount"; exit 77; }; shift; exec "$@"',
              "sh", full, sys.executable, os.path.abspath(__file__), VORN, NEWDB],
-            env=dict(os.environ, VORN_FULL_DISK=full, VORN_WORK=root))
-        if inside.returncode == 77:
-            print("print_full_disk: this machine allows no tmpfs mount")
-        sys.exit(inside.returncode)
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
-        shutil.rmtree(runtime, ignore_errors=True)
-
-
-def accessible_objects(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        yield from accessible_objects(node.getChildAtIndex(i), depth + 1)
+            env=dict(os.environ, VORN_FULL_DISK=full))
+    sys.exit(inside.returncode)
 
 
 def message_text(seconds=30):
     """The text of vorn's message box, as a screen reader reads it."""
     import pyatspi
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+
+    def printed():
         for app in pyatspi.Registry.getDesktop(0):
             if app is None or app.name.lower() != "vorn":
                 continue
             for node in accessible_objects(app):
                 if node.getRole() == pyatspi.ROLE_LABEL and "printed" in node.name:
                     return node.name
-        time.sleep(0.3)
-    return ""
+        return None
+
+    return wait_until_or_none(printed, seconds) or ""
 
 
-def within(full, root):
-    database = os.path.join(root, "INVENTORY.MDB")
-    subprocess.run([NEWDB, database], check=True, capture_output=True)
-    method = "\r\n".join(f"Step {line:05}: stir the soup gently." for line in range(1, 40001))
-    with sqlite3.connect(database) as db:
-        db.execute('INSERT INTO recipes ("Recipe Name", Ingredients, Instructions) VALUES (?, ?, ?)',
-                   ("Onion soup", "4 onions\r\n1 l broth", method))
-    desktop = Desktop()
-    try:
+def within(full):
+    with session("print_full_disk", accessibility=True) as desktop:
+        root = desktop.folder
+        database = os.path.join(root, "INVENTORY.MDB")
+        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        method = "\r\n".join(f"Step {line:05}: stir the soup gently." for line in range(1, 40001))
+        with sqlite3.connect(database) as db:
+            db.execute('INSERT INTO recipes ("Recipe Name", Ingredients, Instructions) VALUES (?, ?, ?)',
+                       ("Onion soup", "4 onions\r\n1 l broth", method))
         # The print dialog proposes the document's name in the home folder: the full disk.
-        env = dict(desktop.env, HOME=full, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8",
-                   LC_ALL="C.UTF-8", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = desktop.environment("C.UTF-8", HOME=full, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
         desktop.activate(main_window)
         desktop.keys("alt+r", "e")
@@ -104,12 +79,10 @@ def within(full, root):
         desktop.keys("alt+c")
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main_window)
-    finally:
-        desktop.close()
 
 
 if __name__ == "__main__":
     if "VORN_FULL_DISK" in os.environ:
-        within(os.environ["VORN_FULL_DISK"], os.environ["VORN_WORK"])
+        within(os.environ["VORN_FULL_DISK"])
     else:
         outside()

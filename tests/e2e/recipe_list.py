@@ -4,15 +4,12 @@ shows what each recipe costs, Alt+I and a text filter the list, Alt+A ("Show all
 again. What the grid shows is read back by copying its current cell (Ctrl+C) and reading the
 clipboard with xclip. Usage: recipe_list.py VORN NEWDB"""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 RECIPES = [("Rhubarb crumble", "600 g rhubarb\r\nSugar 150 g\r\n2 eggs\r\nA pinch of cinnamon"),
@@ -21,10 +18,8 @@ RECIPES = [("Rhubarb crumble", "600 g rhubarb\r\nSugar 150 g\r\n2 eggs\r\nA pinc
 
 
 def main():
-    require_tools("recipe_list", "Xvfb", "openbox", "xdotool", "xclip")
-    root = tempfile.mkdtemp(prefix="vorn-recipe-list-")
-    desktop = None
-    try:
+    with session("recipe_list", "xclip") as desktop:
+        root = desktop.folder
         database = os.path.join(root, "INVENTORY.MDB")
         subprocess.run([NEWDB, database], check=True, capture_output=True)
         with sqlite3.connect(database) as db:
@@ -33,9 +28,7 @@ def main():
                            [("Rhubarb", "3.20", "2026-06-01"), ("Sugar", "1.10", "2026-06-01"),
                             ("Egg", "0.35", "2026-06-01")])
             db.executemany('INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?)', RECIPES)
-        desktop = Desktop()
-        env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG="C.UTF-8",
-                   LC_ALL="C.UTF-8")
+        env = desktop.environment("C.UTF-8", HOME=root)
         vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
         desktop.activate(main_window)
         desktop.keys("alt+r", "e")
@@ -71,8 +64,7 @@ def main():
         middle = desktop.copy_current()
         assert middle == "Omelette", f"shown all, the omelette is not back: {middle!r}"
         if os.environ.get("RECIPE_LIST_SHOT"):
-            time.sleep(0.5)  # painted
-            subprocess.run(["import", "-window", "root", os.environ["RECIPE_LIST_SHOT"]], env=desktop.env)
+            desktop.screenshot(os.environ["RECIPE_LIST_SHOT"])
 
         desktop.keys("alt+c")
         desktop.wait_gone("List of all recipes")
@@ -81,10 +73,6 @@ def main():
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main_window)
         print("recipe_list: the Cost column, a filter and Alt+A read back through the clipboard")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

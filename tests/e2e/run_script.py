@@ -60,26 +60,30 @@ def run_in(folder):
     return output.read()
 
 
-root = tempfile.mkdtemp(prefix="vorn-run-")
-fresh = os.path.join(root, "fresh")
-os.mkdir(fresh)
-said = run_in(fresh)
-assert "no display found; starting Vorn on a virtual X display (Xvfb)" in said, said
-database = os.path.join(fresh, "INVENTORY.MDB")
-assert stat.S_IMODE(os.stat(database).st_mode) == 0o600, oct(os.stat(database).st_mode)
-with sqlite3.connect(f"file:{database}?mode=ro", uri=True) as connection:
-    tables = {row[0] for row in connection.execute("select name from sqlite_master where type='table'")}
-assert {"product", "infoinventaire", "recipes"} <= {name.lower() for name in tables}, tables
+def check(root):
+    fresh = os.path.join(root, "fresh")
+    os.mkdir(fresh)
+    said = run_in(fresh)
+    assert "no display found; starting Vorn on a virtual X display (Xvfb)" in said, said
+    database = os.path.join(fresh, "INVENTORY.MDB")
+    assert stat.S_IMODE(os.stat(database).st_mode) == 0o600, oct(os.stat(database).st_mode)
+    with sqlite3.connect(f"file:{database}?mode=ro", uri=True) as connection:
+        tables = {row[0] for row in connection.execute("select name from sqlite_master where type='table'")}
+    assert {"product", "infoinventaire", "recipes"} <= {name.lower() for name in tables}, tables
 
-# A folder with a database of its own: the script starts Vorn on it and leaves it as it was.
-kept = os.path.join(root, "kept")
-os.mkdir(kept)
-subprocess.run([os.path.join(BUILD, "tools", "newdb", "newdb"), os.path.join(kept, "INVENTORY.MDB")], check=True)
-with sqlite3.connect(os.path.join(kept, "INVENTORY.MDB")) as connection:
-    connection.execute("insert into recipes(\"Recipe Name\") values ('Soup of the house')")
-before = open(os.path.join(kept, "INVENTORY.MDB"), "rb").read()
-run_in(kept)
-with sqlite3.connect(f"file:{os.path.join(kept, 'INVENTORY.MDB')}?mode=ro", uri=True) as connection:
-    names = [row[0] for row in connection.execute("select \"Recipe Name\" from recipes")]
-assert names == ["Soup of the house"], names
-print("run.sh: a fresh file made and Vorn started on a virtual display; an existing file kept")
+    # A folder with a database of its own: the script starts Vorn on it and leaves it as it was.
+    kept = os.path.join(root, "kept")
+    os.mkdir(kept)
+    subprocess.run([os.path.join(BUILD, "tools", "newdb", "newdb"), os.path.join(kept, "INVENTORY.MDB")], check=True)
+    with sqlite3.connect(os.path.join(kept, "INVENTORY.MDB")) as connection:
+        connection.execute("insert into recipes(\"Recipe Name\") values ('Soup of the house')")
+    before = open(os.path.join(kept, "INVENTORY.MDB"), "rb").read()
+    run_in(kept)
+    with sqlite3.connect(f"file:{os.path.join(kept, 'INVENTORY.MDB')}?mode=ro", uri=True) as connection:
+        names = [row[0] for row in connection.execute("select \"Recipe Name\" from recipes")]
+    assert names == ["Soup of the house"], names
+    print("run.sh: a fresh file made and Vorn started on a virtual display; an existing file kept")
+
+
+with tempfile.TemporaryDirectory(prefix="vorn-run-") as folder:
+    check(folder)

@@ -6,14 +6,12 @@ asked. Runs on a virtual X display (Xvfb, openbox) driven with xdotool; the mess
 values) is checked by tst_conflictwindows. With a folder, screenshots of the two messages go there.
 Usage: two_windows.py VORN NEWDB [SCREENSHOT_FOLDER]"""
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop, require_tools, wait_until, wait_until_or_none  # noqa: E402
+from xdesktop import session, wait_until, wait_until_or_none  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
@@ -58,7 +56,7 @@ def conflict_message(desktop, database, unchanged, shot):
     if found == "written":
         return None, ingredients(database)
     if SHOTS:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, shot)], env=desktop.env, check=True)
+        desktop.screenshot(os.path.join(SHOTS, shot))
     return found, None
 
 
@@ -69,17 +67,13 @@ def answer(desktop, box, key):
 
 
 def main():
-    require_tools("two_windows", "Xvfb", "openbox", "xdotool")
-    root = tempfile.mkdtemp(prefix="vorn-two-")
-    desktop = None
-    try:
+    with session("two_windows") as desktop:
+        root = desktop.folder
         database = os.path.join(root, "INVENTORY.MDB")
         subprocess.run([NEWDB, database], check=True, capture_output=True)
         with sqlite3.connect(database) as db:
             db.execute("INSERT INTO recipes VALUES ('Soup', '31.12.2026', '', 'water', 'boil')")
-        desktop = Desktop()
-        lang = os.environ.get("VORN_E2E_LANG", "C.UTF-8")
-        env = dict(desktop.env, HOME=root, XDG_CONFIG_HOME=os.path.join(root, "config"), LANG=lang, LC_ALL=lang)
+        env = desktop.environment(os.environ.get("VORN_E2E_LANG", "C.UTF-8"), HOME=root)
         first, first_main, first_recipes = open_recipe_window(desktop, root, env)
         second, second_main, second_recipes = open_recipe_window(desktop, root, env)
 
@@ -115,10 +109,6 @@ def main():
             desktop.exit_vorn(process, main_window)
         assert ingredients(database) == "water, salt, lemon"
         print("two_windows: ok")
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":
