@@ -8,7 +8,7 @@
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
 #include "data/newdatabase.h"
-#include "data/schemasql.h"
+#include "data/tabledescription.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,7 +66,9 @@ void makeVersionOneBalance(const QString& path)
     }
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    const std::string sql = std::string("DROP TABLE balance; ") + schemasql::balanceTableV1;
+    const std::string sql =
+        "DROP TABLE balance; " +
+        tables::createTable(tables::balance, {.checks = tables::CheckForm::Patterns}).toStdString();
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         std::fprintf(stderr, "version 1 balance table: %s\n", sqlite3_errmsg(db));
     sqlite3_close(db);

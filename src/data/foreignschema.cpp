@@ -1,6 +1,6 @@
 #include "data/foreignschema.h"
 
-#include "data/schemasql.h"
+#include "data/tabledescription.h"
 
 #include <QHash>
 #include <sqlite3.h>
@@ -22,9 +22,7 @@ const QHash<QString, QString>& ownObjects()
         QHash<QString, QString> made;
         sqlite3* scratch = nullptr;
         if (sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            const std::string statements = std::string("CREATE TABLE \"recipes\" (x);") +
-                                           schemasql::costChoiceTable + ";" +
-                                           schemasql::costChoiceForgetTrigger + ";";
+            const std::string statements = tables::freshLayout().toStdString();
             sqlite3_exec(scratch, statements.c_str(), nullptr, nullptr, nullptr);
             sqlite3_stmt* listed = nullptr;
             sqlite3_prepare_v2(scratch,

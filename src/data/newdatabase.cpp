@@ -1,6 +1,6 @@
 #include "data/newdatabase.h"
 
-#include "data/schemasql.h"
+#include "data/tabledescription.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,45 +12,6 @@
 #include <unistd.h>
 
 namespace schema {
-
-namespace {
-
-const std::string schemaSql = R"sql(
-PRAGMA journal_mode = WAL;
-BEGIN;
-CREATE TABLE "product" (
-    "Product Name" TEXT,
-    "Product Number" TEXT,
-    "Purchase date" TEXT,
-    "Kind of purchase" TEXT,
-    "Product category" TEXT,
-    "Price -kg or by unit-" TEXT,
-    "Quantity -kg or by unit-" TEXT,
-    "Total Price of product" TEXT
-);
-CREATE TABLE "infoinventaire" (
-    "Store name" TEXT,
-    "Date" TEXT,
-    "Time" TEXT
-);
-INSERT INTO "infoinventaire" DEFAULT VALUES;
-CREATE TABLE "recipes" (
-    "Recipe Name" TEXT,
-    "Date" TEXT,
-    "Time" TEXT,
-    "Ingredients" TEXT,
-    "Instructions" TEXT
-);
-)sql" + std::string(schemasql::balanceTableV2) +
-                              ";\n" + schemasql::costChoiceTable + ";\n" +
-                              schemasql::costChoiceForgetTrigger +
-                              R"sql(;
-PRAGMA user_version = )sql" + std::to_string(schemasql::newestVersion) +
-                              R"sql(;
-COMMIT;
-)sql";
-
-} // namespace
 
 std::string createDatabase(const std::string& path)
 {
@@ -89,6 +50,9 @@ std::string createDatabase(const std::string& path)
         unlink(path.c_str());
         return "cannot create " + path + ": " + reason;
     }
+    // The newest layout, as one transaction; WAL is set once here and persists in the file.
+    const std::string schemaSql =
+        "PRAGMA journal_mode = WAL;\nBEGIN;\n" + tables::freshLayout().toStdString() + "COMMIT;\n";
     char* error = nullptr;
     const int code = sqlite3_exec(db, schemaSql.c_str(), nullptr, nullptr, &error);
     std::string reason = error ? error : "";

@@ -2,9 +2,9 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
-#include "data/schemasql.h"
 #include "data/snapshot.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -27,47 +27,49 @@ struct RefusedRow
     QString reason;
 };
 
+// The name the rebuilt table balance has while the upgrade fills it.
+const QString upgradedBalance = QStringLiteral("vorn_upgraded_balance");
+
 // Version 1 to 2: the amount fields of balance get the cheaper CHECK. SQLite cannot change a
-// CHECK in place, so the table is made anew, filled with every row under its own rowid (windows
-// and bookmarks rely on rowid order), and takes the old one's place. The schema has no foreign
-// keys, views or triggers (checked before), so the drop and the rename touch nothing else.
+// CHECK in place, so the table is made anew (in the description's layout), filled with every row
+// under its own rowid (windows and bookmarks rely on rowid order), and takes the old one's place.
+// The schema has no foreign keys, views or triggers (checked before), so the drop and the rename
+// touch nothing else. A later version that changes balance again must make this step build
+// version 2's columns, not the newest ones.
 void toVersion2(const Database& database)
 {
+    using tables::balance;
     Statement others(database.handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = "
-                                                       "'balance' AND type <> 'table' AND sql IS NOT NULL"));
+                                                       "? AND type <> 'table' AND sql IS NOT NULL"));
+    others.bind(1, balance.tableName());
     const bool withOthers = others.step() && others.integer(0) > 0;
     others.reset(); // a statement left running would lock the table against the drop
     if (withOthers)
         throw RefusedRow{tr("its table balance has indexes or triggers of another program, which the "
                             "upgrade would lose.")};
 
-    Statement(database.handle(), QString::fromUtf8(schemasql::upgradedBalanceTableV2)).run();
+    Statement(database.handle(), tables::createTable(balance, {.asName = upgradedBalance})).run();
     try {
-        Statement(
-            database.handle(),
-            QStringLiteral(R"(INSERT INTO "vorn_upgraded_balance" )"
-                           R"((rowid, "Date", "Descriptions", "F*", "Debit", "Credit", "Balance") )"
-                           R"(SELECT rowid, "Date", "Descriptions", "F*", "Debit", "Credit", "Balance" )"
-                           R"(FROM "balance" ORDER BY rowid)"))
+        const QString fields = balance.quotedFieldList();
+        Statement(database.handle(),
+                  QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3 ORDER BY rowid")
+                      .arg(tables::quoted(upgradedBalance), fields, balance.quoted()))
             .run();
     } catch (const DataError& error) {
         if (error.number != ErrValueRefused)
             throw;
         // Written by a program that went round the checks: find and name the first such row.
-        const std::array<std::pair<const char*, const char*>, 3> fields = {{
-            {"Debit", schemasql::debitBreaksRule},
-            {"Credit", schemasql::creditBreaksRule},
-            {"Balance", schemasql::balanceBreaksRule},
-        }};
-        for (const auto& [field, breaksRule] : fields) {
-            Statement row(
-                database.handle(),
-                QStringLiteral(R"(SELECT rowid, "Date", "%1" FROM "balance" WHERE %2 ORDER BY rowid LIMIT 1)")
-                    .arg(QString::fromUtf8(field), QString::fromUtf8(breaksRule)));
+        for (const tables::Column& column : balance.columns) {
+            if (column.amount != tables::AmountRule::CheckedInFile)
+                continue;
+            Statement row(database.handle(),
+                          QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE %4 ORDER BY rowid LIMIT 1")
+                              .arg(balance.quoted(tables::BalanceDate), column.quoted(), balance.quoted(),
+                                   tables::breaksDecimalRule(column)));
             if (!row.step())
                 continue;
             Statement place(database.handle(),
-                            QStringLiteral(R"(SELECT count(*) FROM "balance" WHERE rowid <= ?)"));
+                            QStringLiteral("SELECT count(*) FROM %1 WHERE rowid <= ?").arg(balance.quoted()));
             place.bind(1, row.integer(0));
             place.step();
             const QString date = row.text(1);
@@ -75,20 +77,22 @@ void toVersion2(const Database& database)
                 date.isEmpty() ? tr("row %1 of the balance sheet").arg(place.integer(0))
                                : tr("row %1 (dated %2) of the balance sheet").arg(place.integer(0)).arg(date);
             throw RefusedRow{tr("%1 holds \"%2\" in its %3, which is not a number.")
-                                 .arg(where, row.text(2), QString::fromUtf8(field))};
+                                 .arg(where, row.text(2), column.fieldName())};
         }
         throw;
     }
-    Statement(database.handle(), QStringLiteral(R"(DROP TABLE "balance")")).run();
-    Statement(database.handle(), QStringLiteral(R"(ALTER TABLE "vorn_upgraded_balance" RENAME TO "balance")"))
+    Statement(database.handle(), QStringLiteral("DROP TABLE %1").arg(balance.quoted())).run();
+    Statement(
+        database.handle(),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tables::quoted(upgradedBalance), balance.quoted()))
         .run();
 }
 
 // Version 2 to 3: the table of products chosen by hand when costing a recipe.
 void toVersion3(const Database& database)
 {
-    Statement(database.handle(), QString::fromUtf8(schemasql::costChoiceTable)).run();
-    Statement(database.handle(), QString::fromUtf8(schemasql::costChoiceForgetTrigger)).run();
+    Statement(database.handle(), tables::createTable(tables::costChoice, {.ifNotExists = true})).run();
+    Statement(database.handle(), tables::forgetCostChoicesTrigger()).run();
 }
 
 struct Step
@@ -99,7 +103,7 @@ struct Step
 
 // Each step leads from its version to the next one.
 constexpr std::array steps = {Step{1, toVersion2}, Step{2, toVersion3}};
-static_assert(steps.size() + 1 == schemasql::newestVersion, "one step per version");
+static_assert(steps.size() + 1 == tables::newestVersion, "one step per version");
 
 void setVersion(const Database& database, int version)
 {
@@ -114,7 +118,7 @@ std::optional<QString> keptNotice;
 
 int newest()
 {
-    return schemasql::newestVersion;
+    return tables::newestVersion;
 }
 
 int of(const Database& database)

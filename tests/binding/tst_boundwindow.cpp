@@ -1,7 +1,7 @@
 // The data control and the handlers every bound window shares, through a small record window.
 #include "binding/handlerscope.h"
-#include "data/schemasql.h"
 #include "data/schemaversion.h"
+#include "data/tabledescription.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
 #include "testrunner.h"
@@ -103,7 +103,7 @@ void TestBoundWindow::aFileNotUpgradedIsToldOnceByTheFirstWindow()
 {
     WorkFolder work;
     work.sql(QStringLiteral("DROP TABLE balance"));
-    work.sql(QString::fromUtf8(schemasql::balanceTableV1));
+    work.sql(tables::createTable(tables::balance, {.checks = tables::CheckForm::Patterns}));
     work.sql(QStringLiteral("PRAGMA user_version = 1"));
     sqlite3* other = nullptr;
     sqlite3_open(work.databasePath().toUtf8().constData(), &other);

@@ -3,10 +3,11 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/recordset.h"
-#include "data/schemasql.h"
 #include "data/schemaversion.h"
 #include "data/snapshot.h"
+#include "data/tabledescription.h"
 #include "fixture.h"
+#include "shippedlayouts.h"
 
 #include <QFile>
 #include <QtTest>
@@ -60,13 +61,18 @@ QStringList everything(const QString& path, bool withKeys = true)
     return rows;
 }
 
+QString version1Balance()
+{
+    return tables::createTable(tables::balance, {.checks = tables::CheckForm::Patterns});
+}
+
 // A file of version 1: the table balance with its GLOB checks, rows of every kind, keys with gaps.
 void makeVersion1(const WorkFolder& work)
 {
     work.sql(QStringLiteral("DROP TRIGGER recipe_cost_choice_forget"));
     work.sql(QStringLiteral("DROP TABLE recipe_cost_choice"));
     work.sql(QStringLiteral("DROP TABLE balance"));
-    work.sql(QString::fromUtf8(schemasql::balanceTableV1));
+    work.sql(version1Balance());
     work.sql(QStringLiteral("PRAGMA user_version = 1"));
     const QStringList amounts = {"12.50", "-0.25", "1234567890.123456789012345678", "+3", "", ".5",
                                  "7",     "5."};
@@ -92,6 +98,27 @@ QStringList copiesOf(const WorkFolder& work)
     return copies;
 }
 
+// The layout of a file, object by object: its SQL with the blanks made one (and none just inside
+// brackets), each table's columns as SQLite reads them, the triggers and indexes, the heading row.
+QStringList layoutOf(const QString& path)
+{
+    QStringList layout = query(path, QStringLiteral("PRAGMA user_version"));
+    for (QString object : query(path, QStringLiteral("SELECT type, name, tbl_name, ifnull(sql, '') FROM "
+                                                     "sqlite_master ORDER BY type, name"))) {
+        object = object.simplified();
+        object.replace(QStringLiteral("( "), QStringLiteral("("))
+            .replace(QStringLiteral(" )"), QStringLiteral(")"));
+        layout << object;
+    }
+    layout << query(path,
+                    QStringLiteral("SELECT m.name, c.cid, c.name, c.type, c.\"notnull\", "
+                                   "quote(c.dflt_value), c.pk, c.hidden FROM sqlite_master m, "
+                                   "pragma_table_xinfo(m.name) c WHERE m.type = 'table' ORDER BY m.name, "
+                                   "c.cid"));
+    layout << query(path, QStringLiteral("SELECT count(*) FROM infoinventaire"));
+    return layout;
+}
+
 QString balanceSchema(const WorkFolder& work)
 {
     return work.sql(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'balance'")).value(0);
@@ -109,6 +136,8 @@ private Q_SLOTS:
     void fileThatCannotBeUpgradedIsUsedAsItIs_data();
     void fileThatCannotBeUpgradedIsUsedAsItIs();
     void newerVersionIsRefusedAndLeftAlone();
+    void upgradedFileHasTheFreshLayout_data();
+    void upgradedFileHasTheFreshLayout();
 };
 
 void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
@@ -194,7 +223,7 @@ void TestSchemaVersion::fileThatCannotBeUpgradedIsUsedAsItIs()
     QVERIFY(!schemaversion::takeNotice());
     QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
     QCOMPARE(everything(work.databasePath()), before);
-    QCOMPARE(balanceSchema(work), QString::fromUtf8(schemasql::balanceTableV1));
+    QCOMPARE(balanceSchema(work), version1Balance());
     if (readOnly)
         QVERIFY(copiesOf(work).isEmpty()); // nothing was tried that needs writing
 }
@@ -219,6 +248,37 @@ void TestSchemaVersion::newerVersionIsRefusedAndLeftAlone()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("INVENTORY.MDB")});
+}
+
+void TestSchemaVersion::upgradedFileHasTheFreshLayout_data()
+{
+    QTest::addColumn<QString>("shipped"); // the SQL an earlier newdb made a fresh file with
+    QTest::newRow("version 1") << QString::fromUtf8(shippedlayouts::version1);
+    QTest::newRow("version 2") << shippedlayouts::version2;
+    // The newest as the earlier newdb made it: opened as it is, its trigger known as this program's.
+    QTest::newRow("version 3") << shippedlayouts::version3;
+}
+
+// A file an earlier newdb made, once opened (and so upgraded), has the layout of a fresh file made from the
+// table description, table by table: columns, types, constraints, CHECKs, triggers.
+void TestSchemaVersion::upgradedFileHasTheFreshLayout()
+{
+    QFETCH(QString, shipped);
+    WorkFolder work(false);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(work.databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, shipped.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        Database database;
+        const std::optional<QString> notice = schemaversion::takeNotice();
+        QVERIFY2(!notice, qPrintable(notice.value_or(QString())));
+    }
+    const QString fresh = work.path() + QStringLiteral("/fresh.mdb");
+    QVERIFY(WorkFolder::makeDatabase(fresh));
+    const QStringList upgraded = layoutOf(work.databasePath());
+    QCOMPARE(upgraded, layoutOf(fresh));
+    QCOMPARE(upgraded.first(), QString::number(tables::newestVersion));
 }
 
 QTEST_GUILESS_MAIN(TestSchemaVersion)
