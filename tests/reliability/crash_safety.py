@@ -13,18 +13,11 @@ import time
 from decimal import Decimal, InvalidOperation
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdesktop import Desktop  # noqa: E402
+from xdesktop import session  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
 NEWDB = os.environ["VORN_NEWDB"]
 ROWS = 200_000
-
-
-def skip_unless_tools():
-    for tool in ("Xvfb", "openbox", "xdotool", "xclip"):
-        if not shutil.which(tool):
-            print(f"crash_safety: {tool} is not installed (scripts/setup.sh --tests)")
-            sys.exit(77)
 
 
 def wal_size(folder):
@@ -95,8 +88,7 @@ def balance_run_case(folder):
     db.close()
     expected = running_balances(amounts)
 
-    desktop = Desktop()
-    try:
+    with session("crash_safety", "xclip") as desktop:
         open_main_window(desktop, folder)
         desktop.keys("alt+b", "o")
         window = desktop.wait_window("Personal Balance")
@@ -104,8 +96,6 @@ def balance_run_case(folder):
         baseline = wal_size(folder)
         desktop.keys("alt+g")
         grown = kill_when_writing(desktop, folder, baseline + 512 * 1024)
-    finally:
-        desktop.close()
     assert grown, "the balance run never wrote"
 
     db = sqlite3.connect(path)
@@ -135,8 +125,7 @@ def save_case(folder):
     db.close()
     text = "stir " * 400_000  # two million characters
 
-    desktop = Desktop()
-    try:
+    with session("crash_safety", "xclip") as desktop:
         clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
                                 env=desktop.env)
         clip.communicate(text.encode())
@@ -152,8 +141,6 @@ def save_case(folder):
         baseline = wal_size(folder)
         desktop.keys("alt+u")
         grown = kill_when_writing(desktop, folder, baseline + 256 * 1024)
-    finally:
-        desktop.close()
 
     db = sqlite3.connect(path)
     check_integrity(db)
@@ -169,7 +156,6 @@ def save_case(folder):
 
 
 def main():
-    skip_unless_tools()
     for case in (balance_run_case, save_case):
         folder = tempfile.mkdtemp(prefix="vorn-crash-")
         try:
