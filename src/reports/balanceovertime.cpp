@@ -1,0 +1,93 @@
+#include "reports/balanceovertime.h"
+
+#include "data/database.h"
+#include "data/filedate.h"
+#include "data/runningbalance.h"
+#include "data/statement.h"
+#include "reports/pricehistory.h"
+
+namespace reports {
+
+namespace {
+
+std::optional<Decimal> sumText(const Statement& rows, int column)
+{
+    if (rows.isNull(column))
+        return std::nullopt;
+    return Decimal::parseStored(rows.utf8(column));
+}
+
+} // namespace
+
+BalanceOverTime balanceOverTime(const Database& database)
+{
+    BalanceOverTime result;
+    const SlashedDateOrder order = slashedDateOrder();
+    Statement rows(database.handle(), QStringLiteral(R"(SELECT "Date", "Debit", "Credit", "Balance" )"
+                                                     R"(FROM "balance" ORDER BY %1)")
+                                          .arg(QLatin1String(balanceRowOrder)));
+    std::optional<Decimal> running;
+    while (rows.step()) {
+        BalancePoint point;
+        const std::string_view date = rows.utf8(0);
+        if (const std::optional<QDate> read = readFileDate(date, order)) {
+            point.date = *read;
+            if (date.find('/') != std::string_view::npos)
+                ++result.slashedDates;
+        } else {
+            ++result.undatedRows;
+        }
+        const std::string_view stored = rows.utf8(3);
+        if (!stored.empty())
+            point.balance = Decimal::parseStored(stored);
+        if (result.generated) {
+            const std::optional<Decimal> debit = balanceAmount(rows.utf8(1));
+            const std::optional<Decimal> credit = balanceAmount(rows.utf8(2));
+            running = debit && credit ? nextBalance(running, *debit, *credit) : std::nullopt;
+            if (!running || !point.balance || *running != *point.balance) {
+                result.generated = false;
+                result.firstNotGenerated = static_cast<qint64>(result.rows.size()) + 1;
+            }
+        }
+        result.rows.push_back(point);
+    }
+
+    const SqlDecimalSum sum(database.handle(), result.leftOut);
+    Statement months(database.handle(),
+                     QStringLiteral(R"(SELECT vorn_month_key("Date") AS "month", )"
+                                    R"(vorn_decimal_sum("Debit"), vorn_decimal_sum("Credit"), )"
+                                    R"(count(*) FROM "balance" GROUP BY "month" ORDER BY "month")"));
+    std::optional<MonthDebitCredit> undated;
+    while (months.step()) {
+        MonthDebitCredit month{months.isNull(0) ? undatedMonth : static_cast<MonthKey>(months.integer(0)),
+                               sumText(months, 1), sumText(months, 2), months.integer(3)};
+        if (month.month == undatedMonth)
+            undated = month;
+        else
+            result.months.push_back(month);
+    }
+    if (undated)
+        result.months.push_back(*undated);
+    return result;
+}
+
+FigureTable balanceTable(const BalanceOverTime& balance, AmountForm form, const QLocale& locale)
+{
+    FigureTable table{{QStringLiteral("Date"), QStringLiteral("Balance")}, {}};
+    table.rows.reserve(static_cast<qsizetype>(balance.rows.size()));
+    for (const BalancePoint& point : balance.rows)
+        table.rows.append(
+            {dayText(point.date), point.balance ? amountText(*point.balance, form, locale) : QString()});
+    return table;
+}
+
+FigureTable debitCreditTable(const BalanceOverTime& balance, AmountForm form, const QLocale& locale)
+{
+    FigureTable table{{QStringLiteral("Month"), QStringLiteral("Debit"), QStringLiteral("Credit")}, {}};
+    for (const MonthDebitCredit& month : balance.months)
+        table.rows.append({monthText(month.month), amountText(month.debit, form, locale),
+                           amountText(month.credit, form, locale)});
+    return table;
+}
+
+} // namespace reports

@@ -1,0 +1,63 @@
+#include "reports/pricehistory.h"
+
+#include "data/database.h"
+#include "data/filedate.h"
+#include "data/statement.h"
+
+namespace reports {
+
+QString dayText(const QDate& date)
+{
+    return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("undated");
+}
+
+PriceHistory priceHistory(const Database& database, const QString& product)
+{
+    PriceHistory history;
+    history.product = product;
+    Statement rows(
+        database.handle(),
+        QStringLiteral(R"(SELECT vorn_date_key("Purchase date") AS "day", "Price -kg or by unit-", )"
+                       R"(instr("Purchase date", '/') > 0 FROM "product" WHERE "Product Name" = ? )"
+                       R"(ORDER BY "day" IS NULL, "day", rowid)"));
+    rows.bind(1, product);
+    while (rows.step()) {
+        PricePoint point;
+        if (!rows.isNull(0)) {
+            point.date = QDate::fromString(rows.text(0), Qt::ISODate);
+            history.slashedDates += rows.integer(2);
+        }
+        point.priceText = rows.text(1).trimmed();
+        point.price = Decimal::parseStored(point.priceText.toStdString());
+        if (point.price) {
+            if (!history.lowest || *point.price < *history.lowest)
+                history.lowest = point.price;
+            if (!history.highest || *point.price > *history.highest)
+                history.highest = point.price;
+            // Dated purchases come first, so an undated one is the latest only where none is dated.
+            if (point.date.isValid() || !history.latestDate.isValid()) {
+                history.latest = point.price;
+                history.latestDate = point.date;
+            }
+        } else if (!point.priceText.isEmpty()) {
+            ++history.unreadablePrices;
+        }
+        history.points.push_back(std::move(point));
+    }
+    return history;
+}
+
+FigureTable priceTable(const PriceHistory& history, AmountForm form, const QLocale& locale)
+{
+    FigureTable table{{QStringLiteral("Date"), QStringLiteral("Price"), QStringLiteral("Unit")}, {}};
+    for (const PricePoint& point : history.points)
+        // The stored form is the price as stored ("2.30"), digits and all.
+        table.rows.append({dayText(point.date),
+                           point.price && form == AmountForm::Regional
+                               ? amountText(*point.price, form, locale)
+                               : point.priceText,
+                           history.unit});
+    return table;
+}
+
+} // namespace reports

@@ -1,0 +1,83 @@
+#include "reports/reportfigures.h"
+
+#include "data/csvfield.h"
+#include "data/filedate.h"
+
+namespace reports {
+
+QString amountText(const Decimal& amount, AmountForm form, const QLocale& locale)
+{
+    return form == AmountForm::Stored ? amount.toCanonicalText() : amount.toRegionalText(locale);
+}
+
+QString amountText(const std::optional<Decimal>& amount, AmountForm form, const QLocale& locale)
+{
+    return amount ? amountText(*amount, form, locale) : QStringLiteral("too large to be added up exactly");
+}
+
+QString monthText(MonthKey month)
+{
+    if (month == undatedMonth)
+        return QStringLiteral("undated");
+    return QStringLiteral("%1-%2")
+        .arg(month / 100, 4, 10, QLatin1Char('0'))
+        .arg(month % 100, 2, 10, QLatin1Char('0'));
+}
+
+QDate monthStart(MonthKey month)
+{
+    return QDate(month / 100, month % 100, 1);
+}
+
+QByteArray csvBytes(const FigureTable& table, char delimiter)
+{
+    QByteArray out;
+    const auto appendLine = [&](const QStringList& fields) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out.append(delimiter);
+            const QByteArray utf8 = fields[i].toUtf8();
+            // An empty figure (a product without category) is an empty field, not "".
+            appendCsvField(out, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                           delimiter, utf8.isEmpty());
+        }
+        out.append("\r\n");
+    };
+    appendLine(table.header);
+    for (const QStringList& row : table.rows)
+        appendLine(row);
+    return out;
+}
+
+QString tabSeparated(const FigureTable& table)
+{
+    QString out;
+    const auto appendLine = [&](const QStringList& fields) {
+        QStringList cleaned;
+        for (const QString& field : fields) {
+            QString text = field;
+            text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+            cleaned.append(text);
+        }
+        out += cleaned.join(u'\t') + u'\n';
+    };
+    appendLine(table.header);
+    for (const QStringList& row : table.rows)
+        appendLine(row);
+    return out;
+}
+
+QString slashedReadingNote(qint64 slashedDates)
+{
+    if (slashedDates == 0)
+        return QString();
+    const bool monthFirst = slashedDateOrder() == SlashedDateOrder::MonthFirst;
+    return QStringLiteral("%1 %2 written with slashes, read %3 (01/02/2026 as %4), as your regional settings "
+                          "write dates.")
+        .arg(slashedDates)
+        .arg(slashedDates == 1 ? QStringLiteral("date is") : QStringLiteral("dates are"))
+        .arg(monthFirst ? QStringLiteral("month first") : QStringLiteral("day first"))
+        .arg(QLocale().toString(QDate(2026, monthFirst ? 1 : 2, monthFirst ? 2 : 1), QLocale::LongFormat));
+}
+
+} // namespace reports
