@@ -45,6 +45,14 @@ void Statement::bind(int index, std::string_view utf8)
         throwEngineError(connection, code);
 }
 
+void Statement::bindStatic(int index, std::string_view utf8)
+{
+    const int code =
+        sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
 void Statement::bindNull(int index)
 {
     const int code = sqlite3_bind_null(statement, index);

@@ -19,6 +19,8 @@ public:
     void bind(int index, const QString& text); // 1-based, as SQLite counts parameters
     void bind(int index, qint64 value);
     void bind(int index, std::string_view utf8); // copied, so the bytes may go after the call
+    // Not copied, for a loop over many rows: the bytes must stay until the statement is reset.
+    void bindStatic(int index, std::string_view utf8);
     void bindNull(int index);
     void bind(int index, const sqlite3_value* value); // copied, whatever its type
     bool step();                                      // true while a row is there

@@ -82,19 +82,28 @@ bool CsvReader::fill(qint64& fieldStart)
 
 bool CsvReader::next(CsvRecord& record)
 {
-    record.fields.clear();
-    record.quoted.clear();
+    // The strings of the record before are written over, so that a row costs no allocation.
+    size_t count = 0;
+    const auto finish = [&](bool read) {
+        record.fields.resize(count);
+        record.quoted.resize(count);
+        return read;
+    };
     if (!failure.isEmpty())
-        return false;
+        return finish(false);
     recordStart = at;
     recordLine = line;
     qint64 fieldStart = -1;
     const auto more = [&] { return at < size || fill(fieldStart); };
     if (!more())
-        return false;
+        return finish(false);
     record.line = line;
-    std::string field;
     while (true) {
+        if (count == record.fields.size()) {
+            record.fields.emplace_back();
+            record.quoted.push_back(false);
+        }
+        std::string& field = record.fields[count];
         field.clear();
         bool quoted = false;
         fieldStart = -1;
@@ -106,7 +115,7 @@ bool CsvReader::next(CsvRecord& record)
                 if (!more()) {
                     if (failure.isEmpty())
                         failure = QStringLiteral("line %1: a quoted field is not closed").arg(opened);
-                    return false;
+                    return finish(false);
                 }
                 const char c = data[at++];
                 if (c == '"') {
@@ -121,7 +130,7 @@ bool CsvReader::next(CsvRecord& record)
                     ++line;
                 field.push_back(c);
                 if (static_cast<qint64>(field.size()) > maxFieldBytes && tooLong(-1, qint64(field.size())))
-                    return false;
+                    return finish(false);
             }
         } else {
             fieldStart = at;
@@ -132,19 +141,19 @@ bool CsvReader::next(CsvRecord& record)
             } while (at >= size && fill(fieldStart));
             if (at < size && data[at] == '"') {
                 failure = QStringLiteral("line %1: a quote inside a field that is not quoted").arg(line);
-                return false;
+                return finish(false);
             }
             if (!failure.isEmpty() || tooLong(fieldStart, 0))
-                return false;
+                return finish(false);
             field.assign(data + fieldStart, static_cast<size_t>(at - fieldStart));
         }
         if (!failure.isEmpty() || tooLong(-1, 0))
-            return false;
-        record.fields.push_back(field);
-        record.quoted.push_back(quoted);
+            return finish(false);
+        record.quoted[count] = quoted;
+        ++count;
         fieldStart = -1;
         if (!more())
-            return failure.isEmpty();
+            return finish(failure.isEmpty());
         const char c = data[at];
         if (c == delimiter) {
             ++at;
@@ -155,10 +164,10 @@ bool CsvReader::next(CsvRecord& record)
             ++line;
             if (c == '\r' && more() && data[at] == '\n')
                 ++at;
-            return failure.isEmpty();
+            return finish(failure.isEmpty());
         }
         failure = QStringLiteral("line %1: text after a closing quote").arg(line);
-        return false;
+        return finish(false);
     }
 }
 

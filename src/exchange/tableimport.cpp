@@ -147,7 +147,18 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
     };
     SourceRow row;
     qint64 place = 0;
-    QString column;
+    int column = -1; // the source column being stored, for a refusal's message
+    const auto columnName = [&](int at) { return at >= 0 ? columns[at] : QString(); };
+    // Per parameter: its field is an amount, a total (stored with its blank).
+    std::vector<bool> isAmount;
+    std::vector<bool> isTotal;
+    for (const int field : fields) {
+        isAmount.push_back(table.isDecimal(field));
+        isTotal.push_back(table.isTotal(field));
+    }
+    // The bytes bound to each parameter stay until the row is stored: the totals given their blank
+    // and the regional amounts in their stored form are kept here.
+    std::vector<std::string> converted(static_cast<size_t>(fields.size()));
     try {
         std::optional<BulkChange> transaction;
         if (options.ownTransaction) {
@@ -169,33 +180,53 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
         while (source.next(row)) {
             place = row.place;
             for (int p = 0; p < fields.size(); ++p) {
+                const auto at = static_cast<size_t>(p);
                 const auto from = static_cast<size_t>(sourceColumns[p]);
-                column = columns[sourceColumns[p]];
+                column = sourceColumns[p];
                 if (row.missing[from]) {
                     insert.bindNull(p + 1);
-                } else if (table.isDecimal(fields[p])) {
-                    bool ok = false;
-                    const std::string& value = row.values[from];
+                    continue;
+                }
+                const std::string& value = row.values[from];
+                if (!isAmount[at]) {
+                    insert.bindStatic(p + 1, value);
+                    continue;
+                }
+                // The stored form is read on the bytes as they are; the regional form by its rule.
+                bool ok = true;
+                std::string_view stored = value;
+                if (amounts == AmountForm::Stored) {
+                    ok = value.empty() || Decimal::parseStored(value).has_value();
+                } else {
                     const QString text =
                         QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-                    QString stored = storedAmount(text, amounts, options.locale, ok);
-                    if (!ok) {
-                        result.message = stoppedAt(source, place, column,
-                                                   QStringLiteral("\"%1\" is not a number for \"%2\"")
-                                                       .arg(text, table.fields[fields[p]]));
-                        return failed(result);
+                    const QString regional = storedAmount(text, amounts, options.locale, ok);
+                    if (ok && regional != text) {
+                        converted[at] = regional.toStdString();
+                        stored = converted[at];
                     }
-                    if (table.isTotal(fields[p]))
-                        stored = totalForm(stored);
-                    if (stored == text)
-                        insert.bind(p + 1, std::string_view(value));
-                    else
-                        insert.bind(p + 1, stored);
-                } else {
-                    insert.bind(p + 1, std::string_view(row.values[from]));
                 }
+                if (!ok) {
+                    result.message = stoppedAt(
+                        source, place, columnName(column),
+                        QStringLiteral("\"%1\" is not a number for \"%2\"")
+                            .arg(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())),
+                                 table.fields[fields[p]]));
+                    return failed(result);
+                }
+                if (isTotal[at] && !stored.empty() && stored.front() != ' ' && stored.front() != '-') {
+                    std::string& total = converted[at];
+                    if (stored.data() == total.data()) {
+                        total.insert(0, 1, ' ');
+                    } else {
+                        total.assign(1, ' ');
+                        total.append(stored);
+                    }
+                    stored = total;
+                }
+                insert.bindStatic(p + 1, stored);
             }
-            column.clear();
+            column = -1;
             insert.run();
             insert.reset();
             ++result.rows;
@@ -218,7 +249,7 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
             return failed(result);
         }
         // A refusal of the database names the field; the column is the one mapped to it.
-        QString where = column;
+        QString where = columnName(column);
         if (!error.field.isEmpty()) {
             const int field = static_cast<int>(table.fields.indexOf(error.field));
             const qsizetype at = fields.indexOf(field);

@@ -1088,8 +1088,10 @@ void TestExchange::listsExportShownRows()
     window->close();
 }
 
+QObject* newStreamedImportTest();
+
 int main(int argc, char** argv)
 {
-    return runTests<TestExchange>(argc, argv);
+    return runTestClasses(argc, argv, {&makeTestClass<TestExchange>, newStreamedImportTest});
 }
 #include "tst_exchange.moc"
