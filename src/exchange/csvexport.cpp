@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -174,8 +175,9 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
     if (!result.message.isEmpty())
         return result;
     try {
-        qint64 total = 0;
-        if (progress) {
+        // A filter is read through once more for a count: done only when nobody counted before.
+        qint64 total = std::max<qint64>(options.knownRows, 0);
+        if (progress && options.knownRows < 0) {
             Statement count(database.handle(),
                             QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table.name)) +
                                 options.rows.whereClause());

@@ -19,6 +19,9 @@ struct ExportOptions
     QLocale locale;
     // Which rows, in which order: what a list shows. The default is every row in stored order.
     QueryDescription rows;
+    // How many rows the view selects, when the caller has counted them already (a list shows its
+    // count): the progress is told of that many, and the export counts none itself; -1: not known.
+    qint64 knownRows = -1;
 };
 
 // The delimiter to propose (data/csvfield.h).

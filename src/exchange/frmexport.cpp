@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 
 using platform::placeTwips;
 using namespace exchange;
@@ -156,8 +157,10 @@ void frmexport::cmdExport_Click()
     ExportOptions options;
     options.delimiter = cboDelimiter->currentIndex() == 1 ? ';' : ',';
     options.regionalAmounts = chkRegional->isChecked();
-    if (shownRows)
+    if (shownRows) {
         options.rows = shownRows->view;
+        options.knownRows = shownRows->count;
+    }
     try {
         const Database database(databasePath);
         QProgressDialog progress(QStringLiteral("Exporting %1...").arg(table.shownName),
@@ -166,7 +169,9 @@ void frmexport::cmdExport_Click()
         progress.setMinimumDuration(500);
         const ExportResult result =
             exportTable(database, table, path, options, [&](qint64 done, qint64 total) {
-                progress.setValue(total > 0 ? static_cast<int>(done * 100 / total) : 100);
+                // The list's count may be behind another program's change of the table.
+                progress.setValue(total > 0 ? static_cast<int>(std::min<qint64>(done * 100 / total, 100))
+                                            : 100);
                 QApplication::processEvents();
                 return !progress.wasCanceled();
             });

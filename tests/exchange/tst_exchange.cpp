@@ -36,6 +36,7 @@
 #include <QtTest>
 #include <functional>
 #include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace exchange;
@@ -112,6 +113,8 @@ private slots:
     void replaceAndMapping();
     void readOnlyFileMessage();
     void cancelledExportLeavesNoFile();
+    void filteredExportCountsOnce_data();
+    void filteredExportCountsOnce();
     void vornTablesMapWithoutQuestions();
     void northwindProducts();
     void jet4Dates();
@@ -519,6 +522,51 @@ void TestExchange::cancelledExportLeavesNoFile()
     QCOMPARE(seen, 20000);
     QCOMPARE(readAll(path), QByteArray("older file\n"));
     QCOMPARE(QDir(work.path()).entryList({QStringLiteral("out.csv*")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestExchange::filteredExportCountsOnce_data()
+{
+    QTest::addColumn<qint64>("knownRows"); // what the list counted; -1: no list
+    QTest::addColumn<int>("counts");       // count statements the export runs
+    QTest::addColumn<qint64>("total");     // what the progress is told
+    QTest::newRow("rows a list counted") << qint64(2000) << 0 << qint64(2000);
+    QTest::newRow("no list") << qint64(-1) << 1 << qint64(2000);
+}
+
+// The rows a list shows were counted by the list: the export reads its filter once, to write them.
+void TestExchange::filteredExportCountsOnce()
+{
+    QFETCH(qint64, knownRows);
+    QFETCH(int, counts);
+    QFETCH(qint64, total);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                            "INSERT INTO product (\"Product Name\") SELECT 'p' || (i % 5) FROM n"));
+    Database database(work.databasePath());
+    QStringList run;
+    sqlite3_trace_v2(
+        database.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* statement, void*) {
+            static_cast<QStringList*>(into)->append(
+                QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+            return 0;
+        },
+        &run);
+    ExportOptions options;
+    options.rows.filter = SqlCondition{QStringLiteral("\"Product Name\" IN (?, ?)"), {"p1", "p2"}};
+    options.knownRows = knownRows;
+    qint64 told = 0;
+    const ExportResult result =
+        exportTable(database, table("product"), work.path() + QStringLiteral("/out.csv"), options,
+                    [&](qint64, qint64 all) {
+                        told = all;
+                        return true;
+                    });
+    sqlite3_trace_v2(database.handle(), 0, nullptr, nullptr);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.rows, 2000);
+    QCOMPARE(told, total);
+    QCOMPARE(run.filter(QStringLiteral("count(*)"), Qt::CaseInsensitive).size(), counts);
 }
 
 // A table source made here, in the shape an Access file of Vorn 1.0 gives its tables.
