@@ -53,7 +53,7 @@ void toVersion2(const Database& database)
         const QString fields = balance.quotedFieldList();
         Statement(database.handle(),
                   QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3 ORDER BY rowid")
-                      .arg(tables::quoted(upgradedBalance), fields, balance.quoted()))
+                      .arg(quotedIdentifier(upgradedBalance), fields, balance.quoted()))
             .run();
     } catch (const DataError& error) {
         if (error.number != ErrValueRefused)
@@ -82,9 +82,8 @@ void toVersion2(const Database& database)
         throw;
     }
     Statement(database.handle(), QStringLiteral("DROP TABLE %1").arg(balance.quoted())).run();
-    Statement(
-        database.handle(),
-        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tables::quoted(upgradedBalance), balance.quoted()))
+    Statement(database.handle(), QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                                     .arg(quotedIdentifier(upgradedBalance), balance.quoted()))
         .run();
 }
 

@@ -1,5 +1,7 @@
 #include "data/tabledescription.h"
 
+#include "data/statement.h"
+
 namespace tables {
 
 namespace {
@@ -18,20 +20,14 @@ constexpr char castsFirst[] =
 
 } // namespace
 
-QString quoted(const QString& identifier)
-{
-    QString text = identifier;
-    return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 QString Column::quoted() const
 {
-    return tables::quoted(fieldName());
+    return quotedIdentifier(fieldName());
 }
 
 QString Table::quoted() const
 {
-    return tables::quoted(tableName());
+    return quotedIdentifier(tableName());
 }
 
 QStringList Table::fieldNames() const
@@ -78,7 +74,7 @@ QString createTable(const Table& table, const CreateOptions& options)
     }
     return QStringLiteral("CREATE TABLE %1%2 (%3)")
         .arg(options.ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
-             options.asName.isEmpty() ? table.quoted() : quoted(options.asName),
+             options.asName.isEmpty() ? table.quoted() : quotedIdentifier(options.asName),
              parts.join(QStringLiteral(", ")));
 }
 
@@ -93,8 +89,8 @@ QString forgetCostChoicesTrigger()
     return QStringLiteral(
                "CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4 = "
                "old.rowid; END")
-        .arg(quoted(QStringLiteral("recipe_cost_choice_forget")), recipes.quoted(), costChoice.quoted(),
-             costChoice.quoted(CostChoiceRecipe));
+        .arg(quotedIdentifier(QStringLiteral("recipe_cost_choice_forget")), recipes.quoted(),
+             costChoice.quoted(), costChoice.quoted(CostChoiceRecipe));
 }
 
 QStringList triggers()

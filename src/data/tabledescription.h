@@ -35,9 +35,12 @@ struct Column
     const char* heading = nullptr; // its title in a grid and on paper; null: its name
     int widthTwips = 0;            // in the grid of its list window; 0: no fixed width
     double printWidth = 0;         // relative, on paper; 0: not printed as a table column
+    // An amount kept in the form the Purchase window's total box writes: a blank before zero or a
+    // positive number (" 7.5", "-6").
+    bool blankBeforePositive = false;
 
     QString fieldName() const { return QString::fromUtf8(name); }
-    QString quoted() const; // as an SQL identifier: "F*"
+    QString quoted() const; // as an SQL identifier (quotedIdentifier): "F*"
     QString title() const { return QString::fromUtf8(heading ? heading : name); }
     bool isAmount() const { return amount != AmountRule::None; }
 };
@@ -58,9 +61,6 @@ struct Table
     QStringList fieldNames() const;
     QString quotedFieldList() const; // "Date", "Descriptions", ... as a SELECT or INSERT lists them
 };
-
-// An identifier quoted for SQL text, an inner double quote doubled.
-QString quoted(const QString& identifier);
 
 // The columns of each table by position.
 enum ProductField : int {
@@ -103,7 +103,8 @@ inline constexpr Column productColumns[] = {
     {.name = "Total Price of product",
      .amount = AmountRule::CheckedOnTheWayIn,
      .widthTwips = 1335,
-     .printWidth = 1.2},
+     .printWidth = 1.2,
+     .blankBeforePositive = true},
 };
 inline constexpr Table product{.name = "product", .columns = productColumns, .shownName = "Purchases"};
 

@@ -1,35 +1,27 @@
 #include "exchange/tablefields.h"
 
+#include "data/tabledescription.h"
+
 namespace exchange {
 
 const QList<TableFields>& vornTables()
 {
-    static const QList<TableFields> tables = {
-        {QStringLiteral("product"),
-         {QStringLiteral("Product Name"), QStringLiteral("Product Number"), QStringLiteral("Purchase date"),
-          QStringLiteral("Kind of purchase"), QStringLiteral("Product category"),
-          QStringLiteral("Price -kg or by unit-"), QStringLiteral("Quantity -kg or by unit-"),
-          QStringLiteral("Total Price of product")},
-         {QStringLiteral("Price -kg or by unit-"), QStringLiteral("Quantity -kg or by unit-"),
-          QStringLiteral("Total Price of product")},
-         QStringLiteral("Purchases"),
-         {QStringLiteral("Total Price of product")}},
-        {QStringLiteral("infoinventaire"),
-         {QStringLiteral("Store name"), QStringLiteral("Date"), QStringLiteral("Time")},
-         {},
-         QStringLiteral("Purchase heading")},
-        {QStringLiteral("recipes"),
-         {QStringLiteral("Recipe Name"), QStringLiteral("Date"), QStringLiteral("Time"),
-          QStringLiteral("Ingredients"), QStringLiteral("Instructions")},
-         {},
-         QStringLiteral("Recipes")},
-        {QStringLiteral("balance"),
-         {QStringLiteral("Date"), QStringLiteral("Descriptions"), QStringLiteral("F*"),
-          QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Balance")},
-         {QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Balance")},
-         QStringLiteral("Balance sheet")},
-    };
-    return tables;
+    static const QList<TableFields> exchanged = [] {
+        QList<TableFields> made;
+        for (const tables::Table* table : tables::exchangedTables) {
+            TableFields fields{
+                table->tableName(), table->fieldNames(), {}, QString::fromUtf8(table->shownName)};
+            for (const tables::Column& column : table->columns) {
+                if (column.isAmount())
+                    fields.decimalFields << column.fieldName();
+                if (column.blankBeforePositive)
+                    fields.totalFields << column.fieldName();
+            }
+            made << fields;
+        }
+        return made;
+    }();
+    return exchanged;
 }
 
 QString comparableName(const QString& name)

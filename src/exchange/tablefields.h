@@ -5,7 +5,8 @@
 
 namespace exchange {
 
-// One of the four tables of the database file, with its fields in their stored order.
+// One of the four tables of the database file a user exchanges, with its fields in their stored
+// order, as the table description (data/tabledescription.h) gives them.
 struct TableFields
 {
     QString name;
@@ -19,7 +20,7 @@ struct TableFields
     bool isTotal(int field) const { return totalFields.contains(fields.at(field)); }
 };
 
-// product, infoinventaire, recipes and balance.
+// product, infoinventaire, recipes and balance (tables::exchangedTables).
 const QList<TableFields>& vornTables();
 // The table of that name, blanks around it and case ignored; null when none.
 const TableFields* findTable(const QString& name);
