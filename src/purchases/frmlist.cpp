@@ -11,6 +11,7 @@
 #include "data/filedate.h"
 #include "data/querydescription.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 #include "platform/controls.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
@@ -110,7 +111,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     placeTwips(cmdClose, 5160, 600, 1335, 300);
     connect(cmdClose, &QPushButton::clicked, this, &frmlist::cmdClose_Click);
 
-    datPrimaryRS->setRecordSource(QStringLiteral("product"));
+    datPrimaryRS->setRecordSource(tables::product.tableName());
     datPrimaryRS->setCaption(QStringLiteral(" "));
     placeTwips(datPrimaryRS, 0, top + 2640, 6000, 345);
     datPrimaryRS->hide();
@@ -141,7 +142,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
 
     grdDataGrid->enableSorting(sortKindOf);
     buildFinding();
-    addShownRowsExport(QStringLiteral("product"));
+    addShownRowsExport(tables::product.tableName());
     // The filter line from left to right and top to bottom, then the grid.
     setTabOrder(filterLine->filterText, filterLine->showAll);
     setTabOrder(filterLine->showAll, filterFrom);
@@ -155,8 +156,8 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     // Activate does not read the table again. Its figures are used when it counted exactly the
     // rows the record set holds (the scan is left out when the table lacks the field).
     ProductSummer summer;
-    datPrimaryRS->setOpeningScan(
-        {QStringLiteral("Total Price of product"), [&summer](std::string_view total) { summer.add(total); }});
+    datPrimaryRS->setOpeningScan({tables::product.field(tables::ProductTotal),
+                                  [&summer](std::string_view total) { summer.add(total); }});
     datPrimaryRS->open();
     datPrimaryRS->setOpeningScan({});
     if (datPrimaryRS->isOpen()) {
@@ -244,10 +245,10 @@ SqlCondition frmlist::filterCondition() const
         match.storedSpelling = amounttext::storedSpelling(match.text);
         condition = matchCondition(fields, match);
     }
-    condition = condition && dateRangeCondition(QStringLiteral("Purchase date"), isoDate(filterFrom->text()),
-                                                isoDate(filterTo->text()));
+    condition = condition && dateRangeCondition(tables::product.field(tables::PurchaseDate),
+                                                isoDate(filterFrom->text()), isoDate(filterTo->text()));
     if (!filterCategory->currentText().isEmpty())
-        condition = condition && matchCondition({QStringLiteral("Product category")},
+        condition = condition && matchCondition({tables::product.field(tables::ProductCategory)},
                                                 TextMatch{filterCategory->currentText(), false, true});
     return condition;
 }
@@ -288,9 +289,9 @@ void frmlist::fillCategories()
     try {
         Statement categories(
             datPrimaryRS->connection().handle(),
-            QStringLiteral("SELECT DISTINCT \"Product category\" FROM product WHERE "
-                           "coalesce(\"Product category\", '') <> '' ORDER BY 1 COLLATE vorn_text "
-                           "LIMIT 1000"));
+            QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE coalesce(%1, '') <> '' ORDER BY 1 COLLATE "
+                           "vorn_text LIMIT 1000")
+                .arg(tables::product.quoted(tables::ProductCategory), tables::product.quoted()));
         const QSignalBlocker quiet(filterCategory);
         const QString typed = filterCategory->currentText();
         filterCategory->addItem(QString());

@@ -2,6 +2,7 @@
 #include "purchases/frmproduct.h"
 
 #include "binding/datacontrol.h"
+#include "data/tabledescription.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "platform/wrappingbutton.h"
@@ -106,13 +107,13 @@ void frmproduct::buildHeading()
 
     Data1 = new DataControl(this);
     Data1->setObjectName(QStringLiteral("Data1"));
-    Data1->setRecordSource(QStringLiteral("infoinventaire"));
+    Data1->setRecordSource(tables::infoinventaire.tableName());
     Data1->setCaption(QStringLiteral(" "));
     placeTwips(Data1, 5280, 720, 1140, 345);
     Data1->hide();
-    Data1->bind(bindLineEdit(txtFields[StoreBox], QStringLiteral("Store name")));
-    Data1->bind(bindLineEdit(txtFields[9], QStringLiteral("Date")));
-    Data1->bind(bindLineEdit(g1, QStringLiteral("Time")));
+    Data1->bind(bindLineEdit(txtFields[StoreBox], tables::infoinventaire.field(tables::StoreName)));
+    Data1->bind(bindLineEdit(txtFields[9], tables::infoinventaire.field(tables::HeadingDate)));
+    Data1->bind(bindLineEdit(g1, tables::infoinventaire.field(tables::HeadingTime)));
 }
 
 void frmproduct::buildProduct()
@@ -128,41 +129,46 @@ void frmproduct::buildProduct()
         const char* text;
         QRect label;
         QRect box;
-        const char* field;
+        tables::ProductField field;
         int maxLength;
     } rows[] = {
-        {0, "Product Name      :", {120, 2040, 1815, 255}, {1680, 2040, 2175, 285}, "Product Name", 100},
-        {1, "Product Number:", {4080, 2040, 1335, 255}, {5400, 2040, 1095, 285}, "Product Number", 50},
-        {3, "Product category  :", {120, 2400, 1815, 255}, {1680, 2400, 2175, 285}, "Product category", 100},
+        {0, "Product Name      :", {120, 2040, 1815, 255}, {1680, 2040, 2175, 285}, tables::ProductName, 100},
+        {1, "Product Number:", {4080, 2040, 1335, 255}, {5400, 2040, 1095, 285}, tables::ProductNumber, 50},
+        {3,
+         "Product category  :",
+         {120, 2400, 1815, 255},
+         {1680, 2400, 2175, 285},
+         tables::ProductCategory,
+         100},
         {2,
          "Purchase date:",
          {4080, 2400, 1815, 255},
          {5400, 2400, 1335, 285},
-         "Purchase date",
+         tables::PurchaseDate,
          noLengthLimit},
         {4,
          "Payment               :",
          {120, 2760, 1815, 255},
          {1680, 2760, 3375, 285},
-         "Kind of purchase",
+         tables::KindOfPurchase,
          100},
         {5,
          "Price -kg or by unit-:",
          {120, 3360, 1815, 255},
          {1680, 3360, 1935, 285},
-         "Price -kg or by unit-",
+         tables::ProductPrice,
          noLengthLimit},
         {6,
          "Quantity -kg or by unit-:",
          {3720, 3360, 1815, 615},
          {5400, 3360, 1215, 285},
-         "Quantity -kg or by unit-",
+         tables::ProductQuantity,
          noLengthLimit},
         {7,
          "TOTAL PRICE OF THE PRODUCT :",
          {120, 4080, 3135, 255},
          {3360, 4080, 1335, 285},
-         "Total Price of product",
+         tables::ProductTotal,
          noLengthLimit},
     };
     for (const auto& row : rows) {
@@ -182,7 +188,7 @@ void frmproduct::buildProduct()
             label->setContentsMargins(0, 0, label->geometry().right() - box->x() + 3, 0);
         // Price and quantity are typed amounts; the total is written by its computation. All three
         // show in the regional form.
-        const QString field = QString::fromLatin1(row.field);
+        const QString field = tables::product.field(row.field);
         if (row.index == PriceBox || row.index == QuantityBox)
             datPrimaryRS->bind(bindAmountLineEdit(box, field));
         else if (row.index == TotalBox)
@@ -211,7 +217,7 @@ void frmproduct::buildProduct()
     placeTwips(totalOfAllButton, 4950, 4050, 1755, 540);
     connect(totalOfAllButton, &QPushButton::clicked, this, &frmproduct::totalOfAllButton_Click);
 
-    datPrimaryRS->setRecordSource(QStringLiteral("product"));
+    datPrimaryRS->setRecordSource(tables::product.tableName());
     datPrimaryRS->setCaption(QStringLiteral(" Use this bar for naviguate between the products."));
     datPrimaryRS->setToolTip(QStringLiteral("Use this bar for naviguate between the products."));
     datPrimaryRS->setAttribute(Qt::WA_NoMousePropagation);

@@ -1,22 +1,27 @@
 #include "purchases/productcolumns.h"
 
+#include "data/tabledescription.h"
+
 const QList<ProductColumn>& productColumns()
 {
-    static const QList<ProductColumn> columns = {
-        {QStringLiteral("Product Name"), QStringLiteral("Product Name"), 1815, 2.4},
-        {QStringLiteral("Product Number"), QStringLiteral("Product Number"), 1215, 1.2},
-        {QStringLiteral("Purchase date"), QStringLiteral("Purchase date"), 1215, 1.3},
-        {QStringLiteral("Payment"), QStringLiteral("Kind of purchase"), 1215, 1.2},
-        {QStringLiteral("Product category"), QStringLiteral("Product category"), 1455, 1.5},
-        {QStringLiteral("Price -kg or by unit-"), QStringLiteral("Price -kg or by unit-"), 1335, 1.1},
-        {QStringLiteral("Quantity -kg or by unit-"), QStringLiteral("Quantity -kg or by unit-"), 1335, 1.1},
-        {QStringLiteral("Total Price of product"), QStringLiteral("Total Price of product"), 1335, 1.2},
-    };
+    static const QList<ProductColumn> columns = [] {
+        QList<ProductColumn> made;
+        for (const tables::Column& column : tables::product.columns)
+            made << ProductColumn{column.title(), column.fieldName(), column.widthTwips, column.printWidth};
+        return made;
+    }();
     return columns;
 }
 
 const QList<int>& productAmountColumns()
 {
-    static const QList<int> columns = {5, 6, 7};
+    static const QList<int> columns = [] {
+        QList<int> made;
+        for (int i = 0; i < int(tables::product.columns.size()); ++i) {
+            if (tables::product.columns[i].isAmount())
+                made << i;
+        }
+        return made;
+    }();
     return columns;
 }

@@ -3,7 +3,8 @@
 #include <QList>
 #include <QString>
 
-// The columns of the product list, in order: the caption shows "Payment" for "Kind of purchase".
+// The columns of the product list, in order, as the table description gives them: the caption
+// shows "Payment" for "Kind of purchase".
 struct ProductColumn
 {
     QString caption;

@@ -5,6 +5,7 @@
 #include "data/querydescription.h"
 #include "data/recordset.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -63,8 +64,10 @@ ProductSummary summarizeProducts(const Database& database)
 
 ProductSummary summarizeProducts(const Database& database, const SqlCondition& filter)
 {
-    Statement totals(database.handle(), QStringLiteral("SELECT \"Total Price of product\" FROM product") +
-                                            QueryDescription{filter, {}}.whereClause());
+    Statement totals(database.handle(),
+                     QStringLiteral("SELECT %1 FROM %2")
+                             .arg(tables::product.quoted(tables::ProductTotal), tables::product.quoted()) +
+                         QueryDescription{filter, {}}.whereClause());
     QueryDescription{filter, {}}.bind(totals);
     // The texts are read as bytes, without a QString each.
     ProductSummer summer;
@@ -76,7 +79,7 @@ ProductSummary summarizeProducts(const Database& database, const SqlCondition& f
 ProductSummary summarizeShownProducts(const RecordSet& products)
 {
     ProductSummer summer;
-    products.forEachFilteredValue(products.fieldIndex(QStringLiteral("Total Price of product")),
+    products.forEachFilteredValue(products.fieldIndex(tables::product.field(tables::ProductTotal)),
                                   [&](std::string_view total) { summer.add(total); });
     return summer.result();
 }
