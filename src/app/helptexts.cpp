@@ -50,7 +50,10 @@ QString recipesText()
            QStringLiteral("With RECIPES , you can also see the list of your recipes by pressing on the "
                           "\"LIST\" section.") +
            blanks(228) +
-           QStringLiteral("The fonctions of other buttons were described in the BUTTONS help section.");
+           QStringLiteral("The fonctions of other buttons were described in the BUTTONS help section.") +
+           QStringLiteral("\n\nCost (Ctrl+K): a teaspoon is 5 ml, a tablespoon 15 ml, a cup 250 ml (tsp, "
+                          "tbsp, cup; TL, EL, Tasse; c. à c., c. à s., tasse); a pinch or a dash is listed, "
+                          "not costed.");
 }
 
 QString purchaseText()

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -80,6 +82,24 @@ bool isConnective(const QString& word)
     return words.contains(word.toLower());
 }
 
+// "a", "eine", "une" before a kitchen measure: one of it ("a cup of milk", "a pinch of salt").
+bool isArticle(const QString& word)
+{
+    static const QStringList words = {QStringLiteral("a"),   QStringLiteral("an"),   QStringLiteral("one"),
+                                      QStringLiteral("ein"), QStringLiteral("eine"), QStringLiteral("un"),
+                                      QStringLiteral("une")};
+    return words.contains(word.toLower());
+}
+
+// The words between the two figures of a range: "2-3", "2 to 3", "2 bis 3", "2 à 3".
+bool isRangeWord(const QString& word)
+{
+    static const QStringList words = {QStringLiteral("-"),      QStringLiteral("\u2013"),
+                                      QStringLiteral("\u2014"), QStringLiteral("to"),
+                                      QStringLiteral("bis"),    QStringLiteral("à")};
+    return words.contains(word.toLower());
+}
+
 std::optional<IngredientUnit> unitOf(const QString& word)
 {
     const auto found = unitWords().constFind(word.toLower());
@@ -88,13 +108,38 @@ std::optional<IngredientUnit> unitOf(const QString& word)
     return *found;
 }
 
+// The fraction characters cooks type, by their value as numerator and denominator.
+std::optional<std::pair<int, int>> vulgarFraction(const QString& word)
+{
+    static const QHash<QChar, std::pair<int, int>> fractions = {
+        {u'\u00bd', {1, 2}}, {u'\u00bc', {1, 4}}, {u'\u00be', {3, 4}}, {u'\u2153', {1, 3}},
+        {u'\u2154', {2, 3}}, {u'\u215b', {1, 8}}, {u'\u215c', {3, 8}}, {u'\u215d', {5, 8}},
+        {u'\u215e', {7, 8}}, {u'\u2155', {1, 5}}, {u'\u2159', {1, 6}}};
+    if (word.size() != 1)
+        return std::nullopt;
+    const auto found = fractions.constFind(word.front());
+    if (found == fractions.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+bool isFractionCharacter(QChar c)
+{
+    return vulgarFraction(QString(c)).has_value();
+}
+
 bool holdsDigit(const QString& word)
 {
     for (const QChar c : word) {
-        if (c.isDigit())
+        if (c.isDigit() || isFractionCharacter(c))
             return true;
     }
     return false;
+}
+
+bool isWholeNumber(const QString& word)
+{
+    return !word.isEmpty() && std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 // a / b for whole numbers, exact when b divides a power of ten, else rounded to the type's
@@ -122,24 +167,71 @@ std::optional<Decimal> readNumber(const QString& word, const QLocale& locale)
     const QRegularExpressionMatch match = fractionForm.match(word);
     if (match.hasMatch())
         return fraction(match.captured(1).toLongLong(), match.captured(2).toLongLong());
+    if (const auto vulgar = vulgarFraction(word))
+        return fraction(vulgar->first, vulgar->second);
     return readRegionalAmount(word, locale);
 }
 
-// "300g" -> "300", "g": a number written against its unit.
-QStringList splitNumberFromUnit(const QStringList& words)
+bool isMeasureWord(const QString& word)
 {
-    static const QRegularExpression stuck(QStringLiteral("^([0-9][0-9.,/]*)(\\p{L}+\\.?)$"));
+    return unitOf(word) || kitchenMeasureAt({word}, 0).length > 0;
+}
+
+// A word of figures split in the words the reading takes one at a time: "300g" -> "300", "g";
+// "1½cups" -> "1", "½", "cups"; "2-3" -> "2", "-", "3". A word whose letters are no unit stays
+// whole ("3rd").
+QStringList splitFigures(const QStringList& words)
+{
+    static const QString figure = QStringLiteral(
+        "((?:\\d[\\d.,/]*|[.,]\\d[\\d.,]*)?[\u00bd\u00bc\u00be\u2153\u2154\u215b-\u215e\u2155\u2159]?)");
+    static const QRegularExpression form(
+        QStringLiteral("^%1(?:([-\u2013\u2014])%1)?(\\p{L}[\\p{L}.]*)?$").arg(figure));
     QStringList result;
     for (const QString& word : words) {
-        const QRegularExpressionMatch match = stuck.match(word);
-        if (match.hasMatch() &&
-            (unitOf(match.captured(2)) || kitchenMeasureLength({match.captured(2)}, 0) > 0)) {
-            result << match.captured(1) << match.captured(2);
-        } else {
+        const QRegularExpressionMatch match = form.match(word);
+        const QString first = match.captured(1);
+        const QString dash = match.captured(2);
+        const QString second = match.captured(3);
+        const QString unit = match.captured(4);
+        if (!match.hasMatch() || first.isEmpty() || (!dash.isEmpty() && second.isEmpty()) ||
+            (!unit.isEmpty() && !isMeasureWord(unit))) {
             result << word;
+            continue;
         }
+        // A whole number and a fraction character: "1½".
+        const auto figures = [&result](const QString& text) {
+            if (text.size() > 1 && isFractionCharacter(text.back()))
+                result << text.chopped(1) << text.right(1);
+            else
+                result << text;
+        };
+        figures(first);
+        if (!dash.isEmpty()) {
+            result << dash;
+            figures(second);
+        }
+        if (!unit.isEmpty())
+            result << unit;
     }
     return result;
+}
+
+// A number from words[at] on, a whole number and a fraction taken together ("1 1/2", "1 ½"): the
+// words it took, 0 for none.
+int readFigure(const QStringList& words, qsizetype at, const QLocale& locale, std::optional<Decimal>& value)
+{
+    if (at >= words.size())
+        return 0;
+    value = readNumber(words[at], locale);
+    if (!value)
+        return 0;
+    if (at + 1 < words.size() && isWholeNumber(words[at]) &&
+        (words[at + 1].contains(u'/') || vulgarFraction(words[at + 1]))) {
+        const auto part = readNumber(words[at + 1], locale);
+        value = part ? value->added(*part) : std::nullopt;
+        return value ? 2 : 0;
+    }
+    return 1;
 }
 
 // Reads a quantity (with an optional unit) from the front of words: how many words it took, 0
@@ -149,19 +241,28 @@ int readMeasure(const QStringList& words, const QLocale& locale, IngredientLine&
 {
     if (words.isEmpty())
         return 0;
-    auto quantity = readNumber(words[0], locale);
-    if (!quantity)
-        return 0;
-    int used = 1;
-    // "1 1/2": a whole number and a fraction.
-    if (words.size() > 1 && words[1].contains(u'/')) {
-        const auto part = readNumber(words[1], locale);
-        if (!part)
+    std::optional<Decimal> quantity;
+    int used = 0;
+    // "a cup of milk": one of the measure that follows.
+    if (isArticle(words[0])) {
+        quantity = Decimal::fromInt(1);
+        used = 1;
+        const KitchenMeasure measure = kitchenMeasureAt(words, used);
+        if (measure.length == 0 || (nameFollows && words.size() <= used + measure.length))
             return 0;
-        quantity = quantity->added(*part);
-        if (!quantity)
+    } else {
+        used = readFigure(words, 0, locale, quantity);
+        if (used == 0)
             return 0;
-        used = 2;
+    }
+    // "2-3 eggs", "2 to 3 eggs": costed at the larger figure.
+    if (used < words.size() - 1 && isRangeWord(words[used]) && !isArticle(words[0])) {
+        std::optional<Decimal> upTo;
+        if (const int taken = readFigure(words, used + 1, locale, upTo); taken > 0) {
+            line.rangeFrom = std::min(*quantity, *upTo);
+            quantity = std::max(*quantity, *upTo);
+            used += 1 + taken;
+        }
     }
     line.quantity = quantity;
     line.unit = IngredientUnit::None;
@@ -170,14 +271,36 @@ int readMeasure(const QStringList& words, const QLocale& locale, IngredientLine&
             line.unit = *unit;
             ++used;
         } else {
-            qsizetype measuredFrom = used;
-            const qsizetype measure = kitchenMeasureLength(words, used, &measuredFrom);
-            if (measure > 0 && (!nameFollows || words.size() > used + measure)) {
-                line.unknownUnit = words.mid(measuredFrom, used + measure - measuredFrom).join(u' ');
-                used += static_cast<int>(measure);
+            const KitchenMeasure measure = kitchenMeasureAt(words, used);
+            if (measure.length > 0 && (!nameFollows || words.size() > used + measure.length)) {
+                const QString written =
+                    words.mid(measure.measuredFrom, used + measure.length - measure.measuredFrom).join(u' ');
+                switch (measure.kind) {
+                case MeasureKind::Teaspoon:
+                    line.unit = IngredientUnit::Teaspoon;
+                    break;
+                case MeasureKind::Tablespoon:
+                    line.unit = IngredientUnit::Tablespoon;
+                    break;
+                case MeasureKind::Cup:
+                    line.unit = IngredientUnit::Cup;
+                    break;
+                case MeasureKind::NoQuantity:
+                    line.tooLittle = written;
+                    line.quantity.reset();
+                    line.rangeFrom.reset();
+                    break;
+                case MeasureKind::Unconvertible:
+                    line.unknownUnit = written;
+                    break;
+                }
+                used += static_cast<int>(measure.length);
             }
         }
     }
+    if (isArticle(words[0]) && line.unit == IngredientUnit::None && line.unknownUnit.isEmpty() &&
+        line.tooLittle.isEmpty())
+        return 0;
     return used;
 }
 
@@ -186,58 +309,90 @@ QString joined(const QStringList& words)
     return words.join(u' ').trimmed();
 }
 
+// The name and the note after its first comma: "tahini, divided".
+void setName(IngredientLine& line, const QString& written)
+{
+    static const QRegularExpression trailing(QStringLiteral("[\\s,;:\u2013\u2014-]+$"));
+    QString name = written;
+    name.remove(trailing);
+    const qsizetype comma = name.indexOf(u',');
+    if (comma > 0) {
+        line.note = name.mid(comma + 1).trimmed();
+        name = name.left(comma).trimmed();
+    }
+    line.name = name;
+}
+
+// A measure too small to cost leaves the line without a quantity; one read is a quantity.
+IngredientLine::Reading readingOf(const IngredientLine& line)
+{
+    return line.tooLittle.isEmpty() ? IngredientLine::Reading::Read : IngredientLine::Reading::NoQuantity;
+}
+
 } // namespace
 
 IngredientLine readIngredientLine(const QString& text, const QLocale& locale)
 {
     IngredientLine line;
     line.text = text;
-    QStringList words = splitNumberFromUnit(text.simplified().split(u' ', Qt::SkipEmptyParts));
+    QStringList words = splitFigures(text.simplified().split(u' ', Qt::SkipEmptyParts));
     if (words.isEmpty())
         return line;
 
-    // A measure first: "300 g flour", "2 eggs", "300 g of flour".
+    // A measure first: "300 g flour", "2 eggs", "300 g of flour", "a pinch of salt".
     IngredientLine front = line;
     const int frontUsed = readMeasure(words, locale, front, true);
     if (frontUsed > 0) {
         QStringList rest = words.mid(frontUsed);
         if (!rest.isEmpty() && isConnective(rest.first()))
             rest.removeFirst();
+        // "d'huile", "l'huile": the product is "huile".
+        static const QRegularExpression elided(QStringLiteral("^[dlDL]['’](?=\\p{L})"));
+        if (!rest.isEmpty())
+            rest.first().remove(elided);
         // After a unit the rest is the name, numbers and all ("100 g flour type 405"); after a bare
         // count a further number makes the line ambiguous ("2 eggs 3").
         const bool nameHoldsDigit = std::any_of(rest.cbegin(), rest.cend(), holdsDigit);
-        const bool afterUnit = front.unit != IngredientUnit::None || !front.unknownUnit.isEmpty();
+        const bool afterUnit =
+            front.unit != IngredientUnit::None || !front.unknownUnit.isEmpty() || !front.tooLittle.isEmpty();
         if (!rest.isEmpty() && (afterUnit || !nameHoldsDigit)) {
-            front.name = joined(rest);
-            front.reading = IngredientLine::Reading::Read;
-            return front;
+            setName(front, joined(rest));
+            if (!front.name.isEmpty()) {
+                front.reading = readingOf(front);
+                return front;
+            }
         }
         return line; // numbers where a name should stand
     }
 
-    // A measure last: "Flour 300 g", "Eggs 4 pcs".
+    // A measure last: "Flour 300 g", "Flour, 300 g", "Eggs 4 pcs", "Salt, a pinch".
     for (int start = 1; start < words.size(); ++start) {
-        if (!holdsDigit(words[start]))
+        if (!holdsDigit(words[start]) && !isArticle(words[start]))
             continue;
         IngredientLine back = line;
         const QStringList tail = words.mid(start);
         // Here a unit is needed: in "Flour type 405" the number is part of the name.
         if (readMeasure(tail, locale, back, false) == tail.size() &&
-            (back.unit != IngredientUnit::None || !back.unknownUnit.isEmpty())) {
+            (back.unit != IngredientUnit::None || !back.unknownUnit.isEmpty() || !back.tooLittle.isEmpty())) {
             const QStringList head = words.mid(0, start);
             if (std::any_of(head.cbegin(), head.cend(), holdsDigit))
                 return line;
-            back.name = joined(head);
-            back.reading = IngredientLine::Reading::Read;
+            setName(back, joined(head));
+            if (back.name.isEmpty())
+                return line;
+            back.reading = readingOf(back);
             return back;
         }
-        return line; // a number in the middle of the line, or one this reading does not know
+        if (isArticle(words[start]))
+            continue; // a word of the name ("Salt a la Provence")
+        return line;  // a number in the middle of the line, or one this reading does not know
     }
 
     // No number at all: a name alone.
     if (!std::any_of(words.cbegin(), words.cend(), holdsDigit)) {
-        line.name = joined(words);
-        line.reading = IngredientLine::Reading::NoQuantity;
+        setName(line, joined(words));
+        line.reading =
+            line.name.isEmpty() ? IngredientLine::Reading::Unreadable : IngredientLine::Reading::NoQuantity;
     }
     return line;
 }
@@ -274,8 +429,86 @@ QString unitText(IngredientUnit unit)
         return QStringLiteral("l");
     case IngredientUnit::Piece:
         return QStringLiteral("pcs");
+    case IngredientUnit::Teaspoon:
+        return QStringLiteral("tsp");
+    case IngredientUnit::Tablespoon:
+        return QStringLiteral("tbsp");
+    case IngredientUnit::Cup:
+        return QStringLiteral("cup");
     }
     return {};
+}
+
+UnitKind unitKind(IngredientUnit unit)
+{
+    switch (unit) {
+    case IngredientUnit::Milligram:
+    case IngredientUnit::Gram:
+    case IngredientUnit::Kilogram:
+        return UnitKind::Weight;
+    case IngredientUnit::Millilitre:
+    case IngredientUnit::Centilitre:
+    case IngredientUnit::Decilitre:
+    case IngredientUnit::Litre:
+    case IngredientUnit::Teaspoon:
+    case IngredientUnit::Tablespoon:
+    case IngredientUnit::Cup:
+        return UnitKind::Volume;
+    case IngredientUnit::None:
+    case IngredientUnit::Piece:
+        return UnitKind::Count;
+    }
+    return UnitKind::Count;
+}
+
+QString baseUnitText(UnitKind kind)
+{
+    switch (kind) {
+    case UnitKind::Weight:
+        return QStringLiteral("g");
+    case UnitKind::Volume:
+        return QStringLiteral("ml");
+    case UnitKind::Count:
+        return QStringLiteral("pcs");
+    }
+    return {};
+}
+
+Decimal toBaseUnits(IngredientUnit unit)
+{
+    const auto factor = [](const char* text) {
+        return *Decimal::parse(QString::fromLatin1(text), QLocale::c());
+    };
+    switch (unit) {
+    case IngredientUnit::Milligram:
+        return factor("0.001");
+    case IngredientUnit::Centilitre:
+        return Decimal::fromInt(10);
+    case IngredientUnit::Decilitre:
+        return Decimal::fromInt(100);
+    case IngredientUnit::Kilogram:
+    case IngredientUnit::Litre:
+        return Decimal::fromInt(1000);
+    case IngredientUnit::Teaspoon:
+        return Decimal::fromInt(5);
+    case IngredientUnit::Tablespoon:
+        return Decimal::fromInt(15);
+    case IngredientUnit::Cup:
+        return Decimal::fromInt(250);
+    case IngredientUnit::Gram:
+    case IngredientUnit::Millilitre:
+    case IngredientUnit::Piece:
+    case IngredientUnit::None:
+        return Decimal::fromInt(1);
+    }
+    return Decimal::fromInt(1);
+}
+
+std::optional<Decimal> baseQuantity(const IngredientLine& line)
+{
+    if (!line.quantity)
+        return std::nullopt;
+    return line.quantity->multiplied(toBaseUnits(line.unit));
 }
 
 Decimal toCostingUnits(IngredientUnit unit)
@@ -293,6 +526,12 @@ Decimal toCostingUnits(IngredientUnit unit)
         return factor("0.01");
     case IngredientUnit::Decilitre:
         return factor("0.1");
+    case IngredientUnit::Teaspoon:
+        return factor("0.005");
+    case IngredientUnit::Tablespoon:
+        return factor("0.015");
+    case IngredientUnit::Cup:
+        return factor("0.25");
     case IngredientUnit::Kilogram:
     case IngredientUnit::Litre:
     case IngredientUnit::Piece:

@@ -1,6 +1,7 @@
 #include "costing/kitchenmeasures.h"
 
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -45,6 +46,28 @@ const QSet<QString>& measureWords()
     return words;
 }
 
+// The spoons and cups, and the measures too small to cost, by their one-word forms.
+MeasureKind kindOfWord(const QString& folded)
+{
+    static const QSet<QString> teaspoons = {"tsp", "tsps",      "teaspoon", "teaspoons",
+                                            "tl",  "teeloffel", "c.a.c",    "c.c"};
+    static const QSet<QString> tablespoons = {"tbsp",      "tbsps",      "tbs",         "tbl",
+                                              "tblsp",     "tablespoon", "tablespoons", "el",
+                                              "essloffel", "eßloffel",   "c.a.s",       "c.s"};
+    static const QSet<QString> cups = {"c", "cup", "cups", "tasse", "tassen", "tasses"};
+    static const QSet<QString> tooLittle = {"pinch",  "pinches", "prise", "prisen",
+                                            "pincee", "pincees", "dash",  "dashes"};
+    if (teaspoons.contains(folded))
+        return MeasureKind::Teaspoon;
+    if (tablespoons.contains(folded))
+        return MeasureKind::Tablespoon;
+    if (cups.contains(folded))
+        return MeasureKind::Cup;
+    if (tooLittle.contains(folded))
+        return MeasureKind::NoQuantity;
+    return MeasureKind::Unconvertible;
+}
+
 // A French spoon is written in full or in part: "c. à s.", "cuillère à soupe", "cuil. à café".
 const QSet<QString>& spoonWords()
 {
@@ -53,10 +76,16 @@ const QSet<QString>& spoonWords()
     return words;
 }
 
-const QSet<QString>& spoonKinds()
+// The kind of a French spoon by the word after "à": a coffee or tea spoon, a soup spoon.
+std::optional<MeasureKind> spoonKind(const QString& folded)
 {
-    static const QSet<QString> kinds = {"s", "c", "soupe", "cafe", "the", "dessert"};
-    return kinds;
+    if (folded == u"c" || folded == u"cafe" || folded == u"the")
+        return MeasureKind::Teaspoon;
+    if (folded == u"s" || folded == u"soupe")
+        return MeasureKind::Tablespoon;
+    if (folded == u"dessert")
+        return MeasureKind::Unconvertible;
+    return std::nullopt;
 }
 
 // Words of size or fill that may stand before a measure.
@@ -69,36 +98,38 @@ const QSet<QString>& sizeWords()
     return words;
 }
 
-qsizetype measureAt(const QStringList& words, qsizetype at)
+KitchenMeasure measureAt(const QStringList& words, qsizetype at)
 {
     if (at >= words.size())
-        return 0;
+        return {};
     const QString first = folded(words[at]);
-    // "c. à s.", "cuillère à soupe": a spoon, "à", and its kind.
-    if (spoonWords().contains(first) && at + 2 < words.size() && folded(words[at + 1]) == u"a" &&
-        spoonKinds().contains(folded(words[at + 2])))
-        return 3;
-    // "c. s.", "cuillère soupe"
-    if (spoonWords().contains(first) && at + 1 < words.size() && spoonKinds().contains(folded(words[at + 1])))
-        return 2;
+    if (spoonWords().contains(first)) {
+        // "c. à s.", "cuillère à soupe": a spoon, "à", and its kind.
+        if (at + 2 < words.size() && folded(words[at + 1]) == u"a") {
+            if (const auto kind = spoonKind(folded(words[at + 2])))
+                return {3, at, *kind};
+        }
+        // "c. s.", "cuillère soupe"
+        if (at + 1 < words.size()) {
+            if (const auto kind = spoonKind(folded(words[at + 1])))
+                return {2, at, *kind};
+        }
+    }
     if (measureWords().contains(first) || spoonWords().contains(first))
-        return 1;
-    return 0;
+        return {1, at, kindOfWord(first)};
+    return {};
 }
 
 } // namespace
 
-qsizetype kitchenMeasureLength(const QStringList& words, qsizetype at, qsizetype* measuredFrom)
+KitchenMeasure kitchenMeasureAt(const QStringList& words, qsizetype at)
 {
-    qsizetype start = at;
-    if (start < words.size() && sizeWords().contains(folded(words[start])))
-        ++start;
-    qsizetype length = measureAt(words, start);
-    if (length == 0 && start != at) {
-        start = at;
-        length = measureAt(words, start);
+    if (at < words.size() && sizeWords().contains(folded(words[at]))) {
+        KitchenMeasure sized = measureAt(words, at + 1);
+        if (sized.length > 0) {
+            ++sized.length;
+            return sized;
+        }
     }
-    if (measuredFrom)
-        *measuredFrom = start;
-    return length == 0 ? 0 : start - at + length;
+    return measureAt(words, at);
 }

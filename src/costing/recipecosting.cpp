@@ -107,9 +107,13 @@ void costLine(CostedLine& line, const std::optional<Purchase>& purchase)
         line.product = purchase->name;
         line.price = purchase->price;
     }
-    // Never as a count: "3 tbsp" of oil bought by the bottle is not three bottles.
+    // Never as a count: "1 can" of tomatoes bought by the kilogram is not one kilogram.
     if (!ingredient.unknownUnit.isEmpty()) {
         line.leftOut = QStringLiteral("unit not known: %1").arg(ingredient.unknownUnit);
+        return;
+    }
+    if (!ingredient.tooLittle.isEmpty()) {
+        line.leftOut = QStringLiteral("too little to cost: %1").arg(ingredient.tooLittle);
         return;
     }
     if (!purchase) {
@@ -257,7 +261,10 @@ RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& 
         line.ingredient = ingredient;
         std::optional<Purchase> purchase;
         if (ingredient.reading != IngredientLine::Reading::Unreadable) {
-            const auto chosen = choices.constFind(nameKey(ingredient.name));
+            // A choice made before the note after a comma was told apart is keyed by both.
+            auto chosen = choices.constFind(nameKey(ingredient.name));
+            if (chosen == choices.constEnd())
+                chosen = choices.constFind(nameKey(ingredient.nameWithNote()));
             if (chosen != choices.constEnd()) {
                 purchase = products.latest(nameKey(*chosen));
                 line.chosenByHand = purchase.has_value();

@@ -27,9 +27,14 @@ const QStringList columnHeaders = {QStringLiteral("Ingredient"), QStringLiteral(
                                    QStringLiteral("Price"),      QStringLiteral("Cost")};
 constexpr int costColumn = 5;
 
+// A range shows both its figures ("2-3"); its cost says which one counted.
 QString quantityText(const IngredientLine& line)
 {
-    return line.quantity ? line.quantity->toRegionalText() : QString();
+    if (!line.quantity)
+        return QString();
+    if (line.rangeFrom)
+        return line.rangeFrom->toRegionalText() + u'-' + line.quantity->toRegionalText();
+    return line.quantity->toRegionalText();
 }
 
 // A stored price in the regional form, its digits as stored ("9.80" reads "9,80" in German).
@@ -41,10 +46,14 @@ QString priceText(const QString& stored)
     return text.replace(u'.', QLocale().decimalPoint()).replace(u'-', QLocale().negativeSign());
 }
 
-// The unit as read, or the measure as written where it is one the reading does not know.
+// The unit as read, or the measure as written where it is one the reading does not cost.
 QString unitShown(const IngredientLine& line)
 {
-    return line.unknownUnit.isEmpty() ? unitText(line.unit) : line.unknownUnit;
+    if (!line.unknownUnit.isEmpty())
+        return line.unknownUnit;
+    if (!line.tooLittle.isEmpty())
+        return line.tooLittle;
+    return unitText(line.unit);
 }
 
 QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
@@ -56,7 +65,9 @@ QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
                 RecipeCostColumn::pendingText,
                 QString(),
                 RecipeCostColumn::pendingText};
-    const QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
+    QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
+    if (line.cost && line.ingredient.rangeFrom)
+        cost += QStringLiteral(" (at the larger figure)");
     const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
     return {line.ingredient.text.trimmed(), quantityText(line.ingredient),
             unitShown(line.ingredient),     product,

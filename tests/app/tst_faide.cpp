@@ -225,7 +225,9 @@ void HelpTest::pageTexts_data()
         << "In this section, you will be able to write your favourite recipes." + blanks(158) +
                "With RECIPES , you can also see the list of your recipes by pressing on the "
                "\"LIST\" section." +
-               blanks(228) + "The fonctions of other buttons were described in the BUTTONS help section.";
+               blanks(228) + "The fonctions of other buttons were described in the BUTTONS help section." +
+               "\n\nCost (Ctrl+K): a teaspoon is 5 ml, a tablespoon 15 ml, a cup 250 ml (tsp, tbsp, cup; "
+               "TL, EL, Tasse; c. à c., c. à s., tasse); a pinch or a dash is listed, not costed.";
     QTest::newRow("buttons")
         << "Label10"
         << "With Vorn 1.0  you can add, delete, refresh, update informations. But, before to "

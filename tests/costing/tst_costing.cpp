@@ -24,8 +24,10 @@ private slots:
     void readsIngredientLines();
     void matchesProducts_data();
     void matchesProducts();
-    void kitchenMeasuresAreNotCounts_data();
-    void kitchenMeasuresAreNotCounts();
+    void readsTheFormsCooksWrite_data();
+    void readsTheFormsCooksWrite();
+    void measuresNotCostedSaySo_data();
+    void measuresNotCostedSaySo();
     void costsExactlyAndListsWhatItLeavesOut();
     void costsTheSameInEveryLocale_data();
     void costsTheSameInEveryLocale();
@@ -123,8 +125,6 @@ void TestCosting::readsIngredientLines_data()
                                    << "300 g" << Reading::Unreadable << "" << IngredientUnit::None << "";
     QTest::newRow("two numbers") << "C"
                                  << "2 eggs 3" << Reading::Unreadable << "" << IngredientUnit::None << "";
-    QTest::newRow("range") << "C"
-                           << "2-3 apples" << Reading::Unreadable << "" << IngredientUnit::None << "";
     QTest::newRow("zero denominator")
         << "C"
         << "1/0 l milk" << Reading::Unreadable << "" << IngredientUnit::None << "";
@@ -213,47 +213,155 @@ void TestCosting::matchesProducts()
     QCOMPARE(cost.lines[0].product, product);
 }
 
-void TestCosting::kitchenMeasuresAreNotCounts_data()
+namespace {
+
+// The locales every table of forms is read under.
+const QStringList formLocales = {QStringLiteral("C"), QStringLiteral("de_DE"), QStringLiteral("fr_FR")};
+
+} // namespace
+
+void TestCosting::readsTheFormsCooksWrite_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("quantity"); // in the base unit, canonical
+    QTest::addColumn<QString>("baseUnit");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rangeFrom"); // the smaller figure of a range, as written; empty for none
+
+    const auto form = [](const char* line, const char* quantity, const char* unit, const char* name,
+                         const char* rangeFrom = "") {
+        for (const QString& locale : formLocales)
+            QTest::addRow("%s %s", line, qPrintable(locale)) << locale << QString::fromUtf8(line) << quantity
+                                                             << unit << QString::fromUtf8(name) << rangeFrom;
+    };
+    // Spoons and cups: 5, 15 and 250 ml, in English, German and French, in any case.
+    form("1 tsp salt", "5", "ml", "salt");
+    form("2 tsps sugar", "10", "ml", "sugar");
+    form("3 teaspoons sugar", "15", "ml", "sugar");
+    form("2 tsp. salt", "10", "ml", "salt");
+    form("1 Tbsp. olive oil", "15", "ml", "olive oil");
+    form("3 TBSP vinegar", "45", "ml", "vinegar");
+    form("2 tablespoons butter", "30", "ml", "butter");
+    form("1 heaped Tablespoon salt", "15", "ml", "salt");
+    form("3tbsp olive oil", "45", "ml", "olive oil");
+    form("Olive oil 3 tbsp", "45", "ml", "Olive oil");
+    form("2 CUPS flour", "500", "ml", "flour");
+    form("1 c. milk", "250", "ml", "milk");
+    form("1 cup of lentils", "250", "ml", "lentils");
+    form("a cup of milk", "250", "ml", "milk");
+    form("2 EL Olivenöl", "30", "ml", "Olivenöl");
+    form("1 TL Salz", "5", "ml", "Salz");
+    form("3 Esslöffel Öl", "45", "ml", "Öl");
+    form("2 Teelöffel Zucker", "10", "ml", "Zucker");
+    form("1 Tasse Reis", "250", "ml", "Reis");
+    form("2 Tassen Mehl", "500", "ml", "Mehl");
+    form("1 c. à c. de sel", "5", "ml", "sel");
+    form("1 c. à s. d'huile", "15", "ml", "huile");
+    form("1 cuillère à café de sel", "5", "ml", "sel");
+    form("2 cuillères à soupe de vinaigre", "30", "ml", "vinaigre");
+    form("1 tasse de riz", "250", "ml", "riz");
+    // Fractions: the characters alone, after a whole number, against it; a slash; a leading
+    // separator. A third is read to 20 decimals, the rest cut off.
+    form("½ cup milk", "125", "ml", "milk");
+    form("1½ cups flour", "375", "ml", "flour");
+    form("1 ½ cups flour", "375", "ml", "flour");
+    form("¼ l cream", "250", "ml", "cream");
+    form("¾ kg potatoes", "750", "g", "potatoes");
+    form("⅛ tsp cayenne", "0.625", "ml", "cayenne");
+    form("⅓ cup sugar", "83.3333333333333333325", "ml", "sugar");
+    form("2⅔ cups water", "666.666666666666666665", "ml", "water");
+    form("½ onion", "0.5", "pcs", "onion");
+    form("1/2 cup milk", "125", "ml", "milk");
+    form("1 1/2 kg sugar", "1500", "g", "sugar");
+    form(".5 cup milk", "125", "ml", "milk");
+    form(",5 l Milch", "500", "ml", "Milch");
+    // Units against their number, in the one rule of amounts (one separator before other than
+    // three digits reads alike everywhere).
+    form("300mg saffron", "0.3", "g", "saffron");
+    form("1.5kg potatoes", "1500", "g", "potatoes");
+    form("1,5kg Kartoffeln", "1500", "g", "Kartoffeln");
+    form("0.25l milk", "250", "ml", "milk");
+    // The name first with punctuation between, a note after a comma, "of".
+    form("Flour, 300 g", "300", "g", "Flour");
+    form("Flour: 300 g", "300", "g", "Flour");
+    form("Flour - 300 g", "300", "g", "Flour");
+    form("2 tbsp tahini, divided", "30", "ml", "tahini");
+    form("3 onions, finely chopped", "3", "pcs", "onions");
+    form("200 g of flour", "200", "g", "flour");
+    // Ranges, costed at their larger figure.
+    form("2-3 eggs", "3", "pcs", "eggs", "2");
+    form("2 to 3 eggs", "3", "pcs", "eggs", "2");
+    form("2 – 3 eggs", "3", "pcs", "eggs", "2");
+    form("2 bis 3 Eier", "3", "pcs", "Eier", "2");
+    form("2 à 3 œufs", "3", "pcs", "œufs", "2");
+    form("1-1½ cups milk", "375", "ml", "milk", "1");
+    form("200-250g flour", "250", "g", "flour", "200");
+    form("3 Stück Eier", "3", "pcs", "Eier");
+}
+
+// Each form as its quantity in grams, millilitres or pieces and its product's name, alike under
+// every regional setting.
+void TestCosting::readsTheFormsCooksWrite()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, line);
+    QFETCH(QString, quantity);
+    QFETCH(QString, baseUnit);
+    QFETCH(QString, name);
+    QFETCH(QString, rangeFrom);
+
+    const IngredientLine read = readIngredientLine(line, QLocale(locale));
+    QCOMPARE(read.reading, Reading::Read);
+    const auto base = baseQuantity(read);
+    QCOMPARE(base ? base->toCanonicalText() : QString(), quantity);
+    QCOMPARE(baseUnitText(unitKind(read.unit)), baseUnit);
+    QCOMPARE(read.name, name);
+    QCOMPARE(read.rangeFrom ? read.rangeFrom->toCanonicalText() : QString(), rangeFrom);
+    QVERIFY(read.unknownUnit.isEmpty());
+}
+
+void TestCosting::measuresNotCostedSaySo_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("ingredient");
-    QTest::addColumn<QString>("measure"); // as written; empty: a count, costed
+    QTest::addColumn<QString>("leftOut"); // empty: costed
     QTest::addColumn<QString>("cost");
 
-    const auto measure = [](const char* locale, const char* line, const char* written) {
-        QTest::addRow("%s", line) << locale << line << written << "";
+    const auto notCosted = [](const char* locale, const char* line, const char* reason) {
+        QTest::addRow("%s", line) << locale << QString::fromUtf8(line) << QString::fromUtf8(reason) << "";
     };
     const auto count = [](const char* line, const char* cost) {
         QTest::addRow("%s", line) << "C" << line << "" << cost;
     };
-    measure("C", "3 tbsp olive oil", "tbsp");
-    measure("C", "1 bunch parsley", "bunch");
-    measure("C", "2 tsp. salt", "tsp.");
-    measure("C", "3tbsp olive oil", "tbsp");
-    measure("C", "Olive oil 3 tbsp", "tbsp");
-    measure("C", "1 heaped Tablespoon salt", "Tablespoon");
-    measure("C", "2 cups of olive oil", "cups");
-    measure("C", "1 can tomatoes", "can");
-    measure("C", "2 cloves garlic", "cloves");
-    measure("C", "1 pinch of salt", "pinch");
-    measure("C", "2 slices tomato", "slices");
-    measure("C", "3 sprigs parsley", "sprigs");
-    measure("C", "1 handful parsley", "handful");
-    measure("C", "1 dash olive oil", "dash");
-    measure("de_DE", "2 EL Olivenöl", "EL");
-    measure("de_DE", "1 TL Salz", "TL");
-    measure("de_DE", "1 Bund Petersilie", "Bund");
-    measure("de_DE", "2 Zehen Knoblauch", "Zehen");
-    measure("de_DE", "1 Prise Salz", "Prise");
-    measure("de_DE", "1 Dose Tomaten", "Dose");
-    measure("de_DE", "1 Päckchen Backpulver", "Päckchen");
-    measure("de_DE", "3 Esslöffel Öl", "Esslöffel");
-    measure("fr_FR", "1 c. à s. d'huile", "c. à s.");
-    measure("fr_FR", "2 cuillères à café de sel", "cuillères à café");
-    measure("fr_FR", "1 gousse d'ail", "gousse");
-    measure("fr_FR", "1 pincée de sel", "pincée");
-    measure("fr_FR", "1 boîte de tomates", "boîte");
-    measure("fr_FR", "1 botte de persil", "botte");
+    // Measures of no weight or volume.
+    notCosted("C", "1 bunch parsley", "unit not known: bunch");
+    notCosted("C", "1 can tomatoes", "unit not known: can");
+    notCosted("C", "2 cloves garlic", "unit not known: cloves");
+    notCosted("C", "2 slices tomato", "unit not known: slices");
+    notCosted("C", "3 sprigs parsley", "unit not known: sprigs");
+    notCosted("C", "1 handful parsley", "unit not known: handful");
+    notCosted("C", "A bunch of parsley", "unit not known: bunch");
+    notCosted("C", "1 dessertspoon salt", "unit not known: dessertspoon");
+    notCosted("de_DE", "1 Bund Petersilie", "unit not known: Bund");
+    notCosted("de_DE", "2 Zehen Knoblauch", "unit not known: Zehen");
+    notCosted("de_DE", "1 Dose Tomaten", "unit not known: Dose");
+    notCosted("de_DE", "1 Päckchen Backpulver", "unit not known: Päckchen");
+    notCosted("fr_FR", "1 gousse d'ail", "unit not known: gousse");
+    notCosted("fr_FR", "1 boîte de tomates", "unit not known: boîte");
+    notCosted("fr_FR", "1 botte de persil", "unit not known: botte");
+    notCosted("fr_FR", "1 c. à dessert de sel", "unit not known: c. à dessert");
+    // Too little to cost: listed without a quantity.
+    notCosted("C", "1 pinch of salt", "too little to cost: pinch");
+    notCosted("C", "a pinch of salt", "too little to cost: pinch");
+    notCosted("C", "Salt, a pinch", "too little to cost: pinch");
+    notCosted("C", "a dash olive oil", "too little to cost: dash");
+    notCosted("C", "1 dash olive oil", "too little to cost: dash");
+    notCosted("de_DE", "1 Prise Salz", "too little to cost: Prise");
+    notCosted("de_DE", "eine Prise Salz", "too little to cost: Prise");
+    notCosted("fr_FR", "1 pincée de sel", "too little to cost: pincée");
+    notCosted("fr_FR", "une pincée de sel", "too little to cost: pincée");
+    // Words that are no measure keep the line a count of the product.
     count("2 onions", "0.8");
     count("4 eggs", "1");
     count("2 large eggs", "0.5");
@@ -261,13 +369,13 @@ void TestCosting::kitchenMeasuresAreNotCounts_data()
     count("2 cloves", "0.2"); // the spice: no name follows the word
 }
 
-// A measure the reader cannot convert leaves its line out of the total, named; a word that is
-// not a measure keeps the line a count of the product.
-void TestCosting::kitchenMeasuresAreNotCounts()
+// A measure the reader cannot convert, or one too small to cost, leaves its line out of the total
+// with the reason; a word that is not a measure keeps the line a count of the product.
+void TestCosting::measuresNotCostedSaySo()
 {
     QFETCH(QString, locale);
     QFETCH(QString, ingredient);
-    QFETCH(QString, measure);
+    QFETCH(QString, leftOut);
     QFETCH(QString, cost);
     WorkFolder work;
     for (const auto& [name, price] : {std::pair{"Olive oil", "8.99"},
@@ -283,10 +391,9 @@ void TestCosting::kitchenMeasuresAreNotCounts()
     const costing::RecipeCost costed = costing::costRecipe(database, -1, ingredient, QLocale(locale));
     QCOMPARE(costed.lines.size(), 1);
     const costing::CostedLine& line = costed.lines[0];
-    QCOMPARE(line.ingredient.unknownUnit, measure);
     QCOMPARE(line.cost ? line.cost->toCanonicalText() : QString(), cost);
-    QCOMPARE(line.leftOut, measure.isEmpty() ? QString() : QStringLiteral("unit not known: %1").arg(measure));
-    QCOMPARE(costed.leftOutCount, measure.isEmpty() ? 0 : 1);
+    QCOMPARE(line.leftOut, leftOut);
+    QCOMPARE(costed.leftOutCount, leftOut.isEmpty() ? 0 : 1);
 }
 
 void TestCosting::costsExactlyAndListsWhatItLeavesOut()
