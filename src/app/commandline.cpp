@@ -3,12 +3,18 @@
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/filedate.h"
 #include "exchange/accessfile.h"
 #include "exchange/csvexport.h"
 #include "exchange/csvsource.h"
+#include "exchange/exportfile.h"
+#include "exchange/exporttarget.h"
 #include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
 #include "exchange/vornimport.h"
+#include "reports/balanceovertime.h"
+#include "reports/pricehistory.h"
+#include "reports/spending.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -110,7 +116,7 @@ CommandLine parse(const QList<Argument>& arguments)
             if (isPath && !arguments[i].utf8)
                 return refusedName(argument);
             if (operandsWanted == 2) {
-                result.table = argument;
+                (result.action == Action::Report ? result.report : result.table) = argument;
             } else if (operandsWanted == 1) {
                 result.exchangeFile = argument;
             } else if (!result.file.isEmpty()) {
@@ -122,12 +128,15 @@ CommandLine parse(const QList<Argument>& arguments)
             }
             operandsWanted = std::max(0, operandsWanted - 1);
         } else if (argument == QLatin1String("--export") || argument == QLatin1String("--import") ||
-                   argument == QLatin1String("--import-access")) {
+                   argument == QLatin1String("--import-access") || argument == QLatin1String("--report")) {
             if (result.action != Action::Run)
                 return refused(
-                    QStringLiteral("only one of --export, --import and --import-access at a time"));
+                    QStringLiteral("only one of --export, --import, --import-access and --report at a time"));
             actionName = argument;
-            if (argument == QLatin1String("--import-access")) {
+            if (argument == QLatin1String("--report")) {
+                result.action = Action::Report;
+                operandsWanted = 2;
+            } else if (argument == QLatin1String("--import-access")) {
                 result.action = Action::ImportAccess;
                 operandsWanted = 1;
             } else {
@@ -148,6 +157,19 @@ CommandLine parse(const QList<Argument>& arguments)
             if (!readEncoding(argument.mid(11), result.encoding))
                 return refused(QStringLiteral("the encoding is utf-8, latin-1 or windows-1252, not '%1'")
                                    .arg(argument.mid(11)));
+        } else if (argument.startsWith(QLatin1String("--from=")) ||
+                   argument.startsWith(QLatin1String("--to="))) {
+            const bool from = argument.startsWith(QLatin1String("--from="));
+            const QString typed = argument.mid(from ? 7 : 5);
+            const std::optional<QDate> date = readFileDate(typed);
+            if (!date)
+                return refused(QStringLiteral("%1 takes a date such as 2026-12-01 or 01.12.2026, not '%2'")
+                                   .arg(from ? QStringLiteral("--from") : QStringLiteral("--to"), typed));
+            (from ? result.from : result.to) = date->toString(Qt::ISODate);
+        } else if (argument.startsWith(QLatin1String("--product="))) {
+            result.product = argument.mid(10);
+            if (result.product.trimmed().isEmpty())
+                return refused(QStringLiteral("--product takes the name of a product"));
         } else if (argument == QLatin1String("--replace")) {
             result.replace = true;
         } else if (argument == QLatin1String("--no-backup")) {
@@ -172,15 +194,32 @@ CommandLine parse(const QList<Argument>& arguments)
     if (operandsWanted > 0)
         return refused(result.action == Action::ImportAccess
                            ? QStringLiteral("--import-access needs an Access file")
+                       : result.action == Action::Report
+                           ? QStringLiteral("--report needs a report name (%1) and a CSV file")
+                                 .arg(reportNames().join(QStringLiteral(", ")))
                            : QStringLiteral("%1 needs a table and a CSV file").arg(actionName));
+    const bool reporting = result.action == Action::Report;
+    if (reporting && !reportNames().contains(result.report))
+        return refused(QStringLiteral("there is no report '%1'; the reports are %2")
+                           .arg(result.report, reportNames().join(QStringLiteral(", "))));
+    const bool period = !result.from.isEmpty() || !result.to.isEmpty();
+    if (period && result.report != QLatin1String("spending-by-category"))
+        return refused(QStringLiteral("--from and --to go with --report spending-by-category"));
+    if (!result.product.isEmpty() && result.report != QLatin1String("price-history"))
+        return refused(QStringLiteral("--product goes with --report price-history"));
+    if (reporting && result.report == QLatin1String("price-history") && result.product.isEmpty())
+        return refused(QStringLiteral("the report price-history needs --product=NAME"));
+    if (reporting && (result.encoding || result.replace || result.noBackup))
+        return refused(QStringLiteral("--encoding, --replace and --no-backup go with --import (a report is "
+                                      "written in UTF-8)"));
     const bool exchanging = result.action == Action::Export || result.action == Action::Import ||
-                            result.action == Action::ImportAccess;
+                            result.action == Action::ImportAccess || reporting;
     if (result.desktop && (exchanging || !result.file.isEmpty()))
         return refused(QStringLiteral("--desktop chooses the file itself: it takes no file and no action"));
     const bool csvOptions = result.delimiter || amountsGiven || result.encoding || result.replace;
-    if (csvOptions && result.action != Action::Export && result.action != Action::Import)
-        return refused(QStringLiteral("--delimiter, --amounts, --encoding and --replace go with --export or "
-                                      "--import"));
+    if (csvOptions && result.action != Action::Export && result.action != Action::Import && !reporting)
+        return refused(QStringLiteral("--delimiter, --amounts, --encoding and --replace go with --export, "
+                                      "--import or --report"));
     if (result.noBackup && result.action != Action::Import && result.action != Action::ImportAccess)
         return refused(QStringLiteral("--no-backup goes with --import or --import-access"));
     if (result.action == Action::Export && (result.encoding || result.replace))
@@ -242,6 +281,13 @@ QString helpText()
                           "      --no-backup          go on where no backup can be made first\n"
                           "  --import-access OLD.mdb  bring the tables of an Access file of Vorn 1.0 into\n"
                           "                           FILE, or into a new file beside OLD.mdb\n"
+                          "  --report NAME OUT.csv    write a report's figures: spending-by-month\n"
+                          "                           (Month,Category,Amount), spending-by-category\n"
+                          "                           (Category,Amount,Share), price-history\n"
+                          "                           (Date,Price,Unit) or balance-over-time (Date,Balance)\n"
+                          "      --from=DATE --to=DATE   the period of spending-by-category\n"
+                          "      --product=NAME       the product of price-history\n"
+                          "      --amounts=... --delimiter=...   as for --export\n"
                           "Options may stand anywhere after the action. File names must be valid UTF-8.\n"
                           "Exit status: 0 done, 1 failed (nothing changed), 2 command line refused.\n"
                           "\n"
@@ -364,6 +410,103 @@ int runExchangeAction(const CommandLine& commandLine)
     }
 }
 
+QStringList reportNames()
+{
+    return {QStringLiteral("spending-by-month"), QStringLiteral("spending-by-category"),
+            QStringLiteral("price-history"), QStringLiteral("balance-over-time")};
+}
+
+namespace {
+
+void warn(const QString& text)
+{
+    if (!text.isEmpty())
+        std::fputs(QStringLiteral("vorn: %1\n").arg(text).toLocal8Bit().constData(), stderr);
+}
+
+QString leftOutWarning(const SqlSumReport& leftOut)
+{
+    if (leftOut.unreadable == 0)
+        return QString();
+    return QStringLiteral("%1 left out of the sums: not a number (the first: \"%2\")")
+        .arg(leftOut.unreadable == 1 ? QStringLiteral("1 amount")
+                                     : QStringLiteral("%1 amounts").arg(leftOut.unreadable),
+             leftOut.firstUnreadable);
+}
+
+// The report's figures, with what a user should know about them said on standard error.
+std::optional<reports::FigureTable> reportFigures(const Database& database, const CommandLine& commandLine)
+{
+    const reports::AmountForm form =
+        commandLine.regionalAmounts ? reports::AmountForm::Regional : reports::AmountForm::Stored;
+    if (commandLine.report == QLatin1String("spending-by-month")) {
+        const reports::SpendingByMonth spending = reports::spendingByMonth(database);
+        warn(leftOutWarning(spending.leftOut));
+        warn(reports::slashedReadingNote(spending.slashedDates));
+        return reports::monthCategoryTable(spending, form);
+    }
+    if (commandLine.report == QLatin1String("spending-by-category")) {
+        const reports::SpendingByCategory spending =
+            reports::spendingByCategory(database, QDate::fromString(commandLine.from, Qt::ISODate),
+                                        QDate::fromString(commandLine.to, Qt::ISODate));
+        warn(leftOutWarning(spending.leftOut));
+        warn(reports::slashedReadingNote(spending.slashedDates));
+        return reports::categoryTable(spending, form);
+    }
+    if (commandLine.report == QLatin1String("price-history")) {
+        const reports::PriceHistory history = reports::priceHistory(database, commandLine.product);
+        if (history.points.empty()) {
+            fail(QStringLiteral("no product named '%1' was bought; nothing was written")
+                     .arg(commandLine.product));
+            return std::nullopt;
+        }
+        warn(reports::slashedReadingNote(history.slashedDates));
+        return reports::priceTable(history, form);
+    }
+    const reports::BalanceOverTime balance = reports::balanceOverTime(database);
+    if (!balance.generated)
+        warn(QStringLiteral("the balances are not generated (row %1 is the first whose Balance is not the "
+                            "running balance); the figures are the stored ones: run Generate Balance first")
+                 .arg(balance.firstNotGenerated));
+    warn(reports::slashedReadingNote(balance.slashedDates));
+    return reports::balanceTable(balance, form);
+}
+
+} // namespace
+
+int runReportAction(const CommandLine& commandLine)
+{
+    try {
+        const Database database(databasePath(commandLine));
+        const QString forbidden =
+            exchange::forbiddenExportTarget(database.filePath(), commandLine.exchangeFile);
+        if (!forbidden.isEmpty())
+            return fail(forbidden);
+        const std::optional<reports::FigureTable> figures = reportFigures(database, commandLine);
+        if (!figures)
+            return 1;
+        exchange::ExportFile file(commandLine.exchangeFile);
+        QString failure = file.open();
+        if (failure.isEmpty()) {
+            const char delimiter = commandLine.delimiter ? commandLine.delimiter : proposedDelimiter();
+            if (!file.write(reports::csvBytes(*figures, delimiter)))
+                file.cancel();
+            failure = file.finish();
+        }
+        if (!failure.isEmpty())
+            return fail(failure);
+        const QString report =
+            QStringLiteral("vorn: wrote %1 of %2 to %3\n")
+                .arg(figures->rows.size() == 1 ? QStringLiteral("1 row")
+                                               : QStringLiteral("%1 rows").arg(figures->rows.size()),
+                     commandLine.report, commandLine.exchangeFile);
+        std::fputs(report.toLocal8Bit().constData(), file.writesStandardOutput() ? stderr : stdout);
+        return 0;
+    } catch (const DataError& error) {
+        return fail(error.text);
+    }
+}
+
 int answerCommandLine(const CommandLine& commandLine)
 {
     switch (commandLine.action) {
@@ -380,6 +523,7 @@ int answerCommandLine(const CommandLine& commandLine)
     case CommandLine::Action::Export:
     case CommandLine::Action::Import:
     case CommandLine::Action::ImportAccess:
+    case CommandLine::Action::Report:
         break;
     }
     return -1;

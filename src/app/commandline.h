@@ -13,7 +13,7 @@ namespace app {
 // machine without a display.
 struct CommandLine
 {
-    enum class Action { Run, ShowVersion, ShowHelp, Refuse, Export, Import, ImportAccess };
+    enum class Action { Run, ShowVersion, ShowHelp, Refuse, Export, Import, ImportAccess, Report };
     Action action = Action::Run;
     QString file;         // the database file named on the command line; empty for the default one
     bool desktop = false; // --desktop: the file in the user's data folder, made the first time
@@ -26,6 +26,11 @@ struct CommandLine
     std::optional<exchange::Encoding> encoding; // --encoding on import: instead of the one detected
     bool replace = false;                       // --replace: the table's rows give way to the imported ones
     bool noBackup = false;                      // --no-backup: an import goes on where no backup can be made
+    // --report NAME OUT.csv: the report's name (spending-by-month, ...) and its options
+    QString report;
+    QString from; // --from=DATE, --to=DATE of spending-by-category, as yyyy-MM-dd
+    QString to;
+    QString product; // --product=NAME of price-history
 };
 
 // arguments as the program received them, the program's own name first. Qt's own window-system
@@ -41,6 +46,13 @@ QString helpText();
 // Runs --export, --import or --import-access without a window: prints what it did on stdout, or
 // the reason on stderr, and returns the exit status (0 done, 1 failed).
 int runExchangeAction(const CommandLine& commandLine);
+
+// The reports --report writes.
+QStringList reportNames();
+
+// Runs --report without a window: writes the report's figures as CSV to the file named, and
+// returns the exit status (0 done, 1 failed).
+int runReportAction(const CommandLine& commandLine);
 
 // Answers --version, --help or a refused command line on stdout or stderr and returns the exit
 // status; returns -1 when the program should start its windows.

@@ -24,7 +24,10 @@ int main(int argc, char* argv[])
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Vorn"));
         const int answered = app::answerCommandLine(commandLine);
-        return answered >= 0 ? answered : app::runExchangeAction(commandLine);
+        if (answered >= 0)
+            return answered;
+        return commandLine.action == app::CommandLine::Action::Report ? app::runReportAction(commandLine)
+                                                                      : app::runExchangeAction(commandLine);
     }
 
     // Qt takes its own options (-style, -platform, ...) out of the arguments; the command line

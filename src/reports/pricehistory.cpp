@@ -1,5 +1,6 @@
 #include "reports/pricehistory.h"
 
+#include "costing/recipecosting.h"
 #include "data/database.h"
 #include "data/filedate.h"
 #include "data/statement.h"
@@ -15,12 +16,19 @@ PriceHistory priceHistory(const Database& database, const QString& product)
 {
     PriceHistory history;
     history.product = product;
+    // The name is read as costing reads it (case, accents, a plural -s or -es), and every purchase
+    // under the same key is the product's.
+    const std::optional<costing::Purchase> named = costing::productNamed(database, product);
+    if (!named)
+        return history;
+    history.product = named->name;
     Statement rows(
         database.handle(),
         QStringLiteral(R"(SELECT vorn_date_key("Purchase date") AS "day", "Price -kg or by unit-", )"
-                       R"(instr("Purchase date", '/') > 0 FROM "product" WHERE "Product Name" = ? )"
-                       R"(ORDER BY "day" IS NULL, "day", rowid)"));
-    rows.bind(1, product);
+                       R"(instr("Purchase date", '/') > 0 FROM "product" WHERE %1 = ? )"
+                       R"(ORDER BY "day" IS NULL, "day", rowid)")
+            .arg(costing::keySql(QStringLiteral(R"("Product Name")"))));
+    rows.bind(1, costing::nameKey(named->name));
     while (rows.step()) {
         PricePoint point;
         if (!rows.isNull(0)) {

@@ -33,8 +33,9 @@ struct PriceHistory
     qint64 slashedDates = 0;
 };
 
-// The purchases of the products named product ("Product Name" as stored). Throws a DataError
-// when the table cannot be read.
+// The purchases of the product a name stands for, read as costing reads names ("butter" stands
+// for "Butter", "Onions" for "onion"); its name as stored last in product. No purchase where the
+// name stands for none. Throws a DataError when the table cannot be read.
 PriceHistory priceHistory(const Database& database, const QString& product);
 
 // Date, Price, Unit; an undated purchase's date is written "undated".

@@ -179,8 +179,9 @@ FigureTable categoryTable(const SpendingByCategory& spending, AmountForm form, c
     FigureTable table{{QStringLiteral("Category"), QStringLiteral("Amount"), QStringLiteral("Share")}, {}};
     for (const CategoryAmount& category : spending.categories) {
         QString share = category.share;
-        if (form == AmountForm::Regional && !share.isEmpty())
-            share = Decimal::parse(share, QLocale::c())->toRegionalText(locale);
+        // Its one decimal kept ("100.0"), in the locale's signs.
+        if (form == AmountForm::Regional)
+            share.replace(u'.', locale.decimalPoint()).replace(u'-', locale.negativeSign());
         table.rows.append({category.category, amountText(category.amount, form, locale), share});
     }
     return table;

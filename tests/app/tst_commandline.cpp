@@ -37,6 +37,8 @@ private slots:
     void commandLineCases();
     void commandLineCasesThatMaySkip_data();
     void commandLineCasesThatMaySkip();
+    void reports_data();
+    void reports();
     void roundTripWithDefaults_data();
     void roundTripWithDefaults();
 };
@@ -373,7 +375,8 @@ void TestCommandLine::commandLineCases_data()
     QTest::newRow("--bogus") << "vorn --bogus" << c << 2 << "vorn: unknown option '--bogus'" << true;
     QTest::newRow("--delimiter=pipe") << "vorn --export product out.csv --delimiter=pipe" << c << 2
                                       << "the delimiter is comma, semicolon or tab, not 'pipe'" << true;
-    QTest::newRow("--replace alone") << "vorn --replace" << c << 2 << "go with --export or --import" << true;
+    QTest::newRow("--replace alone") << "vorn --replace" << c << 2 << "go with --export, --import or --report"
+                                     << true;
     QTest::newRow("--replace on export") << "vorn --export product out.csv --replace" << c << 2
                                          << "--encoding and --replace go with --import" << true;
     QTest::newRow("--amounts=both") << "vorn --export product out.csv --amounts=both" << c << 2
@@ -384,7 +387,7 @@ void TestCommandLine::commandLineCases_data()
     QTest::newRow("--import without its file")
         << "vorn --import product" << c << 2 << "--import needs a table and a CSV file" << true;
     QTest::newRow("two actions") << "vorn --import product in.csv --export product out.csv" << c << 2
-                                 << "only one of --export, --import and --import-access" << true;
+                                 << "only one of --export, --import, --import-access and --report" << true;
 
     // File names that are not UTF-8: refused, never another name written or "not found".
     QTest::newRow("export to a name not in UTF-8")
@@ -515,6 +518,93 @@ void TestCommandLine::commandLineCasesThatMaySkip()
         qputenv("ACCESS_FIXTURE", QFile::encodeName(path));
     }
     commandLineCases();
+}
+
+void TestCommandLine::reports_data()
+{
+    QTest::addColumn<QString>(
+        "script"); // bash, in a folder of INVENTORY.MDB (five products, two balance rows)
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QString c = QStringLiteral("C.UTF-8");
+    const QString german = QStringLiteral("de_DE.UTF-8");
+    const QString month = QStringLiteral("Month,Category,Amount\r\n2026-11,Dairy,1.95\r\n2026-11,Meat,25\r\n"
+                                         "2026-12,Dairy,6\r\nundated,,0.5\r\n");
+    // One file, one answer in every locale; the stored form and a comma unless asked otherwise.
+    QTest::newRow("spending-by-month") << "vorn --report spending-by-month out.csv && cat out.csv" << c << 0
+                                       << "wrote 4 rows of spending-by-month to out.csv\n" + month;
+    QTest::newRow("spending-by-month, de_DE")
+        << "vorn --report spending-by-month out.csv --delimiter=comma && cat out.csv" << german << 0 << month;
+    QTest::newRow("spending-by-category")
+        << "vorn --report spending-by-category /dev/stdout" << c << 0
+        << "Category,Amount,Share\r\nMeat,25,74.7\r\nDairy,7.95,23.8\r\n,0.5,1.5\r\n";
+    QTest::newRow("spending-by-category, a period, regional")
+        << "vorn --report spending-by-category out.csv --from=2026-12-01 --to=31.12.2026 --amounts=regional "
+           "&& "
+           "cat out.csv"
+        << german << 0 << "Category;Amount;Share\r\nDairy;6;100,0\r\n";
+    QTest::newRow("price-history") << "vorn --report price-history /dev/stdout --product=BUTTER" << c << 0
+                                   << "Date,Price,Unit\r\n2026-11-20,1.95,\r\n2026-12-01,2.10,\r\n";
+    QTest::newRow("balance-over-time")
+        << "vorn --report balance-over-time out.csv --delimiter=tab && cat out.csv" << german << 0
+        << "Date\tBalance\r\n2026-12-01\t100\r\n2026-12-03\t69.5\r\n";
+    QTest::newRow("balance not generated")
+        << "sqlite3 INVENTORY.MDB \"UPDATE balance SET Balance = '0' WHERE rowid = 2\" && "
+           "vorn --report balance-over-time out.csv"
+        << c << 0 << "the balances are not generated (row 2";
+    // Refused before any file is opened: status 2 and the word at fault named.
+    QTest::newRow("unknown report")
+        << "vorn --report spending-by-year out.csv" << c << 2
+        << "vorn: there is no report 'spending-by-year'; the reports are "
+           "spending-by-month, spending-by-category, price-history, balance-over-time";
+    QTest::newRow("no CSV file") << "vorn --report spending-by-month" << c << 2
+                                 << "--report needs a report name (spending-by-month";
+    QTest::newRow("price-history without --product")
+        << "vorn --report price-history out.csv" << c << 2 << "the report price-history needs --product=NAME";
+    QTest::newRow("--product elsewhere") << "vorn --report spending-by-month out.csv --product=Tea" << c << 2
+                                         << "--product goes with --report price-history";
+    QTest::newRow("--from elsewhere") << "vorn --report price-history out.csv --product=Tea --from=2026-01-01"
+                                      << c << 2 << "--from and --to go with --report spending-by-category";
+    QTest::newRow("--from not a date")
+        << "vorn --report spending-by-category out.csv --from=tomorrow" << c << 2
+        << "--from takes a date such as 2026-12-01 or 01.12.2026, not 'tomorrow'";
+    QTest::newRow("--replace") << "vorn --report spending-by-month out.csv --replace" << c << 2
+                               << "--replace and --no-backup go with --import";
+    // Failures: status 1, nothing written.
+    QTest::newRow("no such product")
+        << "vorn --report price-history out.csv --product=Caviar; s=$?; "
+           "test -e out.csv || echo none; exit $s"
+        << c << 1 << "none\nvorn: no product named 'Caviar' was bought; nothing was written";
+    QTest::newRow("onto the database")
+        << "vorn --report spending-by-month INVENTORY.MDB" << c << 1 << "it is the database file ";
+}
+
+// Each report's figures as a script reads them, and each refusal, without a display.
+void TestCommandLine::reports()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, locale);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const QString database = QDir(folder.path()).filePath(QStringLiteral("INVENTORY.MDB"));
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}), 0);
+    const Run setup = runScript(
+        folder.path(),
+        QStringLiteral(
+            "sqlite3 INVENTORY.MDB \"INSERT INTO product (\\\"Product Name\\\", \\\"Purchase date\\\", "
+            "\\\"Product category\\\", \\\"Price -kg or by unit-\\\", \\\"Total Price of product\\\") VALUES "
+            "('Butter', '2026-12-01', 'Dairy', '2.10', ' 4.2'), ('Milk', '01.12.2026', 'Dairy', '0.9', "
+            "' 1.8'), ('Beef', '2026-11-03', 'Meat', '12.5', ' 25'), ('butter', '20.11.2026', 'Dairy', "
+            "'1.95', ' 1.95'), ('Salt', 'soon', NULL, '0.5', ' 0.5'); INSERT INTO balance VALUES "
+            "('2026-12-01', 'Pay', '', '100', '', '100'), ('03.12.2026', 'Shop', '', '', '30.5', "
+            "'69.5')\""),
+        QStringLiteral("C.UTF-8"));
+    QVERIFY2(setup.exitCode == 0, qPrintable(setup.output));
+    const Run run = runScript(folder.path(), script, locale);
+    QVERIFY2(run.output.contains(said), qPrintable(run.output));
+    QCOMPARE(run.exitCode, exitCode);
 }
 
 // The command line of scripts, run as a user runs it where there is no display: its exit status,

@@ -263,6 +263,8 @@ void TestFigures::categoriesInPeriod()
              (QStringList{"Fish|21|80,8", "Meat|5|19,2"}));
     // No period: every product, the undated ones too.
     QCOMPARE(spendingByCategory(database).total->toCanonicalText(), QStringLiteral("1155"));
+    QCOMPARE(lines(categoryTable(spendingByCategory(database, QDate(2026, 3, 1)), AmountForm::Regional)),
+             QStringList{"Fish|99|100,0"});
 }
 
 void TestFigures::priceHistory_data()
@@ -278,6 +280,10 @@ void TestFigures::priceHistory_data()
     QTest::newRow("undated last, unreadable price kept")
         << QStringList{"Butter||1.5", "Butter|2026-02-01|abc", "Butter|2026-01-01|1.8"}
         << QStringList{"2026-01-01|1.8|", "2026-02-01|abc|", "undated|1.5|"} << "1.5 1.8 1.8";
+    QTest::newRow("the name as costing reads it")
+        << QStringList{"butter|2026-01-01|1.5", "Bütter |2026-01-02|1.6", "Butters|2026-01-03|1.7",
+                       "Peanut butter|2026-01-04|3"}
+        << QStringList{"2026-01-01|1.5|", "2026-01-02|1.6|"} << "1.5 1.6 1.6";
     QTest::newRow("no purchase") << QStringList{"Milk|2026-01-01|0.9"} << QStringList{} << "- - -";
 }
 
