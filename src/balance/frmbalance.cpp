@@ -265,17 +265,15 @@ bool frmbalance::storeEditedRow()
     if (!rows || !rows->hasPendingEdit())
         return true;
     const qint64 row = rows->pendingEditRow();
-    try {
-        datPrimaryRS->updateRecord();
-        return true;
-    } catch (const DataError& error) {
-        if (userWasAsked(error))
-            return false;
-        const QString date = rows->index(static_cast<int>(row), DateColumn).data().toString();
-        const BalanceFailure failure{row + 1, date, tr("it could not be stored. %1").arg(error.text)};
-        platform::showMessage(failure.message());
-        return false;
-    }
+    return attempt(
+        [&] { datPrimaryRS->updateRecord(); },
+        [&](const DataError& error) {
+            if (userWasAsked(error))
+                return;
+            const QString date = rows->index(static_cast<int>(row), DateColumn).data().toString();
+            const BalanceFailure failure{row + 1, date, tr("it could not be stored. %1").arg(error.text)};
+            platform::showMessage(failure.message());
+        });
 }
 
 BalanceRun frmbalance::runGeneration()

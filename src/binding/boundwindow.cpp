@@ -71,20 +71,18 @@ bool BoundWindow::Form_Closing()
 
 bool BoundWindow::closeOrAsk(DataControl& control)
 {
-    HandlerScope running; // the failure comes back here instead of the Error notification
-    try {
-        return control.close();
-    } catch (const DataError& error) {
-        const QString question =
-            QStringLiteral("Data error event hit err:") + error.text + QStringLiteral("\n\n") +
-            // The buttons are in the user's language: the question names neither of them.
-            tr("Close the window anyway and lose the change that was not saved? If not, the window "
-               "stays open for you to go on editing.");
-        if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
-            return false;
-        control.discardAndClose();
+    const std::optional<DataError> failure = control.close();
+    if (!failure)
         return true;
-    }
+    const QString question =
+        dataErrorReport(*failure) + QStringLiteral("\n\n") +
+        // The buttons are in the user's language: the question names neither of them.
+        tr("Close the window anyway and lose the change that was not saved? If not, the window "
+           "stays open for you to go on editing.");
+    if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
+        return false;
+    control.discardAndClose();
+    return true;
 }
 
 // The grid spans the window above its data control and button bar.
@@ -121,11 +119,7 @@ void BoundWindow::cmdDelete_Click()
     if (platform::showMessage(tr("Delete this record?"), platform::MessageButtons::YesNo) !=
         platform::MessageAnswer::Yes)
         return;
-    try {
-        datPrimaryRS->deleteCurrent();
-    } catch (const DataError& error) {
-        showDataError(error);
-    }
+    attempt([&] { datPrimaryRS->deleteCurrent(); }, showDataError);
 }
 
 void BoundWindow::cmdRefresh_Click()

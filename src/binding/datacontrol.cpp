@@ -111,16 +111,21 @@ const Database& DataControl::connection() const
     return *database;
 }
 
-// Runs an operation; a failure goes to the running handler, or else to the Error notification.
-template <typename Operation> void DataControl::guarded(Operation&& operation)
+// Runs an operation; a failure goes where the route says (see FailureRoute).
+template <typename Operation> void DataControl::guarded(FailureRoute route, Operation&& operation)
 {
     try {
         operation();
     } catch (const DataError& error) {
-        if (HandlerScope::running())
+        if (route == FailureRoute::ToCaller || HandlerScope::running())
             throw;
         raiseError(error);
     }
+}
+
+template <typename Operation> void DataControl::guarded(Operation&& operation)
+{
+    guarded(FailureRoute::AsRunning, std::forward<Operation>(operation));
 }
 
 void DataControl::raiseError(const DataError& error)
@@ -399,25 +404,23 @@ void DataControl::updateRecord()
     });
 }
 
-bool DataControl::close()
+std::optional<DataError> DataControl::close()
 {
-    bool stored = true;
-    guarded([&] {
+    try {
         validate(ActionClose);
         try {
             keepTypedOverEmptySet(); // not dropped on the way out
             storeChangedValues();
         } catch (const DataError& error) {
             // With no record to store into there is nothing to keep the window open for.
-            if (error.number == ErrNoCurrentRecord)
-                return;
-            stored = false;
-            throw;
+            if (error.number != ErrNoCurrentRecord)
+                throw;
         }
-    });
-    if (stored)
-        discardAndClose();
-    return stored;
+    } catch (const DataError& error) {
+        return error;
+    }
+    discardAndClose();
+    return std::nullopt;
 }
 
 void DataControl::discardAndClose()
@@ -429,9 +432,9 @@ void DataControl::discardAndClose()
 }
 
 // Every change of the current record: Validate, the normal saving, the move, Reposition.
-template <typename Move> void DataControl::move(int action, Move&& moveRecordSet)
+template <typename Move> void DataControl::move(int action, FailureRoute route, Move&& moveRecordSet)
 {
-    guarded([&] {
+    guarded(route, [&] {
         RecordSet& records = recordset();
         validate(action);
         const bool wasAdding = records.isAdding();
@@ -450,9 +453,14 @@ template <typename Move> void DataControl::move(int action, Move&& moveRecordSet
     });
 }
 
-void DataControl::moveTo(qint64 row, int action)
+template <typename Move> void DataControl::move(int action, Move&& moveRecordSet)
 {
-    move(action, [row](RecordSet& records) { records.moveTo(row); });
+    move(action, FailureRoute::AsRunning, std::forward<Move>(moveRecordSet));
+}
+
+void DataControl::moveTo(qint64 row, int action, FailureRoute route)
+{
+    move(action, route, [row](RecordSet& records) { records.moveTo(row); });
 }
 
 void DataControl::moveFirst()
@@ -486,11 +494,11 @@ void DataControl::moveToLastModified()
 }
 
 // The record typed before is stored first, also the first one of an empty table.
-void DataControl::addNew()
+void DataControl::addNew(FailureRoute route)
 {
-    guarded([&] {
+    guarded(route, [&] {
         keepTypedOverEmptySet();
-        move(ActionAddNew, [](RecordSet& records) { records.addNew(); });
+        move(ActionAddNew, route, [](RecordSet& records) { records.addNew(); });
     });
 }
 

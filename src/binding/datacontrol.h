@@ -63,17 +63,19 @@ public:
     void refresh(); // stores the pending edits first, so nothing typed is lost
     // Stores the bound values; over an empty table what was typed becomes its first record.
     void updateRecord();
-    bool close(); // false when the changed values could not be stored
+    // Stores the changed values and closes. Never throws: the failure of that store, which keeps
+    // the control open, is returned; "No current record." only means there was nothing to store.
+    std::optional<DataError> close();
     // Closes without storing: what was typed and not stored is dropped.
     void discardAndClose();
     void moveFirst();
     void movePrevious();
     void moveNext();
     void moveLast();
-    void moveTo(qint64 row, int action = ActionBookmark);
+    void moveTo(qint64 row, int action = ActionBookmark, FailureRoute route = FailureRoute::AsRunning);
     void setBookmark(RecordSet::Bookmark bookmark);
     void moveToLastModified();
-    void addNew();
+    void addNew(FailureRoute route = FailureRoute::AsRunning);
     void deleteCurrent();
 
     // Finds the next (previous) match in the record set's order and makes it current, as a move
@@ -121,7 +123,9 @@ Q_SIGNALS:
     void repositioned();
 
 private:
+    template <typename Operation> void guarded(FailureRoute route, Operation&& operation);
     template <typename Operation> void guarded(Operation&& operation);
+    template <typename Move> void move(int action, FailureRoute route, Move&& moveRecordSet);
     template <typename Move> void move(int action, Move&& moveRecordSet);
     void raiseError(const DataError& error);
     void raiseReadFailure();

@@ -332,12 +332,12 @@ void DataGrid::setText(const QString& text)
         throw dataError(ErrNotUpdatable);
 }
 
-void DataGrid::moveDataControlTo(qint64 row)
+void DataGrid::moveDataControlTo(qint64 row, FailureRoute route)
 {
     if (model()->isNewRecordRow(row))
-        dataControl->addNew();
+        dataControl->addNew(route);
     else
-        dataControl->moveTo(row);
+        dataControl->moveTo(row, ActionBookmark, route);
 }
 
 // The user moved the current cell. Leaving a row stores its edit; a failure brings the user back
@@ -350,9 +350,8 @@ void DataGrid::userMovedCell(const QModelIndex& current, const QModelIndex& prev
     RecordSetModel* rows = model();
     if (rows->hasPendingEdit()) {
         try {
-            HandlerScope storing;
             const qint64 target = current.row();
-            moveDataControlTo(target);
+            moveDataControlTo(target, FailureRoute::ToCaller);
             // Storing a new row inserts it before the new-record row, which moves down by one.
             selectCell(target, column);
             return;
@@ -378,9 +377,8 @@ void DataGrid::leaveNewRecordRowDownwards()
     if (!rows || !rows->isNewRecordRow(row) || !rows->hasPendingEdit())
         return;
     try {
-        HandlerScope storing;
         dataControl->storeChangedValues();
-        moveDataControlTo(rows->recordCount());
+        moveDataControlTo(rows->recordCount(), FailureRoute::ToCaller);
         selectCell(rows->recordCount(), column);
     } catch (const DataError& error) {
         selectCell(row, column);

@@ -120,7 +120,7 @@ private:
     void leaveNewRecordRowDownwards();
     void followDataControl();
     bool storeRowLeft();
-    void moveDataControlTo(qint64 row);
+    void moveDataControlTo(qint64 row, FailureRoute route = FailureRoute::AsRunning);
     void selectCell(qint64 row, int column, std::optional<int> columnsAt = std::nullopt);
 
     DataGridView* view;

@@ -49,3 +49,9 @@ void showDataError(const DataError& error)
         return;
     platform::showMessage(dataErrorReport(error));
 }
+
+void showSaveFailure(const DataError& error)
+{
+    if (error.number != ErrNoCurrentRecord)
+        showDataError(error);
+}

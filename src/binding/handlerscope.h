@@ -13,7 +13,9 @@
 // handler opens is no step of that handler: the window's Load and its modal run hold a
 // HandlerSuspension, under which no handler counts as running until the window is done, so that
 // its data controls report their own failures. The marks nest as the calls do; which one holds is
-// decided by the innermost, never by where a block of the handler ends.
+// decided by the innermost, never by where a block of the handler ends. Only a handler holds one:
+// code that wants the failure of one call back says so in that call (FailureRoute::ToCaller, or a
+// result such as DataControl::close's).
 class HandlerScope
 {
 public:
@@ -33,6 +35,12 @@ private:
     const HandlerScope* outer;
     static inline const HandlerScope* innermost = nullptr;
 };
+
+// Where the failure of a data control's operation goes. AsRunning: to the running handler, or else
+// to the control's Error notification. ToCaller: back to the caller whether a handler runs or not,
+// for a caller that routes the failure itself (the grid reports a failed store of its rows through
+// its own Error notification) and so is no handler.
+enum class FailureRoute { AsRunning, ToCaller };
 
 // Suspends the running handlers for a window that a handler opens (see HandlerScope).
 class HandlerSuspension
@@ -60,7 +68,8 @@ bool userWasAsked(const DataError& error);
 QString dataErrorReport(const DataError& error);
 void showDataError(const DataError& error);
 
-// Runs one step of a handler; false when the step failed with a data error.
+// Runs one step of a handler; false when the step failed with a data error. The failure goes no
+// further: the handler routes it by what it does next.
 template <typename Step> bool attempt(Step&& step)
 {
     try {
@@ -71,17 +80,26 @@ template <typename Step> bool attempt(Step&& step)
     }
 }
 
-// A save step of a handler. Its failure is shown to the user, so that nothing typed is lost
-// silently (a locked file, a refused value), except "No current record.", which only means there
-// was nothing to save. False when the step failed.
-template <typename Step> bool attemptSave(Step&& step)
+// Runs one step of a handler whose failure is reported: failed is given the data error (shows it,
+// writes it into a label), then the handler goes on as it routes a failed step. False when the step
+// failed.
+template <typename Step, typename Failed> bool attempt(Step&& step, Failed&& failed)
 {
     try {
         std::forward<Step>(step)();
         return true;
     } catch (const DataError& error) {
-        if (error.number != ErrNoCurrentRecord)
-            showDataError(error);
+        std::forward<Failed>(failed)(error);
         return false;
     }
+}
+
+// The report of a failed save: shown to the user, so that nothing typed is lost silently (a locked
+// file, a refused value), except "No current record.", which only means there was nothing to save.
+void showSaveFailure(const DataError& error);
+
+// A save step of a handler, its failure shown (showSaveFailure). False when the step failed.
+template <typename Step> bool attemptSave(Step&& step)
+{
+    return attempt(std::forward<Step>(step), showSaveFailure);
 }

@@ -1,5 +1,6 @@
 #include "recipes/frmcost.h"
 
+#include "binding/handlerscope.h"
 #include "costing/nameindexbuild.h"
 #include "data/dataerror.h"
 #include "platform/clocktext.h"
@@ -143,11 +144,8 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
                           : QStringLiteral("Cost of %1").arg(this->recipeName));
     indexBuild = NameIndexBuild::forFile(database);
     connect(indexBuild.get(), &NameIndexBuild::finished, this, [this] {
-        try {
-            recompute();
-        } catch (const DataError& error) {
-            lblTotal->setText(QStringLiteral("The cost could not be worked out: %1").arg(error.text));
-        }
+        attempt([&] { recompute(); },
+                [&](const DataError& error) { lblTotal->setText(costFailureText(error)); });
     });
     recompute();
     grdCost->setFocus();
@@ -158,6 +156,11 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
 }
 
 frmcost::~frmcost() = default;
+
+QString frmcost::costFailureText(const DataError& error)
+{
+    return QStringLiteral("The cost could not be worked out: %1").arg(error.text);
+}
 
 bool frmcost::waitingForIndex() const
 {
@@ -238,12 +241,14 @@ void frmcost::cmdChoose_Click()
     ProductChooser chooser(database, line.ingredient.name, line.product, this);
     if (chooser.exec() != QDialog::Accepted)
         return;
-    try {
-        costing::rememberChoice(database, recipeKey, line.ingredient.name, chooser.chosenProduct());
-        recompute();
-    } catch (const DataError& error) {
-        platform::showMessage(QStringLiteral("The choice could not be kept: %1").arg(error.text));
-    }
+    attempt(
+        [&] {
+            costing::rememberChoice(database, recipeKey, line.ingredient.name, chooser.chosenProduct());
+            recompute();
+        },
+        [](const DataError& error) {
+            platform::showMessage(QStringLiteral("The choice could not be kept: %1").arg(error.text));
+        });
 }
 
 platform::TableReport frmcost::printedCost() const

@@ -6,6 +6,7 @@
 #include <memory>
 
 class Database;
+struct DataError;
 class NameIndexBuild;
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ class TableReport;
 // modal on its own connection:
 //     frmcost window(database, recipeKey, name, ingredients, this);
 //     window.showModal();
+// The construction costs the recipe and throws the DataError when the file cannot be read for it.
 // The first costing of a large file waits for the products' name index: the window shows the
 // lines meanwhile, their products and costs as "…", and works them out once it is there.
 class frmcost : public platform::Form
@@ -34,6 +36,8 @@ public:
     bool waitingForIndex() const;
 
     const costing::RecipeCost& cost() const { return costed; }
+    // "The cost could not be worked out: " and why.
+    static QString costFailureText(const DataError& error);
     // The document that Print prints: the lines, the total and what it leaves out.
     // Copy puts the same as tab-separated text on the clipboard, for a spreadsheet.
     QString copiedText() const;

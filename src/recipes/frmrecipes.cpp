@@ -277,14 +277,16 @@ void frmrecipes::mnuCost_Click()
     const qint64 recipeKey = records.hasCurrent() ? records.bookmark() : -1;
     keepIndexBuild();
     platform::setMousePointer(platform::Hourglass);
-    try {
-        frmcost window(datPrimaryRS->connection(), recipeKey, boxText(0), boxText(3), this);
-        platform::setMousePointer(platform::DefaultPointer);
-        window.showModal();
-    } catch (const DataError& error) {
-        platform::setMousePointer(platform::DefaultPointer);
-        platform::showMessage(QStringLiteral("The cost could not be worked out: %1").arg(error.text));
-    }
+    attempt(
+        [&] {
+            frmcost window(datPrimaryRS->connection(), recipeKey, boxText(0), boxText(3), this);
+            platform::setMousePointer(platform::DefaultPointer);
+            window.showModal();
+        },
+        [](const DataError& error) {
+            platform::setMousePointer(platform::DefaultPointer);
+            platform::showMessage(frmcost::costFailureText(error));
+        });
 }
 
 frmrecipes::~frmrecipes() = default;
