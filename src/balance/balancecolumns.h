@@ -1,22 +1,22 @@
 #pragma once
 
+#include "data/tabledescription.h"
+
 #include <QList>
 #include <QStringList>
 
-// The six columns of the balance sheet, on screen and on paper: the fields of the table balance,
-// each captioned with its name.
+// The six columns of the balance sheet, on screen and on paper: the fields of the table balance
+// as the table description gives them, each captioned with its name.
 enum BalanceSheetColumn {
-    DateColumn,
-    DescriptionsColumn,
-    MarkColumn,
-    DebitColumn,
-    CreditColumn,
-    BalanceColumn
+    DateColumn = tables::BalanceDate,
+    DescriptionsColumn = tables::BalanceDescriptions,
+    MarkColumn = tables::BalanceMark,
+    DebitColumn = tables::BalanceDebit,
+    CreditColumn = tables::BalanceCredit,
+    BalanceColumn = tables::BalanceRunningTotal
 };
 
-inline const QStringList balanceFields = {QStringLiteral("Date"),   QStringLiteral("Descriptions"),
-                                          QStringLiteral("F*"),     QStringLiteral("Debit"),
-                                          QStringLiteral("Credit"), QStringLiteral("Balance")};
+inline const QStringList balanceFields = tables::balance.fieldNames();
 
 // What the Balance column holds and which way its sign goes: the title's tooltip and the Help
 // window say it.
@@ -26,4 +26,11 @@ inline const QString balanceSignExplained = QStringLiteral(
     "a salary written in Credit gives a negative balance.");
 
 // The amounts: shown and typed in the regional form, aligned to the right.
-inline const QList<int> amountColumns = {DebitColumn, CreditColumn, BalanceColumn};
+inline const QList<int> amountColumns = [] {
+    QList<int> columns;
+    for (int column = 0; column < int(tables::balance.columns.size()); ++column) {
+        if (tables::balance.columns[column].isAmount())
+            columns << column;
+    }
+    return columns;
+}();

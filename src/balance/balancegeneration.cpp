@@ -6,6 +6,7 @@
 #include "data/recordset.h"
 #include "data/runningbalance.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <QCoreApplication>
 #include <sqlite3.h>
@@ -146,24 +147,27 @@ private:
 // Balance is the one computed; only the other rows are then looked up and written (the write lock
 // is held throughout, so the stored one cannot change in between).
 const QString balanceUpdate =
-    QStringLiteral(
-        R"(WITH "running"("id", "new") AS MATERIALIZED ()"
-        R"(SELECT rowid, vorn_running_balance(rowid, "Debit", "Credit", "Balance") FROM "balance" )"
-        R"(ORDER BY %1) )"
-        R"(UPDATE "balance" SET "Balance" = "running"."new" FROM "running" )"
-        R"(WHERE "running"."new" IS NOT NULL AND "balance".rowid = "running"."id")")
-        .arg(QLatin1String(balanceRowOrder));
+    QStringLiteral(R"(WITH "running"("id", "new") AS MATERIALIZED ()"
+                   R"(SELECT rowid, vorn_running_balance(rowid, %2, %3, %4) FROM %1 ORDER BY %5) )"
+                   R"(UPDATE %1 SET %4 = "running"."new" FROM "running" )"
+                   R"(WHERE "running"."new" IS NOT NULL AND %1.rowid = "running"."id")")
+        .arg(tables::balance.quoted(), tables::balance.quoted(tables::BalanceDebit),
+             tables::balance.quoted(tables::BalanceCredit),
+             tables::balance.quoted(tables::BalanceRunningTotal), QLatin1String(balanceRowOrder));
 
 QString dateOf(const Database& database, qint64 key)
 {
-    Statement date(database.handle(), QStringLiteral(R"(SELECT "Date" FROM "balance" WHERE rowid = ?)"));
+    Statement date(database.handle(),
+                   QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                       .arg(tables::balance.quoted(tables::BalanceDate), tables::balance.quoted()));
     date.bind(1, key);
     return date.step() ? date.text(0) : QString();
 }
 
 qint64 countRows(const Database& database)
 {
-    Statement count(database.handle(), QStringLiteral(R"(SELECT count(*) FROM "balance")"));
+    Statement count(database.handle(),
+                    QStringLiteral("SELECT count(*) FROM %1").arg(tables::balance.quoted()));
     return count.step() ? count.integer(0) : 0;
 }
 

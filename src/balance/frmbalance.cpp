@@ -32,9 +32,6 @@ namespace {
 const QString gridErrorMessage = QStringLiteral(
     "Please write decimal for DEBIT, CREDIT, and  SOLDE. You must write again these informations .");
 
-// In the order of balanceFields: the least each column is given; Descriptions takes the room left.
-constexpr int columnWidths[] = {870, 0, 345, 1320, 1170, 1545};
-
 bool holdsNumber(const QString& text)
 {
     return readRegionalAmount(text).has_value();
@@ -50,7 +47,7 @@ frmbalance::frmbalance(QWidget* parent)
     setInnerSizeTwips(8220, 5010);
     setFont(platform::sansFont(8.25));
 
-    datPrimaryRS->setRecordSource(QStringLiteral("balance"));
+    datPrimaryRS->setRecordSource(tables::balance.tableName());
     datPrimaryRS->setCaption(QStringLiteral(" "));
     platform::placeTwips(datPrimaryRS, 0, 4710, 7140, 300);
 
@@ -74,7 +71,7 @@ frmbalance::frmbalance(QWidget* parent)
         findable << FindField{balanceFields[column], balanceFields[column],
                               amountColumns.contains(static_cast<int>(column))};
     addFindBar(findable, 0, 0, 8220);
-    addShownRowsExport(QStringLiteral("balance"));
+    addShownRowsExport(tables::balance.tableName());
 
     datPrimaryRS->open();
     setColumnWidths();
@@ -168,8 +165,11 @@ void frmbalance::buildButtons()
 // vertical scroll bar comes.
 void frmbalance::setColumnWidths()
 {
-    grdDataGrid->fitColumnsToShownRows(2, QList<int>(std::begin(columnWidths), std::end(columnWidths)),
-                                       DescriptionsColumn);
+    // The least each column is given; Descriptions takes the room left.
+    QList<int> widths;
+    for (const tables::Column& column : tables::balance.columns)
+        widths << column.widthTwips;
+    grdDataGrid->fitColumnsToShownRows(2, widths, DescriptionsColumn);
 }
 
 void frmbalance::cmdAdd_Click()
