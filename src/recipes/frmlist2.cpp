@@ -7,6 +7,7 @@
 #include "binding/recordsetmodel.h"
 #include "binding/textbinding.h"
 #include "data/querydescription.h"
+#include "data/tabledescription.h"
 #include "platform/fonts.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
@@ -24,14 +25,14 @@ using platform::placeTwips;
 namespace {
 
 const QString listQuery =
-    QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]");
+    QStringLiteral("SELECT %1 FROM %2").arg(tables::recipes.quotedFieldList(), tables::recipes.quoted());
 
-// Widths of the grid's columns, in twips, in the order of the fields, then the cost. Together
-// they fill the grid as the five fields alone did; the long texts give way to the cost.
-constexpr int columnWidths[] = {1300, 1000, 650, 950, 950, 1650};
+// The cost's column after the fields' (their widths are the description's). Together they fill the
+// grid as the five fields alone did; the long texts give way to the cost.
+constexpr int costColumnWidthTwips = 1650;
 // The filter line above the tab strip; below it the window is laid out as it always was.
 constexpr int filterLineHeightTwips = 420;
-constexpr int dateColumn = 1;
+constexpr int dateColumn = tables::RecipeDate;
 
 } // namespace
 
@@ -55,7 +56,7 @@ frmlist2::frmlist2(QWidget* parent)
     buildGrid();
     buildButtonBar();
     buildFinding();
-    addShownRowsExport(QStringLiteral("recipes"));
+    addShownRowsExport(tables::recipes.tableName());
     setTabOrder(filterLine->showAll, grdDataGrid->tableView());
     grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
     centerOnScreen();
@@ -111,8 +112,10 @@ void frmlist2::buildGrid()
         resizingAll = false;
     });
 
-    for (int column = 0; column < int(std::size(columnWidths)); ++column)
-        grdDataGrid->setColumnWidthTwips(column, columnWidths[column]);
+    const int fields = int(tables::recipes.columns.size());
+    for (int column = 0; column < fields; ++column)
+        grdDataGrid->setColumnWidthTwips(column, tables::recipes.columns[column].widthTwips);
+    grdDataGrid->setColumnWidthTwips(fields, costColumnWidthTwips);
 
     // A cell shows the beginning of a very long text: Enter or a double click on it, or the grid's
     // menu for any cell, reads it whole.

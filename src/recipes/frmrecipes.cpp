@@ -5,6 +5,7 @@
 #include "binding/textbinding.h"
 #include "costing/nameindexbuild.h"
 #include "data/dataerror.h"
+#include "data/tabledescription.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/mousepointer.h"
@@ -170,7 +171,7 @@ void frmrecipes::buildNavigationBar()
     placeTwips(datPrimaryRS, 120, 4440, 6585, 345);
     datPrimaryRS->setCaption(QStringLiteral(" ") + navigationText);
     datPrimaryRS->setToolTip(navigationText);
-    datPrimaryRS->setRecordSource(QStringLiteral("recipes"));
+    datPrimaryRS->setRecordSource(tables::recipes.tableName());
 }
 
 void frmrecipes::buildButtons()

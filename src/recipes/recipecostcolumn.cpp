@@ -5,10 +5,11 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 namespace {
 
-const QString ingredientsField = QStringLiteral("Ingredients");
+const QString ingredientsField = tables::recipes.field(tables::RecipeIngredients);
 
 // SQLite's count of the commits other connections made to the file, as this connection sees it.
 qint64 fileVersionOf(const Database& connection)

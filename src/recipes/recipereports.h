@@ -1,6 +1,7 @@
 #pragma once
 
 #include "binding/rowreader.h"
+#include "data/tabledescription.h"
 #include "platform/tablereport.h"
 #include "platform/textreport.h"
 
@@ -8,9 +9,7 @@
 #include <QStringList>
 
 // The five fields of a recipe, in the order of the table and of the windows' boxes.
-inline const QStringList recipeFields = {QStringLiteral("Recipe Name"), QStringLiteral("Date"),
-                                         QStringLiteral("Time"), QStringLiteral("Ingredients"),
-                                         QStringLiteral("Instructions")};
+inline const QStringList recipeFields = tables::recipes.fieldNames();
 
 struct Recipe
 {
