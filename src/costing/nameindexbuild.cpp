@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 #include "data/yieldingwrite.h"
 
 #include <QHash>
@@ -31,8 +32,9 @@ QHash<QString, std::weak_ptr<NameIndexBuild>>& builds()
 
 bool fewerProductsThan(const Database& connection, qint64 count)
 {
-    Statement products(connection.handle(),
-                       QStringLiteral(R"(SELECT count(*) FROM (SELECT 1 FROM "product" LIMIT ?))"));
+    Statement products(
+        connection.handle(),
+        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(tables::product.quoted()));
     products.bind(1, count);
     return products.step() && products.integer(0) < count;
 }

@@ -4,6 +4,7 @@
 #include "data/dataerror.h"
 #include "data/filedate.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ const QString indexName = QStringLiteral("vorn_product_name_key");
 // is not looked for at all (a pasted paragraph would otherwise hold the window for minutes).
 constexpr qsizetype mostWordsOfAProductName = 10;
 constexpr qsizetype longestIngredientNameMatched = 200;
-const QString choiceTable = QStringLiteral("recipe_cost_choice");
+const QString choiceTable = tables::costChoice.tableName();
 
 // The forms of a name's last word that count as the same product: as written, without a plural
 // -s or -es, with one.
@@ -62,8 +63,10 @@ QHash<QString, QString> choicesOf(const Database& database, qint64 recipeKey)
     if (recipeKey < 0 || !tableExists(database, choiceTable))
         return choices;
     Statement read(database.handle(),
-                   QStringLiteral(R"(SELECT "Ingredient", "Product Name" FROM "recipe_cost_choice" )"
-                                  R"(WHERE "Recipe" = ?)"));
+                   QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                       .arg(tables::costChoice.quoted(tables::CostChoiceIngredient),
+                            tables::costChoice.quoted(tables::CostChoiceProduct), tables::costChoice.quoted(),
+                            tables::costChoice.quoted(tables::CostChoiceRecipe)));
     read.bind(1, recipeKey);
     while (read.step())
         choices.insert(read.text(0), read.text(1));
@@ -172,8 +175,9 @@ bool hasNameIndex(const Database& database)
 void makeNameIndex(const Database& database)
 {
     WriteTransaction transaction(database);
-    Statement(database.handle(), QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON "product" (%2))")
-                                     .arg(indexName, keySql(QStringLiteral("\"Product Name\""))))
+    Statement(database.handle(), QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON %2 (%3))")
+                                     .arg(indexName, tables::product.quoted(),
+                                          keySql(tables::product.quoted(tables::ProductName))))
         .run();
     transaction.commit();
 }
@@ -193,9 +197,10 @@ namespace {
 
 QString latestSql()
 {
-    return QStringLiteral(R"(SELECT "Product Name", "Purchase date", "Price -kg or by unit-" )"
-                          R"(FROM "product" WHERE %1 = ? ORDER BY rowid)")
-        .arg(keySql(QStringLiteral("\"Product Name\"")));
+    return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY rowid")
+        .arg(tables::product.quoted(tables::ProductName), tables::product.quoted(tables::PurchaseDate),
+             tables::product.quoted(tables::ProductPrice), tables::product.quoted(),
+             keySql(tables::product.quoted(tables::ProductName)));
 }
 
 // The rows of one key, in stored order: the latest dated one (of one date the last), else the last.
@@ -324,17 +329,17 @@ QStringList productNamesStartingWith(const Database& database, const QString& ty
         prefix.chop(2);
     else if (prefix.endsWith(u's') && prefix.size() > 2)
         prefix.chop(1);
-    const QString key = keySql(QStringLiteral("\"Product Name\""));
+    const QString key = keySql(tables::product.quoted(tables::ProductName));
     const QString past = pastEveryTextBeginningWith(prefix);
     // One range of the index: from the prefix (past the empty name when there is none) to the first
     // key after it. The bare "Product Name" beside max(rowid) is the one of the row stored last.
     QString range = QStringLiteral("%1 %2 ?").arg(key, prefix.isEmpty() ? u">" : u">=");
     if (!past.isEmpty())
         range += QStringLiteral(" AND %1 < ?").arg(key);
-    Statement names(database.handle(),
-                    QStringLiteral(R"(SELECT "Product Name", max(rowid) FROM "product" WHERE %1 GROUP BY %2 )"
-                                   R"(ORDER BY %2 LIMIT ?)")
-                        .arg(range, key));
+    Statement names(
+        database.handle(),
+        QStringLiteral("SELECT %1, max(rowid) FROM %2 WHERE %3 GROUP BY %4 ORDER BY %4 LIMIT ?")
+            .arg(tables::product.quoted(tables::ProductName), tables::product.quoted(), range, key));
     int parameter = 1;
     names.bind(parameter++, prefix);
     if (!past.isEmpty())
@@ -370,17 +375,17 @@ void rememberChoice(const Database& database, qint64 recipeKey, const QString& i
                         QStringLiteral("This file keeps no chosen products yet: it could not be "
                                        "brought up to date."));
     WriteTransaction transaction(database);
-    Statement forget(
-        database.handle(),
-        QStringLiteral(R"(DELETE FROM "recipe_cost_choice" WHERE "Recipe" = ? AND "Ingredient" = ?)"));
+    Statement forget(database.handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                                            .arg(tables::costChoice.quoted(),
+                                                 tables::costChoice.quoted(tables::CostChoiceRecipe),
+                                                 tables::costChoice.quoted(tables::CostChoiceIngredient)));
     forget.bind(1, recipeKey);
     forget.bind(2, nameKey(ingredientName));
     forget.run();
     if (!productName.isEmpty()) {
-        Statement keep(
-            database.handle(),
-            QStringLiteral(R"(INSERT INTO "recipe_cost_choice" ("Recipe", "Ingredient", "Product Name") )"
-                           R"(VALUES (?, ?, ?))"));
+        Statement keep(database.handle(),
+                       QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?)")
+                           .arg(tables::costChoice.quoted(), tables::costChoice.quotedFieldList()));
         keep.bind(1, recipeKey);
         keep.bind(2, nameKey(ingredientName));
         keep.bind(3, productName);

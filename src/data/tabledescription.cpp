@@ -2,6 +2,8 @@
 
 #include "data/statement.h"
 
+#include <algorithm>
+
 namespace tables {
 
 namespace {
@@ -17,6 +19,10 @@ constexpr char decimalPatterns[] =
 constexpr char castsFirst[] =
     "%1 = '' OR %1 IS NULL OR (CAST(CAST(%1 AS NUMERIC) AS TEXT) = %1 AND CAST(%1 AS NUMERIC) BETWEEN -1e15 "
     "AND 1e15 AND (CAST(%1 AS NUMERIC) = 0 OR CAST(%1 AS NUMERIC) NOT BETWEEN -0.0001 AND 0.0001)) OR ";
+
+static_assert(std::ranges::all_of(fileTables,
+                                  [](const Table* table) { return table->since <= newestVersion; }),
+              "a table of a version this program does not know yet");
 
 } // namespace
 
