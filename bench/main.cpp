@@ -2,7 +2,7 @@
 // the sqlite3 command doing the same work on the same file, and checks that both found the same.
 //   vorn_bench [--rows N] [--folder DIR] [--only REGEX] [--repeat N]
 //                                             all cases, or those whose name matches (N from 1,000
-//                                             to 1,000,000; default 1,000,000), in N pairs of runs,
+//                                             to 4,000,000; default 1,000,000), in N pairs of runs,
 //                                             each pair's first side alternating; each side's median
 //                                             time and the min and median of the pairs' ratios
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
     if (options.isSet(QStringLiteral("case")))
         return runOneCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("file")));
 
-    const qint64 rows = std::clamp<qint64>(options.value(QStringLiteral("rows")).toLongLong(), 1000, 1000000);
+    const qint64 rows = std::clamp<qint64>(options.value(QStringLiteral("rows")).toLongLong(), 1000, 4000000);
     QTemporaryDir scratch(options.isSet(QStringLiteral("folder"))
                               ? options.value(QStringLiteral("folder")) + QStringLiteral("/vorn-bench-XXXXXX")
                               : QDir::tempPath() + QStringLiteral("/vorn-bench-XXXXXX"));

@@ -34,6 +34,18 @@ QString balanceCase(const QString& path)
     return QStringLiteral("%1 rows, %2 written").arg(run.rowsRead).arg(run.balancesWritten);
 }
 
+// The run as the balance window starts it: with its "before balance run" snapshot.
+QString balanceWithSnapshotCase(const QString& path)
+{
+    const Database database(path);
+    BulkBackup backup;
+    backup.kind = SnapshotKind::BeforeBalanceRun;
+    const BalanceRun run = generateBalance(database, {}, backup);
+    if (run.failure)
+        return run.failure->message();
+    return QStringLiteral("%1 rows, %2 written").arg(run.rowsRead).arg(run.balancesWritten);
+}
+
 // The balance window's grid dragged by its scroll bar. Reports the drag's time; the result gives
 // the worst single step.
 QString dragCase(const QString& path)
@@ -102,6 +114,8 @@ QList<BenchCase> windowCases()
                         balanceCase,
                         BenchCase::Files::SameCopies,
                         true};
+    BenchCase withSnapshot = balance;
+    withSnapshot.run = balanceWithSnapshotCase;
     // The same two runs against the floors on the SQLite C API: the per-row one, on this layout and
     // on version 1's, and the least-work one.
     const auto againstFloor = [](const BenchCase& against, const char* name, bool versionOne,
@@ -116,14 +130,16 @@ QList<BenchCase> windowCases()
     };
     BenchCase drag{QStringLiteral("scroll-drag-200-steps"), QStringLiteral("balance"), QString(), dragCase};
     drag.selfTimed = true;
-    return {recipes,
-            balance,
-            unchanged,
-            againstFloor(balance, "balance-generation, C floor", false),
-            againstFloor(unchanged, "balance-generation-again, C floor", false),
-            againstFloor(balance, "balance-generation, least-work C floor", false, true),
-            againstFloor(unchanged, "balance-generation-again, least-work C floor", false, true),
-            againstFloor(balance, "balance-generation v1 table, C floor", true),
-            againstFloor(unchanged, "balance-generation-again v1 table, C floor", true),
-            drag};
+    return {
+        recipes,
+        balance,
+        unchanged,
+        againstFloor(balance, "balance-generation, C floor", false),
+        againstFloor(unchanged, "balance-generation-again, C floor", false),
+        againstFloor(balance, "balance-generation, least-work C floor", false, true),
+        againstFloor(withSnapshot, "balance-generation with its snapshot, least-work C floor", false, true),
+        againstFloor(unchanged, "balance-generation-again, least-work C floor", false, true),
+        againstFloor(balance, "balance-generation v1 table, C floor", true),
+        againstFloor(unchanged, "balance-generation-again v1 table, C floor", true),
+        drag};
 }

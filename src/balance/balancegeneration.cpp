@@ -203,7 +203,6 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         // The write lock is taken before the first row is read, so no other program changes a row
         // between its reading and the writing of the balances.
         BulkChange transaction(database, backup);
-        const QString backupNote = transaction.backupNote();
         if (const QString type = declaredBalanceType(database); !keepsTextExactly(type))
             throw DataError{ErrInexactField,
                             tr("another program declared the field 'Balance' as %1, which cannot keep "
@@ -216,14 +215,20 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
             try {
                 update.run();
             } catch (const DataError& error) {
-                if (!running.fault && !running.cancelled) // reading or storing failed
+                if (!running.fault && !running.cancelled) { // reading or storing failed
+                    // A damaged page of the file says more than the page that could not be read.
+                    if (const std::optional<DataError> damage = transaction.damage())
+                        throw *damage;
                     throw;
+                }
             }
         }
         if (running.cancelled) {
             run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
             return run; // the transaction rolls back
         }
+        if (const std::optional<DataError> damage = running.fault ? transaction.damage() : std::nullopt)
+            throw *damage;
         if (running.fault) {
             const RowFault fault = *running.fault;
             run.failure = BalanceFailure{fault.row + 1, dateOf(database, fault.key), fault.reason};
@@ -240,7 +245,7 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         }
         run.rowsRead = running.rows;
         transaction.commit();
-        run.backupNote = backupNote;
+        run.backupNote = transaction.backupNote();
         if (progress)
             progress(run.rowsRead, running.total);
     } catch (const DataError& error) {

@@ -4,19 +4,26 @@
 #include "data/statement.h"
 
 #include <QFileInfo>
+#include <atomic>
+#include <sqlite3.h>
+#include <thread>
 
 namespace {
 
-DataError damaged(const Database& database, const QString& found)
+DataError damaged(const Database& database, QString found)
 {
+    // The check's own heading and line break say nothing to the user.
+    found.remove(QStringLiteral("*** in database main ***"));
     const QFileInfo file(database.filePath());
-    return dataError(ErrDamagedFile, {file.fileName(), file.absolutePath(), found});
+    return dataError(ErrDamagedFile, {file.fileName(), file.absolutePath(), found.simplified()});
 }
 
-// Refuses the file when SQLite's quick check finds its pages damaged. The check reads every page
-// of the file, through the connection's own transaction. A value that another program wrote round a
-// CHECK constraint is no damage (the change names its row itself), so the constraints are left out
-// of the check.
+// A value that another program wrote round a CHECK constraint is no damage (the change names its
+// row itself), so the constraints are left out of the check.
+const char* const quickCheck = "PRAGMA quick_check(1)";
+
+// Refuses the file when SQLite's quick check finds its pages damaged, through the change's own
+// connection: where no other connection can check it.
 void requireSoundFile(const Database& database)
 {
     const auto ignoreChecks = [&](bool ignore) {
@@ -27,7 +34,7 @@ void requireSoundFile(const Database& database)
     QString found;
     ignoreChecks(true);
     try {
-        Statement check(database.handle(), QStringLiteral("PRAGMA quick_check(1)"));
+        Statement check(database.handle(), QString::fromLatin1(quickCheck));
         found = check.step() ? check.text(0) : QStringLiteral("no answer");
     } catch (const DataError& error) {
         ignoreChecks(false);
@@ -36,29 +43,126 @@ void requireSoundFile(const Database& database)
         found = error.text;
     }
     ignoreChecks(false);
-    if (found != QLatin1String("ok")) {
-        // The check's own heading and line break say nothing to the user.
-        found.remove(QStringLiteral("*** in database main ***"));
-        throw damaged(database, found.simplified());
-    }
+    if (found != QLatin1String("ok"))
+        throw damaged(database, found);
+}
+
+int stopWhenSet(void* flag)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
 } // namespace
 
-BulkChange::BulkChange(const Database& database, const BulkBackup& backup) : transaction(database)
+struct BulkChange::Guard
 {
-    requireSoundFile(database);
-    if (!backup.kind)
+    QString path;
+    std::optional<SnapshotKind> kind;
+    SnapshotSettings settings;
+    std::atomic<bool> stopCheck{false};
+    std::atomic<bool> stopCopy{false};
+    // Written by the thread, read once it is joined.
+    bool checked = false; // the check ran to its end: found says what it found
+    QString found;
+    std::optional<SnapshotResult> snapshot;
+    std::thread thread;
+
+    void run()
+    {
+        QString error;
+        const ReadOnlyConnection connection = openReadOnly(path, error);
+        if (!connection)
+            return; // the change's own connection checks the file instead
+        sqlite3_progress_handler(connection.get(), 1000, stopWhenSet, &stopCheck);
+        sqlite3_exec(connection.get(), "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+        sqlite3_stmt* check = nullptr;
+        int code = sqlite3_prepare_v2(connection.get(), quickCheck, -1, &check, nullptr);
+        if (code == SQLITE_OK)
+            code = sqlite3_step(check);
+        if (code == SQLITE_ROW) {
+            checked = true;
+            found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        } else if ((code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT) {
+            checked = true;
+            found = QString::fromUtf8(sqlite3_errmsg(connection.get()));
+        }
+        sqlite3_finalize(check);
+        if (checked && found == QLatin1String("ok") && kind && !stopCopy)
+            snapshot = takeSnapshot(path, *kind, settings, &stopCopy);
+    }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+BulkChange::BulkChange(const Database& database, const BulkBackup& backup)
+    : database(database), backup(backup), transaction(database)
+{
+    // A file of its own, which other connections can open (not a database in memory).
+    const char* file = sqlite3_db_filename(database.handle(), "main");
+    if (!file || !*file)
         return;
-    const SnapshotResult snapshot = takeSnapshot(database, *backup.kind);
-    if (snapshot.sourceDamaged)
-        throw damaged(database, snapshot.reason);
-    if (snapshot.folderUnusable) {
+    guard = std::make_unique<Guard>();
+    guard->path = database.filePath();
+    guard->kind = backup.kind;
+    if (backup.kind)
+        guard->settings = loadSnapshotSettings(database.filePath());
+    guard->thread = std::thread([work = guard.get()] { work->run(); });
+}
+
+BulkChange::~BulkChange()
+{
+    if (guard) {
+        guard->stopCheck = true;
+        guard->stopCopy = true;
+        guard->join();
+    }
+}
+
+std::optional<DataError> BulkChange::damage()
+{
+    if (!guard)
+        return std::nullopt;
+    guard->stopCopy = true;
+    guard->join();
+    if (guard->checked && guard->found != QLatin1String("ok"))
+        return damaged(database, guard->found);
+    return std::nullopt;
+}
+
+void BulkChange::requireSoundAndCopied()
+{
+    std::optional<SnapshotResult> snapshot;
+    if (guard) {
+        guard->join();
+        if (guard->checked && guard->found != QLatin1String("ok"))
+            throw damaged(database, guard->found);
+        snapshot = guard->snapshot;
+    }
+    if (!guard || !guard->checked) {
+        requireSoundFile(database);
+        if (backup.kind)
+            snapshot = takeSnapshot(database, *backup.kind);
+    }
+    if (!snapshot)
+        return;
+    if (snapshot->sourceDamaged)
+        throw damaged(database, snapshot->reason);
+    if (snapshot->folderUnusable) {
         const QFileInfo file(database.filePath());
         if (!backup.goOnWithout)
-            throw dataError(ErrNoBackup, {file.fileName(), snapshot.cause});
+            throw dataError(ErrNoBackup, {file.fileName(), snapshot->cause});
         return; // the user chose so, knowing why
     }
-    if (snapshot.failed())
-        note = snapshot.reason;
+    if (snapshot->failed())
+        note = snapshot->reason;
+}
+
+void BulkChange::commit()
+{
+    requireSoundAndCopied();
+    transaction.commit();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/dataerror.h"
 #include "data/snapshot.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The copy a bulk change takes before it writes, and what it does when none can be made.
@@ -16,20 +18,40 @@ struct BulkBackup
 };
 
 // The one write transaction of a change of many rows at once: an import, a replace, a balance run.
-// With the write lock held, so that no other program changes the file in between, it first checks
-// the file with PRAGMA quick_check and refuses a damaged one (ErrDamagedFile: writing into it could
-// spread the damage over what is still sound), then takes the snapshot, which so holds exactly
-// what the change starts from: restoring it undoes this change and never another program's.
-// A copy skipped for want of room is told in backupNote(), and the change goes on.
+// With the write lock held, so that no other program changes the file in between, it checks the
+// file with PRAGMA quick_check and refuses a damaged one (ErrDamagedFile: writing into it could
+// spread the damage over what is still sound), and takes the snapshot, which so holds exactly what
+// the change starts from: restoring it undoes this change and never another program's. A copy
+// skipped for want of room is told in backupNote(), and the change goes on.
+//
+// The check and the copy read the file on connections of their own, on a thread of their own,
+// while the change runs: they see the file as it was when the lock was taken, since the change's
+// writes stay in its own transaction until it commits. commit() waits for them and commits only a
+// change of a sound file whose copy was made (or may be missing); else it throws as the check or
+// the copy found, and the change is rolled back. A change that ends otherwise stops them.
 class BulkChange
 {
 public:
     BulkChange(const Database& database, const BulkBackup& backup);
-    void commit() { transaction.commit(); }
-    // Why no copy was taken, when the change goes on without one.
+    ~BulkChange();
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+
+    void commit();
+    // For a change that failed: the damage the check found, which then says more than the change's
+    // own failure (a damaged page may have stopped it). The copy is given up.
+    std::optional<DataError> damage();
+    // Why no copy was taken, when the change went on without one; known once committed.
     const QString& backupNote() const { return note; }
 
+    struct Guard; // the check and the copy under way
+
 private:
+    void requireSoundAndCopied();
+
+    const Database& database;
+    BulkBackup backup;
     WriteTransaction transaction;
+    std::unique_ptr<Guard> guard;
     QString note;
 };

@@ -151,6 +151,17 @@ QString unusedName(const QString& folder, const QString& stem)
     return dir.filePath(name);
 }
 
+// A statement on the connection ends with SQLITE_INTERRUPT once the flag is set.
+void stopWhenSet(sqlite3* connection, const std::atomic<bool>* stop)
+{
+    if (!stop)
+        return;
+    sqlite3_progress_handler(
+        connection, 1000,
+        [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(stop));
+}
+
 bool syncPath(const QString& path, int flags)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(), flags);
@@ -261,7 +272,8 @@ int rotateSnapshots(const QString& folder, const SnapshotSettings& settings)
     return removed;
 }
 
-SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings)
+SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings,
+                            const std::atomic<bool>* stop)
 {
     using Outcome = SnapshotResult::Outcome;
     const QString source = QFileInfo(databasePath).absoluteFilePath();
@@ -278,6 +290,7 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
     const ReadOnlyConnection connection = openReadOnly(source, error);
     if (!connection)
         return failure(Outcome::Failed, failedText(source, error));
+    stopWhenSet(connection.get(), stop);
 
     // Space short: skip rather than fill the disk (a tenth more for the copy's own pages).
     const qint64 needed = pagesInUse(connection.get()) * 11 / 10 + 64 * 1024;
@@ -334,6 +347,8 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
     // The copy counts only once SQLite itself finds it sound.
     {
         const ReadOnlyConnection copy = openReadOnly(partPath, error);
+        if (copy)
+            stopWhenSet(copy.get(), stop);
         const QString check = copy ? firstValue(copy.get(), "PRAGMA quick_check", error) : QString();
         if (check != QLatin1String("ok"))
             return abandon(Outcome::Failed,

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +74,10 @@ struct SnapshotResult
 // folder made 0700. A folder of the user's own that cannot be written, or the default folder open
 // to others (made so by an older version after the file's mode), is given back to the user alone.
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind);
-SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings);
+// stop: once set (from any thread), the copy under way is given up at its next step and nothing is
+// left of it (Failed).
+SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings,
+                            const std::atomic<bool>* stop = nullptr);
 SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind);
 
 // The daily snapshot, when the folder holds none taken today.

@@ -139,8 +139,14 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
     }
     const AmountForm amounts = source.amountsInStoredForm() ? AmountForm::Stored : options.amounts;
 
-    // Whatever stops the import leaves the table as it was: nothing stored, nothing replaced.
-    const auto failed = [](ImportResult& stopped) -> ImportResult {
+    std::optional<BulkChange> transaction;
+    // Whatever stops the import leaves the table as it was: nothing stored, nothing replaced. A
+    // damaged page of the file may be what stopped it: the damage is told then.
+    const auto failed = [&transaction](ImportResult& stopped, bool cancelled = false) -> ImportResult {
+        if (transaction && !cancelled) {
+            if (const std::optional<DataError> damage = transaction->damage())
+                stopped.message = damage->text;
+        }
         stopped.rows = 0;
         stopped.replaced = 0;
         return stopped;
@@ -160,7 +166,6 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
     // and the regional amounts in their stored form are kept here.
     std::vector<std::string> converted(static_cast<size_t>(fields.size()));
     try {
-        std::optional<BulkChange> transaction;
         if (options.ownTransaction) {
             // A copy to go back to, taken before the table changes, inside the import's lock.
             BulkBackup backup;
@@ -168,7 +173,6 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
                 backup.kind = SnapshotKind::BeforeImport;
             backup.goOnWithout = options.goOnWithoutSnapshot;
             transaction.emplace(database, backup);
-            result.snapshotNote = transaction->backupNote();
         }
         if (options.mode == ImportMode::Replace) {
             Statement clear(database.handle(),
@@ -232,7 +236,7 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
             ++result.rows;
             if (progress && result.rows % 4096 == 0 && !progress(result.rows)) {
                 result.message = QStringLiteral("The import was cancelled; nothing was changed.");
-                return failed(result);
+                return failed(result, true);
             }
         }
         if (!source.error().isEmpty()) {
@@ -240,8 +244,10 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
                                  .arg(withoutStop(source.error()));
             return failed(result);
         }
-        if (transaction)
+        if (transaction) {
             transaction->commit();
+            result.snapshotNote = transaction->backupNote();
+        }
     } catch (const DataError& error) {
         if (error.number == ErrDamagedFile || error.number == ErrNoBackup) {
             result.backupMissing = error.number == ErrNoBackup;

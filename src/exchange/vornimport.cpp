@@ -92,9 +92,6 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
             backup.kind = SnapshotKind::BeforeImport;
         backup.goOnWithout = goOnWithoutBackup;
         BulkChange transaction(database, backup);
-        if (!transaction.backupNote().isEmpty())
-            report.lines.append(
-                QStringLiteral("no snapshot before the import: %1").arg(transaction.backupNote()));
         for (Match& match : matches) {
             ImportOptions options;
             // A new file's one empty heading row gives way to the old file's rows.
@@ -104,7 +101,11 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
             const ColumnMapping mapping = automaticMapping(match.rows->columns(), *match.table);
             const ImportResult result = importRows(database, *match.table, *match.rows, mapping, options);
             if (!result.ok) {
-                report.message = QStringLiteral("table %1: %2").arg(match.accessTable, result.message);
+                // A damaged page of the file may be what stopped the table.
+                const std::optional<DataError> damage = transaction.damage();
+                report.message = damage
+                                     ? damage->text
+                                     : QStringLiteral("table %1: %2").arg(match.accessTable, result.message);
                 break;
             }
             report.lines.append(QStringLiteral("imported %1 of %2 into %3")
@@ -112,6 +113,9 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
         }
         if (report.message.isEmpty()) {
             transaction.commit();
+            if (!transaction.backupNote().isEmpty())
+                report.lines.prepend(
+                    QStringLiteral("no snapshot before the import: %1").arg(transaction.backupNote()));
             done = true;
         }
     } catch (const DataError& failure) {

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void unusableBackupFolderStopsTheChange_data();
     void unusableBackupFolderStopsTheChange();
     void importCopiesTheFileInsideItsLock();
+    void copyHoldsWhatTheChangeStartsFrom();
 };
 
 void TestBulkChange::damagedFileIsNeverWritten_data()
@@ -224,6 +225,43 @@ void TestBulkChange::importCopiesTheFileInsideItsLock()
     QCOMPARE(copied, QStringLiteral("theirs before"));
     QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(\"Product Name\", ',') FROM product")),
              QStringList{QStringLiteral("theirs before,ours")});
+}
+
+// The copy is made while the change runs, on a connection of its own: it holds the file as the
+// change found it, none of the balances the run writes meanwhile (more than SQLite's page cache
+// holds, so that some reach the log before the commit).
+void TestBulkChange::copyHoldsWhatTheChangeStartsFrom()
+{
+    WorkFolder work;
+    work.sql(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                       "INSERT INTO balance (Date, Debit, Credit, Balance) SELECT 'd', '2', '1', '' FROM n"));
+    BalanceRun run;
+    {
+        const Database database(work.databasePath());
+        BulkBackup backup;
+        backup.kind = SnapshotKind::BeforeBalanceRun;
+        run = generateBalance(database, {}, backup);
+    }
+    QVERIFY2(!run.failure, qPrintable(run.failure ? run.failure->message() : QString()));
+    QCOMPARE(run.balancesWritten, 100000);
+    QVERIFY(run.backupNote.isEmpty());
+    const QList<SnapshotFile> copies = listSnapshots(work.databasePath() + QStringLiteral(".backups"));
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*), max(CAST(Balance AS INTEGER)) FROM balance")),
+             QStringList{QStringLiteral("100000|100000")});
+    sqlite3* copy = nullptr;
+    QCOMPARE(sqlite3_open_v2(copies[0].path.toUtf8().constData(), &copy, SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* old = nullptr;
+    sqlite3_prepare_v2(copy, "SELECT count(*), sum(Balance = '') FROM balance", -1, &old, nullptr);
+    QCOMPARE(sqlite3_step(old), SQLITE_ROW);
+    const qint64 rows = sqlite3_column_int64(old, 0);
+    const qint64 unchanged = sqlite3_column_int64(old, 1);
+    sqlite3_finalize(old);
+    sqlite3_close(copy);
+    QCOMPARE(rows, 100000);
+    QCOMPARE(unchanged, 100000);
 }
 
 int main(int argc, char** argv)
