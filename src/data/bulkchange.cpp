@@ -108,8 +108,18 @@ BulkChange::BulkChange(const Database& database, const BulkBackup& backup)
     guard = std::make_unique<Guard>();
     guard->path = database.filePath();
     guard->kind = backup.kind;
-    if (backup.kind)
+    if (backup.kind) {
         guard->settings = loadSnapshotSettings(database.filePath());
+        // A folder that cannot take the copy is known at once: the change is refused (or goes on
+        // without the copy, as the user chose) before it reads anything.
+        if (const QString problem = snapshotFolderProblem(database.filePath(), guard->settings);
+            !problem.isEmpty()) {
+            if (!backup.goOnWithout)
+                throw dataError(ErrNoBackup, {QFileInfo(database.filePath()).fileName(), problem});
+            guard->kind.reset();
+            this->backup.kind.reset();
+        }
+    }
     guard->thread = std::thread([work = guard.get()] { work->run(); });
 }
 

@@ -372,6 +372,17 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
     return result;
 }
 
+QString snapshotFolderProblem(const QString& databasePath, const SnapshotSettings& settings)
+{
+    const QString folder = snapshotFolder(QFileInfo(databasePath).absoluteFilePath(), settings);
+    if (QString error = ensureFolder(folder, settings.folder.isEmpty()); !error.isEmpty())
+        return error;
+    // A read-only mount (which stops root too).
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 cannot be written (%2)").arg(folder, systemError());
+    return {};
+}
+
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind)
 {
     return takeSnapshot(databasePath, kind, loadSnapshotSettings(databasePath));

@@ -80,6 +80,10 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
                             const std::atomic<bool>* stop = nullptr);
 SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind);
 
+// Why no snapshot of that file can be written into the folder the settings give (made when it is
+// missing), as a SnapshotResult's cause says it; empty when one can. Quick: no copy is made.
+QString snapshotFolderProblem(const QString& databasePath, const SnapshotSettings& settings);
+
 // The daily snapshot, when the folder holds none taken today.
 SnapshotResult takeDailySnapshotIfDue(const QString& databasePath);
 
