@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // One case of the benchmark. Both sides run as whole processes on the same file, timed alike by
 // the driver from start to exit (peak memory from wait4): Vorn's side is this program run with
@@ -53,6 +54,27 @@ QList<BenchCase> benchCases();
 
 // What a self-timed case measured, printed by the child for the driver.
 void reportOwnTime(double milliseconds);
+
+// The longest time the thread of the windows handled no event since the heartbeat was made: a 2 ms
+// timer on that thread, whose longest gap between two ticks is how long the windows stayed frozen.
+// Made on that thread; it beats while the event loop runs (waitUntil, a modal window).
+class Heartbeat
+{
+public:
+    Heartbeat();
+    ~Heartbeat();
+    Heartbeat(const Heartbeat&) = delete;
+    Heartbeat& operator=(const Heartbeat&) = delete;
+    double longestGapMs() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// The longest gap of a window case's heartbeat, printed by the child for the driver, which shows it
+// beside the case's time ("frozen ms").
+void reportFrozen(double milliseconds);
 
 class QTableView;
 

@@ -6,6 +6,7 @@
 QList<BenchCase> dataCases();
 QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
+QList<BenchCase> longWorkCases();
 QList<BenchCase> costingCases();
 QList<BenchCase> viewCases();
 QList<BenchCase> printCases();
@@ -16,8 +17,8 @@ QList<BenchCase> refusalCases();
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases() << costingCases() << viewCases() << exchangeCases()
-          << refusalCases() << printCases();
+    cases << purchaseCases() << windowCases() << longWorkCases() << costingCases() << viewCases()
+          << exchangeCases() << refusalCases() << printCases();
     cases << longTextCases();
     return cases;
 }

@@ -253,8 +253,10 @@ int main(int argc, char** argv)
     makeVersionOneBalance(versionOneFile);
     fillTable(versionOneFile, QStringLiteral("balance"), rows);
 
-    std::printf("%-44s %10s %10s %10s %10s %7s %7s  %s\n", "case", "vorn ms", "vorn KiB", "ref ms", "ref KiB",
-                "min", "median", "same result");
+    // frozen ms: the longest time a window case's thread of the windows handled no event (its
+    // heartbeat), the median of the runs; "-" for the cases without windows.
+    std::printf("%-44s %10s %9s %10s %10s %10s %7s %7s  %s\n", "case", "vorn ms", "frozen ms", "vorn KiB",
+                "ref ms", "ref KiB", "min", "median", "same result");
     const QString self = QCoreApplication::applicationFilePath();
     const QString caseFile = scratch.filePath(QStringLiteral("case/INVENTORY.MDB"));
     const QString referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
@@ -293,6 +295,7 @@ int main(int argc, char** argv)
         std::vector<double> vornTimes;
         std::vector<double> referenceTimes;
         std::vector<double> ratios;
+        std::vector<double> frozenTimes;
         for (int run = 0; run < repeats; ++run) {
             if (benchCase.files == BenchCase::Files::FreshCopies) {
                 for (const QString& copy : {caseFile, referenceFile}) {
@@ -317,6 +320,8 @@ int main(int argc, char** argv)
                 {self, QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), ours}, output);
             vornTimes.push_back(
                 benchCase.selfTimed ? outputLine(vorn.output, QStringLiteral("time")).toDouble() : vorn.ms);
+            if (const QString frozen = outputLine(vorn.output, QStringLiteral("frozen")); !frozen.isEmpty())
+                frozenTimes.push_back(frozen.toDouble());
             if (benchCase.reference.isEmpty())
                 continue;
             if (!referenceFirst)
@@ -326,10 +331,12 @@ int main(int argc, char** argv)
         }
         const QString result = outputLine(vorn.output, QStringLiteral("result"));
         const double vornMs = median(vornTimes);
+        const QByteArray frozen =
+            frozenTimes.empty() ? QByteArray("-") : QByteArray::number(median(frozenTimes), 'f', 1);
         if (benchCase.reference.isEmpty()) {
-            std::printf("%-44s %10.1f %10ld %10s %10s %7s %7s  (no reference) %s\n",
-                        qPrintable(benchCase.name), vornMs, vorn.peakKiB, "-", "-", "-", "-",
-                        qPrintable(result));
+            std::printf("%-44s %10.1f %9s %10ld %10s %10s %7s %7s  (no reference) %s\n",
+                        qPrintable(benchCase.name), vornMs, frozen.constData(), vorn.peakKiB, "-", "-", "-",
+                        "-", qPrintable(result));
             continue;
         }
         reference.ms = median(referenceTimes);
@@ -361,9 +368,9 @@ int main(int argc, char** argv)
                                                   : QStringLiteral("NO: %1 against %2").arg(result, expected);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("%-44s %10.1f %10ld %10.1f %10ld %7.2f %7.2f  %s\n", qPrintable(benchCase.name), vornMs,
-                    vorn.peakKiB, reference.ms, reference.peakKiB, ratios.front(), median(ratios),
-                    qPrintable(same));
+        std::printf("%-44s %10.1f %9s %10ld %10.1f %10ld %7.2f %7.2f  %s\n", qPrintable(benchCase.name),
+                    vornMs, frozen.constData(), vorn.peakKiB, reference.ms, reference.peakKiB, ratios.front(),
+                    median(ratios), qPrintable(same));
     }
     return 0;
 }

@@ -25,10 +25,12 @@ QString totalsCase(const QString& databasePath)
 QString listCase(const QString& databasePath)
 {
     databaseFile::choose(QFileInfo(databasePath).absoluteFilePath());
+    const Heartbeat heartbeat;
     frmlist list;
     list.show();
     // Activate fills both boxes once the window is active.
     waitUntil([&] { return !list.Text1->text().isEmpty() && list.Text2->text() != QStringLiteral("0"); });
+    reportFrozen(heartbeat.longestGapMs());
     return list.Text2->text() + u'|' + list.Text1->text();
 }
 

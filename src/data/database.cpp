@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "data/connectionstops.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/foreignschema.h"
@@ -31,6 +32,8 @@ constexpr int busyTimeoutMs = 5000;
 int waitForLock(void* context, int attempt)
 {
     const auto* database = static_cast<const Database*>(context);
+    if (database->stopRequested())
+        return 0;
     if (attempt == 0)
         YieldingWrite::othersWait(database->filePath(), database->handle());
     constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
@@ -201,8 +204,21 @@ Database::~Database()
     // A file gone from its path leaves no log there for another file to take as its own.
     const QList<QByteArray> leftovers = openedFile ? openedFile->prepareClose() : QList<QByteArray>{};
     openedFile.reset();
+    stopFlags.reset();
     connection.reset();
     OpenedFile::removeLeftovers(leftovers);
+}
+
+ConnectionStops& Database::stops() const
+{
+    if (!stopFlags)
+        stopFlags = std::make_unique<ConnectionStops>(handle());
+    return *stopFlags;
+}
+
+bool Database::stopRequested() const
+{
+    return stopFlags && stopFlags->anySet();
 }
 
 qint64 Database::lastInsertedKey() const

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class ConnectionStops;
 class OpenedFile;
 struct sqlite3;
 
@@ -28,6 +29,11 @@ public:
 
     sqlite3* handle() const { return connection.get(); }
     QString filePath() const { return path; }
+    // The flags that stop a long statement on this connection (the one progress handler SQLite
+    // keeps per connection), made on first use; used on the connection's own thread.
+    ConnectionStops& stops() const;
+    // Whether one of those flags is set: a wait for another program's lock is given up then.
+    bool stopRequested() const;
 
     // The rowid of the row the last INSERT on this connection added.
     qint64 lastInsertedKey() const;
@@ -52,6 +58,7 @@ private:
     QString path;
     std::unique_ptr<sqlite3, Close> connection;
     std::unique_ptr<OpenedFile> openedFile; // null until the file was read
+    mutable std::unique_ptr<ConnectionStops> stopFlags;
 };
 
 // One write transaction: BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy

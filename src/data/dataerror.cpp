@@ -94,6 +94,7 @@ const QHash<int, QString>& errorTexts()
              "would run another program's statements whenever Vorn writes into the file, so it was "
              "not opened, and nothing in it was changed. If you know what they are for, drop them "
              "with the sqlite3 command (DROP TRIGGER or DROP VIEW and the name).")},
+        {ErrCancelled, QStringLiteral("It was cancelled: nothing was changed.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

@@ -60,6 +60,7 @@ enum DataErrorNumber {
     ErrDamagedFile = 3427,
     ErrNoBackup = 3428,
     ErrForeignSchema = 3429,
+    ErrCancelled = 3430,
     ErrEngine = 3000,
 };
 

@@ -153,6 +153,8 @@ void throwEngineError(sqlite3* connection, int resultCode)
         if (sqlite3_system_errno(connection) == ENOSPC)
             throw dataError(ErrDiskFull, {file.fileName(), file.absolutePath()});
         throw dataError(ErrEngine, {message});
+    case SQLITE_INTERRUPT: // a flag of the connection's stops was set (the user's Cancel)
+        throw dataError(ErrCancelled);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});

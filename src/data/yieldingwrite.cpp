@@ -1,5 +1,6 @@
 #include "data/yieldingwrite.h"
 
+#include "data/connectionstops.h"
 #include "data/database.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 
 namespace {
 
-// The virtual machine steps between two looks at the flags: a few microseconds of work.
-constexpr int stepsBetweenLooks = 1000;
 // How long this write waits for a lock held by another program before it gives up this try.
 constexpr int longestWaitMs = 5000;
 constexpr int waitSliceMs = 10;
@@ -33,7 +32,9 @@ QList<Registered>& registered()
 YieldingWrite::YieldingWrite(const Database& database, const std::atomic<bool>& stopRequested)
     : database(database), stopRequested(stopRequested)
 {
-    sqlite3_progress_handler(database.handle(), stepsBetweenLooks, &YieldingWrite::onProgress, this);
+    // The connection's one progress handler also looks at the user's Cancel of the job, if any.
+    database.stops().add(stopRequested);
+    database.stops().add(yieldRequested);
     sqlite3_busy_handler(database.handle(), &YieldingWrite::onBusy, this);
     const QMutexLocker locked(&registryLock);
     registered().append(Registered{this, database.filePath(), database.handle()});
@@ -45,7 +46,8 @@ YieldingWrite::~YieldingWrite()
         const QMutexLocker locked(&registryLock);
         registered().removeIf([this](const Registered& entry) { return entry.write == this; });
     }
-    sqlite3_progress_handler(database.handle(), 0, nullptr, nullptr);
+    database.stops().remove(yieldRequested);
+    database.stops().remove(stopRequested);
     sqlite3_busy_timeout(database.handle(), longestWaitMs);
 }
 
@@ -61,12 +63,6 @@ void YieldingWrite::othersWait(const QString& filePath, const void* waitingConne
         if (entry.path == filePath && entry.connection != waitingConnection)
             entry.write->yieldRequested.store(true);
     }
-}
-
-int YieldingWrite::onProgress(void* self)
-{
-    const auto* write = static_cast<const YieldingWrite*>(self);
-    return write->stopRequested.load() || write->yieldRequested.load() ? 1 : 0;
 }
 
 // Waits for a lock another program holds, in short slices so that stop() is not kept waiting.

@@ -32,7 +32,6 @@ public:
     static void othersWait(const QString& filePath, const void* waitingConnection);
 
 private:
-    static int onProgress(void* self);
     static int onBusy(void* self, int attempt);
 
     const Database& database;
