@@ -133,11 +133,13 @@ def save_case(folder):
         desktop.keys("alt+r", "e")
         window = desktop.wait_window("RECIPES")
         desktop.activate(window)
-        # Into the Instructions box (the last text box): select all of it, paste, then Update.
+        # Into the Instructions box (the last text box): select all of it, paste, then Update. The
+        # box copied back after the paste holds the whole text once the paste is done.
         for _ in range(4):
             desktop.keys("Tab")
         desktop.keys("ctrl+a", "ctrl+v")
-        time.sleep(1.5)
+        pasted = desktop.copy("ctrl+a", "ctrl+c")
+        assert pasted == text, f"the box holds {len(pasted)} characters after the paste"
         baseline = wal_size(folder)
         desktop.keys("alt+u")
         grown = kill_when_writing(desktop, folder, baseline + 256 * 1024)
