@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "costing/recipecosting.h"
+#include "costing/shoppinglist.h"
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
@@ -269,6 +271,8 @@ QString helpText()
                           "  --export TABLE OUT.csv   write the table (product, infoinventaire, recipes,\n"
                           "                           balance) to a CSV file with a header row; OUT.csv\n"
                           "                           may be a device or a pipe (/dev/stdout)\n"
+                          "  --export shopping-list OUT.csv   the week's menu's shopping list: Product,\n"
+                          "                           Quantity, Unit, Cost (to the cent), Recipes\n"
                           "      --delimiter=comma|semicolon|tab   (proposed from the locale)\n"
                           "      --amounts=regional   amounts with the locale's decimal separator\n"
                           "      --amounts=stored     amounts in the stored form (1234.5), the default\n"
@@ -325,6 +329,26 @@ int runExport(const CommandLine& commandLine, const exchange::TableFields& table
     // Rows written on standard output keep it to themselves: the report goes to standard error.
     const QString report = QStringLiteral("vorn: exported %1 of %2 to %3\n")
                                .arg(exchange::rowCount(result.rows), table.name, commandLine.exchangeFile);
+    std::fputs(report.toLocal8Bit().constData(), result.toStandardOutput ? stderr : stdout);
+    return 0;
+}
+
+// The shopping list of the week's menu, worked out as its window works it out.
+const QString shoppingListName = QStringLiteral("shopping-list");
+
+int runShoppingListExport(const CommandLine& commandLine)
+{
+    const Database database(databasePath(commandLine));
+    costing::ensureNameIndex(database);
+    const costing::ShoppingList list = costing::shoppingList(database);
+    const char delimiter = commandLine.delimiter ? commandLine.delimiter : exchange::proposedDelimiter();
+    const exchange::ExportResult result =
+        exchange::exportRows(database.filePath(), commandLine.exchangeFile,
+                             costing::shoppingListRows(list, commandLine.regionalAmounts), delimiter);
+    if (!result.ok)
+        return fail(result.message);
+    const QString report = QStringLiteral("vorn: exported %1 of the shopping list to %2\n")
+                               .arg(exchange::rowCount(result.rows), commandLine.exchangeFile);
     std::fputs(report.toLocal8Bit().constData(), result.toStandardOutput ? stderr : stdout);
     return 0;
 }
@@ -397,11 +421,13 @@ int runExchangeAction(const CommandLine& commandLine)
     try {
         if (commandLine.action == CommandLine::Action::ImportAccess)
             return runImportAccess(commandLine);
+        if (commandLine.action == CommandLine::Action::Export && commandLine.table == shoppingListName)
+            return runShoppingListExport(commandLine);
         const exchange::TableFields* table = exchange::findTable(commandLine.table);
         if (!table)
             return fail(
                 QStringLiteral("there is no table '%1'; the tables are product, infoinventaire, recipes "
-                               "and balance")
+                               "and balance (and shopping-list, to export)")
                     .arg(commandLine.table));
         return commandLine.action == CommandLine::Action::Export ? runExport(commandLine, *table)
                                                                  : runImport(commandLine, *table);

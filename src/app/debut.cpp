@@ -6,9 +6,12 @@
 #include "backup/frmbackups.h"
 #include "balance/frmbalance.h"
 #include "data/databasefile.h"
+#include "data/dataerror.h"
 #include "data/snapshot.h"
+#include "exchange/csvexport.h"
 #include "exchange/frmexport.h"
 #include "exchange/frmimport.h"
+#include "menu/frmmenu.h"
 #include "platform/clocktext.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
@@ -97,7 +100,10 @@ void debut::buildMenu()
           {nullptr, nullptr, nullptr},
           {"exit", "&Exit", &debut::exit_Click}}},
         {"inventoru", "&Balance", {{"vorninven", "Pers&onal Balance", &debut::vorninven_Click}}},
-        {"recipes", "&Recipes", {{"recettebook", "R&ecipes ", &debut::recettebook_Click}}},
+        {"recipes",
+         "&Recipes",
+         {{"recettebook", "R&ecipes ", &debut::recettebook_Click},
+          {"weekmenu", "&Week's menu...", &debut::weekmenu_Click}}},
         {"purchase", "&Purchase", {{"week", "P&urchase by week", &debut::week_Click}}},
         {"help",
          "&Help",
@@ -273,6 +279,22 @@ void debut::recettebook_Click()
 {
     frmrecipes window(this);
     window.showModal();
+}
+
+// The menu's window writes its CSV with the exchange's writer, which it cannot include itself.
+void debut::weekmenu_Click()
+{
+    frmmenu::setCsvWriter([](const QString& path, const QList<QStringList>& rows) {
+        const exchange::ExportResult written =
+            exchange::exportRows(databaseFile::name(), path, rows, exchange::proposedDelimiter());
+        return written.ok ? QString() : written.message;
+    });
+    try {
+        frmmenu window(this);
+        window.showModal();
+    } catch (const DataError& error) {
+        platform::showMessage(QStringLiteral("The week's menu could not be opened: %1").arg(error.text));
+    }
 }
 
 void debut::week_Click()

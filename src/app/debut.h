@@ -44,6 +44,7 @@ private:
     void import_Click();
     void vorninven_Click();
     void recettebook_Click();
+    void weekmenu_Click();
     void week_Click();
     void vorn10_Click();
     void about_Click();

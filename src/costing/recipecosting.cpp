@@ -197,10 +197,10 @@ namespace {
 
 QString latestSql()
 {
-    return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY rowid")
+    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY rowid")
         .arg(tables::product.quoted(tables::ProductName), tables::product.quoted(tables::PurchaseDate),
-             tables::product.quoted(tables::ProductPrice), tables::product.quoted(),
-             keySql(tables::product.quoted(tables::ProductName)));
+             tables::product.quoted(tables::ProductPrice), tables::product.quoted(tables::ProductCategory),
+             tables::product.quoted(), keySql(tables::product.quoted(tables::ProductName)));
 }
 
 // The rows of one key, in stored order: the latest dated one (of one date the last), else the last.
@@ -209,7 +209,7 @@ std::optional<Purchase> latestOf(Statement& rows, SlashedDateOrder order)
     std::optional<Purchase> latestRow;
     std::optional<std::pair<QDate, Purchase>> latestDated;
     while (rows.step()) {
-        Purchase purchase{rows.text(0), rows.text(2)};
+        Purchase purchase{rows.text(0), rows.text(2), rows.text(3)};
         if (const auto date = readFileDate(rows.utf8(1), order);
             date && (!latestDated || *date >= latestDated->first))
             latestDated = std::make_pair(*date, purchase);

@@ -65,6 +65,7 @@ struct Purchase
 {
     QString name;
     QString price;
+    QString category; // its "Product category"
 };
 std::optional<Purchase> latestPurchase(const Database& database, const QString& key);
 

@@ -94,6 +94,13 @@ void toVersion3(const Database& database)
     Statement(database.handle(), tables::forgetCostChoicesTrigger()).run();
 }
 
+// Version 3 to 4: the week's menu and the lines of its shopping list ticked as bought.
+void toVersion4(const Database& database)
+{
+    Statement(database.handle(), tables::createTable(tables::weekMenu, {.ifNotExists = true})).run();
+    Statement(database.handle(), tables::createTable(tables::weekMenuBought, {.ifNotExists = true})).run();
+}
+
 struct Step
 {
     int from;
@@ -101,7 +108,7 @@ struct Step
 };
 
 // Each step leads from its version to the next one.
-constexpr std::array steps = {Step{1, toVersion2}, Step{2, toVersion3}};
+constexpr std::array steps = {Step{1, toVersion2}, Step{2, toVersion3}, Step{3, toVersion4}};
 static_assert(steps.size() + 1 == tables::newestVersion, "one step per version");
 
 void setVersion(const Database& database, int version)

@@ -12,7 +12,7 @@
 namespace tables {
 
 // The layout this description gives; files record theirs in PRAGMA user_version.
-constexpr int newestVersion = 3;
+constexpr int newestVersion = 4;
 
 // How an amount column is kept right. Every amount is exact decimal text (period, no grouping):
 // SQLite's own numeric types keep only 15 significant digits.
@@ -84,6 +84,8 @@ enum BalanceField : int {
     BalanceRunningTotal
 };
 enum CostChoiceField : int { CostChoiceRecipe, CostChoiceIngredient, CostChoiceProduct };
+enum MenuField : int { MenuRecipe, MenuRecipeName, MenuFactor };
+enum MenuBoughtField : int { MenuBoughtLine };
 
 // What was bought: one row per product of a purchase.
 inline constexpr Column productColumns[] = {
@@ -143,8 +145,27 @@ inline constexpr int costChoiceKey[] = {CostChoiceRecipe, CostChoiceIngredient};
 inline constexpr Table costChoice{
     .name = "recipe_cost_choice", .columns = costChoiceColumns, .primaryKey = costChoiceKey, .since = 3};
 
+// Since version 4: the week's menu, in the order it was made. A row names its recipe by the
+// recipe's rowid and keeps the name the recipe had, so that a recipe deleted since is still named;
+// the factor (how many times the recipe is made) is exact decimal text.
+inline constexpr Column weekMenuColumns[] = {
+    {.name = "Recipe", .type = "INTEGER", .constraints = "NOT NULL"},
+    {.name = "Recipe Name", .constraints = "NOT NULL DEFAULT ''"},
+    {.name = "Factor", .constraints = "NOT NULL DEFAULT '1'"},
+};
+inline constexpr Table weekMenu{.name = "week_menu", .columns = weekMenuColumns, .since = 4};
+
+// Since version 4: the lines of the menu's shopping list ticked as bought, by the line's key.
+inline constexpr Column weekMenuBoughtColumns[] = {{.name = "Line", .constraints = "NOT NULL"}};
+inline constexpr int weekMenuBoughtKey[] = {MenuBoughtLine};
+inline constexpr Table weekMenuBought{.name = "week_menu_bought",
+                                      .columns = weekMenuBoughtColumns,
+                                      .primaryKey = weekMenuBoughtKey,
+                                      .since = 4};
+
 // Every table of the file, in the order a fresh file makes them.
-inline constexpr const Table* fileTables[] = {&product, &infoinventaire, &recipes, &balance, &costChoice};
+inline constexpr const Table* fileTables[] = {&product,    &infoinventaire, &recipes,       &balance,
+                                              &costChoice, &weekMenu,       &weekMenuBought};
 // The four tables a user reads and writes, which import and export exchange.
 inline constexpr const Table* exchangedTables[] = {&product, &infoinventaire, &recipes, &balance};
 

@@ -136,4 +136,35 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
     return result;
 }
 
+ExportResult exportRows(const QString& databasePath, const QString& path, const QList<QStringList>& rows,
+                        char delimiter)
+{
+    ExportResult result;
+    result.message = forbiddenExportTarget(databasePath, path);
+    if (!result.message.isEmpty())
+        return result;
+    ExportFile file(path);
+    result.message = file.open();
+    if (!result.message.isEmpty())
+        return result;
+    QByteArray buffer;
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                buffer.append(delimiter);
+            const QByteArray text = row[i].toUtf8();
+            // An empty cell is written as nothing: these rows have no missing values to tell apart.
+            appendCsvField(buffer, std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                           delimiter, text.isEmpty());
+        }
+        buffer.append("\r\n");
+    }
+    file.write(buffer);
+    result.message = file.finish();
+    result.rows = std::max<qint64>(0, rows.size() - 1);
+    result.toStandardOutput = file.writesStandardOutput();
+    result.ok = result.message.isEmpty();
+    return result;
+}
+
 } // namespace exchange

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -47,5 +48,11 @@ using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 // database file, its companion files and its backups are refused (exporttarget.h).
 ExportResult exportTable(const Database& database, const TableFields& table, const QString& path,
                          const ExportOptions& options, const ExportProgress& progress = {});
+
+// Writes rows that were worked out rather than read from a table (the first row the header) the
+// same way: UTF-8, CRLF, under a temporary name renamed when complete, the database file and its
+// companions refused; an empty cell is written as nothing.
+ExportResult exportRows(const QString& databasePath, const QString& path, const QList<QStringList>& rows,
+                        char delimiter);
 
 } // namespace exchange

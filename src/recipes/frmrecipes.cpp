@@ -4,6 +4,7 @@
 #include "binding/handlerscope.h"
 #include "binding/textbinding.h"
 #include "costing/nameindexbuild.h"
+#include "costing/weekmenu.h"
 #include "data/dataerror.h"
 #include "data/tabledescription.h"
 #include "platform/fonts.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <limits>
 #include <memory>
 
@@ -69,7 +71,24 @@ frmrecipes::frmrecipes(QWidget* parent)
     cost->setShortcutContext(Qt::WindowShortcut);
     connect(cost, &QAction::triggered, this, &frmrecipes::mnuCost_Click);
     addAction(cost);
+    // Ctrl+M: the recipe shown goes on the week's menu, once, at once; a short note says so.
+    auto* toMenu = new QAction(QStringLiteral("Add to the week's &menu"), this);
+    toMenu->setObjectName(QStringLiteral("mnuAddToMenu"));
+    toMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    toMenu->setShortcutContext(Qt::WindowShortcut);
+    connect(toMenu, &QAction::triggered, this, &frmrecipes::mnuAddToMenu_Click);
+    addAction(toMenu);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    lblMenuNote = new QLabel(this);
+    lblMenuNote->setObjectName(QStringLiteral("lblMenuNote"));
+    lblMenuNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblMenuNote->setFocusPolicy(Qt::NoFocus);
+    platform::placeTwips(lblMenuNote, 2040, 150, 4920, 270);
+    lblMenuNote->hide();
+    menuNoteTimer = new QTimer(this);
+    menuNoteTimer->setSingleShot(true);
+    menuNoteTimer->setInterval(4000);
+    connect(menuNoteTimer, &QTimer::timeout, lblMenuNote, &QLabel::hide);
 
     centerOnScreen();
     datPrimaryRS->open();
@@ -288,6 +307,32 @@ void frmrecipes::mnuCost_Click()
             platform::setMousePointer(platform::DefaultPointer);
             platform::showMessage(frmcost::costFailureText(error));
         });
+}
+
+// The stored recipe shown, with the name its box shows, factor 1. The focus stays where it is.
+void frmrecipes::mnuAddToMenu_Click()
+{
+    if (!datPrimaryRS->isOpen())
+        return;
+    const RecordSet& records = datPrimaryRS->recordset();
+    QString note;
+    if (!records.hasCurrent()) {
+        note = QStringLiteral("Store the recipe first: the menu takes stored recipes.");
+    } else {
+        const QString name = boxText(0).trimmed();
+        try {
+            costing::addToMenu(datPrimaryRS->connection(), records.bookmark(), name, Decimal::fromInt(1));
+            note = QStringLiteral("Added to the week's menu: %1")
+                       .arg(name.isEmpty() ? QStringLiteral("(no name)") : name);
+        } catch (const DataError& error) {
+            note = QStringLiteral("Not added to the menu: %1").arg(error.text);
+        }
+    }
+    lblMenuNote->setText(note);
+    lblMenuNote->setToolTip(note);
+    lblMenuNote->show();
+    lblMenuNote->raise();
+    menuNoteTimer->start();
 }
 
 frmrecipes::~frmrecipes() = default;

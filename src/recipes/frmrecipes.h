@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 struct Recipe;
 namespace platform {
 class TextReport;
@@ -40,6 +41,7 @@ private:
     void printRecipeButton_Click(); // Print
     void listRecipesButton_Click(); // List
     void mnuCost_Click();           // Ctrl+K: what the recipe shown costs
+    void mnuAddToMenu_Click();      // Ctrl+M: the recipe shown goes on the week's menu
     void txtFields_OpenWhole(int index);
     Recipe shownRecipe() const;
     QString boxText(int index) const;
@@ -60,6 +62,8 @@ private:
     QPushButton* listRecipesButton;
     QPushButton* cmdUpdate;
     QPushButton* cmdClose;
+    QLabel* lblMenuNote; // "Added to the week's menu", for a few seconds
+    QTimer* menuNoteTimer;
     // The products' name index that the list and the cost window wait for on a large file: kept
     // while this window is open, so that closing them does not lose the part already made.
     std::shared_ptr<NameIndexBuild> indexBuild;

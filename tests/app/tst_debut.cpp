@@ -115,7 +115,7 @@ void MainWindowTest::menuBarIsExactlyTheDescribedOne()
                         "file &File: import &Import... | export Ex&port... | - | backupnow &Back up now | "
                         "backups Back&ups... | - | exit &Exit",
                         "inventoru &Balance: vorninven Pers&onal Balance",
-                        "recipes &Recipes: recettebook R&ecipes ",
+                        "recipes &Recipes: recettebook R&ecipes  | weekmenu &Week's menu...",
                         "purchase &Purchase: week P&urchase by week",
                         "help &Help: vorn10 &About Vorn 1.0 | about Abo&ut ...",
                     }));

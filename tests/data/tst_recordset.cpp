@@ -1,6 +1,7 @@
 // The database file as newdb makes it, opening it, and the record set's operations.
 #include "data/database.h"
 #include "data/recordset.h"
+#include "data/schemaversion.h"
 #include "fixture.h"
 
 #include <QDir>
@@ -53,11 +54,14 @@ void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
                                         "Total Price of product"),
                          QStringLiteral("recipe_cost_choice|Recipe,Ingredient,Product Name"),
                          QStringLiteral("recipes|Recipe Name,Date,Time,Ingredients,Instructions"),
+                         QStringLiteral("week_menu|Recipe,Recipe Name,Factor"),
+                         QStringLiteral("week_menu_bought|Line"),
                      }));
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*), coalesce(\"Store name\", '') FROM infoinventaire")),
              QStringList{QStringLiteral("1|")});
     QCOMPARE(work.sql(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
-    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("3")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")),
+             QStringList{QString::number(schemaversion::newest())});
 }
 
 void TestRecordSet::newdbRefusesToOverwrite()

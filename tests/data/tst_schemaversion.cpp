@@ -154,7 +154,8 @@ void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
         records.moveTo(3);
         QCOMPARE(records.currentValue(0), QStringLiteral("day 4")); // rowid order kept, gaps and all
     }
-    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("3")});
+    QCOMPARE(work.sql(QStringLiteral("PRAGMA user_version")),
+             QStringList{QString::number(schemaversion::newest())});
     QCOMPARE(everything(work.databasePath()), before);
     QVERIFY(balanceSchema(work).contains(QStringLiteral("CAST(")));
     // Version 3's table of products chosen when costing, with the trigger that forgets them.
@@ -171,9 +172,10 @@ void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
     // Nothing of the upgrade's own is left behind.
     QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                                      "ORDER BY name)")),
-             QStringList{
-                 QStringLiteral("balance,infoinventaire,product,recipe_cost_choice,recipe_cost_choice_forget,"
-                                "recipes,sqlite_autoindex_recipe_cost_choice_1")});
+             QStringList{QStringLiteral(
+                 "balance,infoinventaire,product,recipe_cost_choice,recipe_cost_choice_forget,"
+                 "recipes,sqlite_autoindex_recipe_cost_choice_1,sqlite_autoindex_week_menu_bought_1,"
+                 "week_menu,week_menu_bought")});
     // VACUUM INTO numbers the rows of the copy afresh: the same rows in the same order.
     QCOMPARE(everything(copies.first(), false), everything(work.databasePath(), false));
     QCOMPARE(query(copies.first(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
@@ -212,7 +214,8 @@ void TestSchemaVersion::fileThatCannotBeUpgradedIsUsedAsItIs()
     const std::optional<QString> notice = schemaversion::takeNotice();
     QVERIFY(notice);
     QVERIFY2(
-        notice->contains(QStringLiteral("could not be brought up to date (from layout version 1 to 3): ") +
+        notice->contains(QStringLiteral("could not be brought up to date (from layout version 1 to %1): ")
+                             .arg(schemaversion::newest()) +
                          reason + QStringLiteral(" Vorn works on it as it is")),
         qPrintable(*notice));
     QVERIFY(notice->contains(work.path()));
@@ -241,8 +244,11 @@ void TestSchemaVersion::newerVersionIsRefusedAndLeftAlone()
         QFAIL("a file of a newer version was opened");
     } catch (const DataError& error) {
         QCOMPARE(error.number, int(ErrNewerVersion));
-        QVERIFY2(error.text.contains(QStringLiteral("was made by a newer version of Vorn (layout version 4; "
-                                                    "this one knows up to 3)")),
+        QVERIFY2(error.text.contains(
+                     QStringLiteral(
+                         "was made by a newer version of Vorn (layout version %1; this one knows up to %2)")
+                         .arg(schemaversion::newest() + 1)
+                         .arg(schemaversion::newest())),
                  qPrintable(error.text));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));

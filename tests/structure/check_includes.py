@@ -17,7 +17,7 @@ import shlex
 import sys
 
 RANKS = {"platform": 0, "data": 1, "binding": 2, "costing": 2.5, "purchases": 3, "recipes": 3,
-         "balance": 3, "backup": 3, "exchange": 3, "reports": 3, "app": 4}
+         "menu": 3, "balance": 3, "backup": 3, "exchange": 3, "reports": 3, "app": 4}
 # Layers that may include only these, whatever their rank.
 MAY_INCLUDE_ONLY = {"tools": {"data"}, "costing": {"data"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
