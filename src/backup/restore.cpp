@@ -261,20 +261,11 @@ RestoreResult replaceDamagedFile(const QString& databasePath, const QString& sna
     {
         QString error;
         const ReadOnlyConnection copy = openReadOnly(snapshotPath, error);
-        sqlite3_stmt* vacuum = nullptr;
-        int code =
-            copy ? sqlite3_prepare_v2(copy.get(), "VACUUM INTO ?", -1, &vacuum, nullptr) : SQLITE_CANTOPEN;
-        if (code == SQLITE_OK) {
-            const QByteArray target = fresh.toUtf8();
-            sqlite3_bind_text(vacuum, 1, target.constData(), static_cast<int>(target.size()),
-                              SQLITE_TRANSIENT);
-            code = sqlite3_step(vacuum);
-        }
-        if (copy)
-            error = QString::fromUtf8(sqlite3_errmsg(copy.get()));
-        sqlite3_finalize(vacuum);
-        if (code != SQLITE_DONE)
+        if (!copy)
             return fail(error);
+        const CheckedCopy written = writeCheckedCopy(copy.get(), fresh);
+        if (!written.sound())
+            return fail(written.reason());
     }
     {
         sqlite3* made = nullptr;

@@ -323,37 +323,17 @@ SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, cons
         return failure(outcome, reason);
     };
 
-    sqlite3_stmt* vacuum = nullptr;
-    int code = sqlite3_prepare_v2(connection.get(), "VACUUM INTO ?", -1, &vacuum, nullptr);
-    if (code == SQLITE_OK) {
-        const QByteArray target = partPath.toUtf8();
-        sqlite3_bind_text(vacuum, 1, target.constData(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
-        code = sqlite3_step(vacuum);
+    const CheckedCopy copy = writeCheckedCopy(connection.get(), partPath, stop);
+    if (copy.outcome == CheckedCopy::Outcome::DiskFull) {
+        return abandon(Outcome::Skipped,
+                       QStringLiteral("The backup of %1 was skipped: the disk holding %2 is "
+                                      "full. Vorn goes on without it.")
+                           .arg(QFileInfo(source).fileName(), folder));
     }
-    const QString engineError = QString::fromUtf8(sqlite3_errmsg(connection.get()));
-    sqlite3_finalize(vacuum);
-    if (code != SQLITE_DONE) {
-        if ((code & 0xFF) == SQLITE_FULL) {
-            return abandon(Outcome::Skipped,
-                           QStringLiteral("The backup of %1 was skipped: the disk holding %2 is full. "
-                                          "Vorn goes on without it.")
-                               .arg(QFileInfo(source).fileName(), folder));
-        }
-        SnapshotResult failed = abandon(Outcome::Failed, failedText(source, engineError));
-        failed.sourceDamaged = (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
+    if (!copy.sound()) {
+        SnapshotResult failed = abandon(Outcome::Failed, failedText(source, copy.reason()));
+        failed.sourceDamaged = copy.outcome == CheckedCopy::Outcome::SourceDamaged;
         return failed;
-    }
-
-    // The copy counts only once SQLite itself finds it sound.
-    {
-        const ReadOnlyConnection copy = openReadOnly(partPath, error);
-        if (copy)
-            stopWhenSet(copy.get(), stop);
-        const QString check = copy ? firstValue(copy.get(), "PRAGMA quick_check", error) : QString();
-        if (check != QLatin1String("ok"))
-            return abandon(Outcome::Failed,
-                           failedText(source, QStringLiteral("the copy did not pass its check (%1)")
-                                                  .arg(error.isEmpty() ? check : error)));
     }
     if (!syncPath(partPath, O_RDONLY))
         return abandon(Outcome::Failed,
@@ -458,4 +438,47 @@ QString firstValue(sqlite3* connection, const char* sql, QString& error)
         error = QString::fromUtf8(sqlite3_errmsg(connection));
     sqlite3_finalize(statement);
     return value;
+}
+
+QString CheckedCopy::reason() const
+{
+    // The copy counts only once SQLite itself finds it sound.
+    if (outcome == Outcome::CheckFailed)
+        return QStringLiteral("the copy did not pass its check (%1)").arg(error);
+    return error;
+}
+
+CheckedCopy writeCheckedCopy(sqlite3* source, const QString& target, const std::atomic<bool>* stop)
+{
+    CheckedCopy copy;
+    sqlite3_stmt* vacuum = nullptr;
+    int code = sqlite3_prepare_v2(source, "VACUUM INTO ?", -1, &vacuum, nullptr);
+    if (code == SQLITE_OK) {
+        const QByteArray name = target.toUtf8();
+        sqlite3_bind_text(vacuum, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        code = sqlite3_step(vacuum);
+    }
+    copy.error = QString::fromUtf8(sqlite3_errmsg(source));
+    sqlite3_finalize(vacuum);
+    if (code != SQLITE_DONE) {
+        const int primary = code & 0xFF;
+        copy.outcome = primary == SQLITE_FULL ? CheckedCopy::Outcome::DiskFull
+                       : primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB
+                           ? CheckedCopy::Outcome::SourceDamaged
+                           : CheckedCopy::Outcome::NotWritten;
+        return copy;
+    }
+    QString error;
+    const ReadOnlyConnection written = openReadOnly(target, error);
+    if (written)
+        stopWhenSet(written.get(), stop);
+    const QString check = written ? firstValue(written.get(), "PRAGMA quick_check", error) : QString();
+    if (check != QLatin1String("ok")) {
+        copy.outcome = CheckedCopy::Outcome::CheckFailed;
+        copy.error = error.isEmpty() ? check : error;
+        return copy;
+    }
+    copy.outcome = CheckedCopy::Outcome::Sound;
+    copy.error.clear();
+    return copy;
 }

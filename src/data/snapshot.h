@@ -105,3 +105,29 @@ using ReadOnlyConnection = std::unique_ptr<sqlite3, CloseReadOnlyConnection>;
 ReadOnlyConnection openReadOnly(const QString& path, QString& error);
 // The first column of the first row of the SQL, or the engine's error text in error.
 QString firstValue(sqlite3* connection, const char* sql, QString& error);
+
+// A copy of a database file, written and checked.
+struct CheckedCopy
+{
+    enum class Outcome {
+        Sound,         // written, and SQLite finds the copy sound
+        DiskFull,      // the disk holding the copy is full
+        SourceDamaged, // SQLite found the file copied damaged while reading it
+        NotWritten,    // another failure of the copy: error has the engine's text
+        CheckFailed,   // written, but the copy does not pass its check: error says what it found
+    };
+    Outcome outcome = Outcome::NotWritten;
+    QString error;
+
+    bool sound() const { return outcome == Outcome::Sound; }
+    // Why the copy is not sound, as a clause of a sentence.
+    QString reason() const;
+};
+
+// Writes a consistent copy of the database open on source into the file at target (VACUUM INTO:
+// it reads the rows, so the source's other connections and open statements do not matter, and the
+// copy leaves the free pages out), then opens the copy read-only and checks it with PRAGMA
+// quick_check. target is an empty file or none. What was written is left for the caller, who
+// removes it (and its "-journal") when the copy is not sound. stop, once set, gives up the check
+// at its next step (the caller sets the same on source for the copy).
+CheckedCopy writeCheckedCopy(sqlite3* source, const QString& target, const std::atomic<bool>* stop = nullptr);
