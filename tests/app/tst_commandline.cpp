@@ -39,6 +39,8 @@ private slots:
     void commandLineCasesThatMaySkip();
     void reports_data();
     void reports();
+    void shoppingListExport_data();
+    void shoppingListExport();
     void roundTripWithDefaults_data();
     void roundTripWithDefaults();
 };
@@ -605,6 +607,64 @@ void TestCommandLine::reports()
     const Run run = runScript(folder.path(), script, locale);
     QVERIFY2(run.output.contains(said), qPrintable(run.output));
     QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestCommandLine::shoppingListExport_data()
+{
+    QTest::addColumn<QString>("script"); // bash, in a folder of INVENTORY.MDB (a menu of two recipes)
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("said");
+    const QString c = QStringLiteral("C.UTF-8");
+    // 1.225 and 0.575 end on a half: the cent is the even one.
+    const QString list =
+        QStringLiteral("Product,Quantity,Unit,Cost,Recipes\r\nButter,125,g,1.22,Cake; Tart\r\n"
+                       "Egg,3,pieces,0.90,Cake\r\nSaffron,5,mg,0.01,Cake\r\nsalt,,,,Cake\r\n"
+                       "Milk,500,ml,0.58,Tea\r\n");
+    QTest::newRow("stored form") << "vorn --export shopping-list out.csv && cat out.csv" << c
+                                 << "exported 5 rows of the shopping list to out.csv\n" + list;
+    QTest::newRow("de_DE: the same in the stored form")
+        << "vorn --export shopping-list /dev/stdout --delimiter=comma" << QStringLiteral("de_DE.UTF-8")
+        << list;
+    QTest::newRow("de_DE, regional") << "vorn --export shopping-list /dev/stdout --amounts=regional"
+                                     << QStringLiteral("de_DE.UTF-8")
+                                     << "Product;Quantity;Unit;Cost;Recipes\r\nButter;125;g;1,22;\"Cake; "
+                                        "Tart\"\r\nEgg;3;pieces;0,90;Cake\r\n";
+    QTest::newRow("litres, tab")
+        << "sqlite3 INVENTORY.MDB \"UPDATE week_menu SET Factor = '10' WHERE rowid = 2\" && "
+           "vorn --export shopping-list /dev/stdout --delimiter=tab | tail -1"
+        << c << "Milk\t2\tl\t2.30\tTea\r\n";
+    QTest::newRow("empty menu")
+        << "sqlite3 INVENTORY.MDB 'DELETE FROM week_menu' && "
+           "vorn --export shopping-list out.csv && cat out.csv"
+        << c
+        << "exported 0 rows of the shopping list to out.csv\nProduct,Quantity,Unit,Cost,"
+           "Recipes\r\n";
+}
+
+// The week's menu's shopping list as a script reads it, without a display: the header, the units,
+// the exact quantities and the costs to the cent.
+void TestCommandLine::shoppingListExport()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, locale);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const QString database = QDir(folder.path()).filePath(QStringLiteral("INVENTORY.MDB"));
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}), 0);
+    const Run setup = runScript(
+        folder.path(),
+        QStringLiteral(
+            "sqlite3 INVENTORY.MDB \"INSERT INTO product (\\\"Product Name\\\", \\\"Price -kg or by "
+            "unit-\\\") VALUES ('Butter', '9.80'), ('Egg', '0.30'), ('Saffron', '2000'), ('Milk', '1.15'); "
+            "INSERT INTO recipes (\\\"Recipe Name\\\", Ingredients) VALUES ('Cake', '100 g butter' || "
+            "char(10) || '3 eggs' || char(10) || '5 mg saffron' || char(10) || 'salt'), ('Tea', '20 cl "
+            "milk'), ('Tart', '25 g Butter'); INSERT INTO week_menu VALUES (1, 'Cake', '1'), (2, 'Tea', "
+            "'2.5'), (3, 'Tart', '1')\""),
+        QStringLiteral("C.UTF-8"));
+    QVERIFY2(setup.exitCode == 0, qPrintable(setup.output));
+    const Run run = runScript(folder.path(), script, locale);
+    QVERIFY2(run.output.contains(said), qPrintable(run.output));
+    QCOMPARE(run.exitCode, 0);
 }
 
 // The command line of scripts, run as a user runs it where there is no display: its exit status,
