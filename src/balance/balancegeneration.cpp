@@ -209,7 +209,10 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
                                "the balances exactly.")
                                 .arg(type)};
         running.total = progress ? countRows(database) : 0;
-        {
+        // The first report: the run has its lock and starts (a Cancel meanwhile ends it here).
+        if (progress && !progress(0, running.total))
+            running.cancelled = true;
+        if (!running.cancelled) {
             const RunningBalanceFunction function(database.handle(), running);
             Statement update(database.handle(), balanceUpdate);
             try {
@@ -244,13 +247,18 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
             return run;
         }
         run.rowsRead = running.rows;
+        // The last report comes before the commit: a Cancel up to here still changes nothing.
+        if (progress && !progress(run.rowsRead, running.total)) {
+            run = BalanceRun{};
+            run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
+            return run;
+        }
         transaction.commit();
         run.backupNote = transaction.backupNote();
-        if (progress)
-            progress(run.rowsRead, running.total);
     } catch (const DataError& error) {
         run = BalanceRun{};
-        run.failure = BalanceFailure{0, QString(), error.text};
+        run.failure = BalanceFailure{
+            0, QString(), error.number == ErrCancelled ? tr("The run was cancelled.") : error.text};
         run.backupMissing = error.number == ErrNoBackup;
     }
     return run;

@@ -31,8 +31,9 @@ struct BalanceRun
     QString backupNote; // why the run went on without its snapshot
 };
 
-// Called every few thousand rows with the rows done and the rows of the run; false cancels the run,
-// which then changes nothing.
+// Called when the run starts (0 done), every few thousand rows, and once all rows are done before
+// the commit, with the rows done and the rows of the run; false cancels the run, which then changes
+// nothing. So does a statement stopped by the connection's stops (ErrCancelled).
 using BalanceProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Computes the running balance of the rows of the table balance present when the run starts, in

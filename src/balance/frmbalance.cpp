@@ -2,12 +2,12 @@
 
 #include "balance/balancecolumns.h"
 #include "balance/balancesheet.h"
-#include "balance/runprogress.h"
 #include "binding/backupquestion.h"
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/querydescription.h"
 #include "data/regionalamount.h"
@@ -279,17 +279,36 @@ bool frmbalance::storeEditedRow()
 BalanceRun frmbalance::runGeneration()
 {
     try {
-        // On the data control's own connection, whose record set is refreshed afterwards.
+        // On a connection of its own, on a worker: the window stays painted and Cancel answers. The
+        // data control's record set is refreshed afterwards.
         const Database& connection = datPrimaryRS->connection();
-        connection.requireSameFile(); // before the snapshot, which would copy the file now at the path
+        connection.requireSameFile(); // the worker opens the file at the path: it must be this one
         // The run may rewrite every Balance: a snapshot first, so that it can be undone. Where the
         // backups folder cannot be used, the user chooses whether the run goes on without one; a
         // copy skipped for want of room is told once, and the run goes on.
         const auto runWith = [&](bool goOnWithout) {
-            RunProgress progress(tr("Generating the balance..."), this);
-            return generateBalance(
-                connection, [&](qint64 done, qint64 total) { return progress.show(done, total); },
-                BulkBackup{SnapshotKind::BeforeBalanceRun, goOnWithout});
+            BalanceRun run;
+            const WorkOutcome outcome = runWithProgress(
+                this, tr("Generating the balance..."), connection.filePath(),
+                [&run, goOnWithout](WorkContext& work) {
+                    BulkBackup backup{SnapshotKind::BeforeBalanceRun, goOnWithout, {}};
+                    backup.whileCopyFinishes = [&work] { work.phase(tr("Finishing the backup copy...")); };
+                    run = generateBalance(
+                        work.connection(),
+                        [&work](qint64 done, qint64 total) {
+                            work.progress(done, total);
+                            return !work.cancelled();
+                        },
+                        backup);
+                });
+            if (outcome.cancelled) {
+                run = BalanceRun{};
+                run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
+            } else if (outcome.failure) {
+                run = BalanceRun{};
+                run.failure = BalanceFailure{0, QString(), outcome.failure->text};
+            }
+            return run;
         };
         BalanceRun run = runWith(false);
         if (run.backupMissing && askToGoOnWithoutBackup(run.failure->reason))

@@ -14,9 +14,9 @@ struct WorkCancelled
 {
 };
 
-std::function<void(WorkContext&)>& workerHook()
+LongWork::WorkerHook& workerHook()
 {
-    static std::function<void(WorkContext&)> hook;
+    static LongWork::WorkerHook hook;
     return hook;
 }
 
@@ -61,7 +61,7 @@ void WorkContext::phase(const QString& label, qint64 total)
     work.doneCount.store(0);
     work.totalCount.store(total);
     if (workerHook())
-        workerHook()(*this);
+        workerHook()(*this, LongWork::Progress{label, 0, total});
 }
 
 void WorkContext::progress(qint64 done, qint64 total)
@@ -69,7 +69,7 @@ void WorkContext::progress(qint64 done, qint64 total)
     work.totalCount.store(total);
     work.doneCount.store(done);
     if (workerHook())
-        workerHook()(*this);
+        workerHook()(*this, LongWork::Progress{QString(), done, total});
 }
 
 void WorkContext::onWindowsThread(std::function<void()> call)
@@ -89,7 +89,7 @@ LongWork::~LongWork()
         worker.join();
 }
 
-void LongWork::setWorkerHook(std::function<void(WorkContext&)> hook)
+void LongWork::setWorkerHook(WorkerHook hook)
 {
     workerHook() = std::move(hook);
 }

@@ -99,9 +99,10 @@ public:
     // loops end), the job is cancelled and waited for.
     void waitForEnd();
 
-    // For the tests: called on the worker at every phase and progress report of every job, so that
-    // a test can hold a job at a known point until it is cancelled.
-    static void setWorkerHook(std::function<void(WorkContext& work)> hook);
+    // For the tests: called on the worker at every phase and progress report of every job, with
+    // that report, so that a test can hold a job at a known point until it is cancelled.
+    using WorkerHook = std::function<void(WorkContext& work, const Progress& reported)>;
+    static void setWorkerHook(WorkerHook hook);
 
 signals:
     void finished();

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
 #include <sqlite3.h>
 #include <thread>
 
@@ -65,9 +66,16 @@ struct BulkChange::Guard
     bool checked = false; // the check ran to its end: found says what it found
     QString found;
     std::optional<SnapshotResult> snapshot;
+    std::atomic<bool> ended{false};
     std::thread thread;
 
     void run()
+    {
+        checkAndCopy();
+        ended = true;
+    }
+
+    void checkAndCopy()
     {
         QString error;
         const ReadOnlyConnection connection = openReadOnly(path, error);
@@ -95,6 +103,22 @@ struct BulkChange::Guard
     {
         if (thread.joinable())
             thread.join();
+    }
+
+    // Waits for the check and the copy, unless the change's connection is told to stop (the
+    // user's Cancel): then they are stopped too, and the change ends as cancelled.
+    void awaitUnlessStopped(const Database& database)
+    {
+        constexpr auto slice = std::chrono::milliseconds(5);
+        while (!ended && !database.stopRequested())
+            std::this_thread::sleep_for(slice);
+        if (!ended) {
+            stopCheck = true;
+            stopCopy = true;
+            join();
+            throw dataError(ErrCancelled);
+        }
+        join();
     }
 };
 
@@ -147,7 +171,9 @@ void BulkChange::requireSoundAndCopied()
 {
     std::optional<SnapshotResult> snapshot;
     if (guard) {
-        guard->join();
+        if (!guard->ended && backup.whileCopyFinishes)
+            backup.whileCopyFinishes();
+        guard->awaitUnlessStopped(database);
         if (guard->checked && guard->found != QLatin1String("ok"))
             throw damaged(database, guard->found);
         snapshot = guard->snapshot;

@@ -5,6 +5,7 @@
 #include "data/snapshot.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,9 @@ struct BulkBackup
     // The user chose to go on although the backups folder cannot be used; without it the change
     // is refused (ErrNoBackup), so that a window can ask and the command line can refuse.
     bool goOnWithout = false;
+    // Called on the change's thread when its commit has to wait for the check or the copy (a
+    // window names that step in its progress); empty: none.
+    std::function<void()> whileCopyFinishes;
 };
 
 // The one write transaction of a change of many rows at once: an import, a replace, a balance run.
@@ -28,7 +32,8 @@ struct BulkBackup
 // while the change runs: they see the file as it was when the lock was taken, since the change's
 // writes stay in its own transaction until it commits. commit() waits for them and commits only a
 // change of a sound file whose copy was made (or may be missing); else it throws as the check or
-// the copy found, and the change is rolled back. A change that ends otherwise stops them.
+// the copy found, and the change is rolled back. A change that ends otherwise stops them, and so
+// does a stop flag of the change's connection set while commit() waits (ErrCancelled).
 class BulkChange
 {
 public:

@@ -119,7 +119,7 @@ void GenerationTest::longSheetGathersNoRoundingErrorAndReportsProgress()
     QCOMPARE(balances.first(), QStringLiteral("0.09"));
     QCOMPARE(balances[4999], QStringLiteral("450"));
     QCOMPARE(balances.last(), QStringLiteral("900"));
-    const QList<QPair<qint64, qint64>> expected = {{4096, 10000}, {8192, 10000}, {10000, 10000}};
+    const QList<QPair<qint64, qint64>> expected = {{0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}};
     QCOMPARE(reports, expected);
 }
 

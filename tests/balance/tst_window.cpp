@@ -6,6 +6,7 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/findbar.h"
+#include "binding/longwork.h"
 #include "data/database.h"
 #include "gridcheck.h"
 #include "platform/twips.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <optional>
 #include <sqlite3.h>
@@ -102,6 +105,44 @@ QStringList allRows(const WorkFolder& work)
                                       FROM balance ORDER BY rowid)"));
 }
 
+// Holds the balance run on its worker at its report of that many rows done, until it is cancelled.
+class HeldRun
+{
+public:
+    explicit HeldRun(qint64 atRows)
+    {
+        LongWork::setWorkerHook([atRows](WorkContext& work, const LongWork::Progress& reported) {
+            if (reported.phase.isEmpty() && reported.total > 0 && reported.done == atRows) {
+                while (!work.cancelled())
+                    QThread::msleep(1);
+            }
+        });
+    }
+    ~HeldRun() { LongWork::setWorkerHook({}); }
+    HeldRun(const HeldRun&) = delete;
+    HeldRun& operator=(const HeldRun&) = delete;
+};
+
+QWidget* shownProgress()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// No connection keeps a transaction open: another program takes the write lock at once.
+bool fileIsFree(const WorkFolder& work)
+{
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(work.databasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    const bool free =
+        sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(other);
+    return free;
+}
+
 class Window
 {
 public:
@@ -182,6 +223,9 @@ private Q_SLOTS:
     void generateStopsOnAnAmountBeyondExactArithmetic();
     void generateStopsOnAnEditedRowThatCannotBeStored();
     void generateOnLockedFileChangesNothing();
+    void generateCancelledChangesNothing_data();
+    void generateCancelledChangesNothing();
+    void closingWhileGeneratingCancels();
     void generateIsPrecededByItsSnapshot_data();
     void generateIsPrecededByItsSnapshot();
     void generateWorksOnTheWindowsOwnFile();
@@ -1004,6 +1048,61 @@ void WindowTest::generateOnLockedFileChangesNothing()
     QVERIFY2(messages.texts[0].startsWith(notGenerated + "The database file is in use by another program"),
              qPrintable(messages.texts[0]));
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
+}
+
+void WindowTest::generateCancelledChangesNothing_data()
+{
+    QTest::addColumn<qint64>("heldAtRows");
+    QTest::newRow("as the run starts") << qint64(0);
+    QTest::newRow("every balance computed, before the commit") << qint64(2);
+}
+
+// Escape in the progress dialog: the run says it was cancelled, no balance changed, no transaction
+// left, and the window goes on (the next run generates the balances).
+void WindowTest::generateCancelledChangesNothing()
+{
+    QFETCH(qint64, heldAtRows);
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    {
+        const HeldRun held(heldAtRows);
+        QTimer::singleShot(0, [] {
+            VORN_TRY_VERIFY(shownProgress());
+            QTest::keyClick(shownProgress(), Qt::Key_Escape);
+        });
+        window.click("Command1fdgfdgretretret");
+    }
+    QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
+    QVERIFY(!shownProgress());
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
+    QVERIFY(fileIsFree(work));
+    messages.clear();
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(messages.texts, QStringList());
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"70", "50"}));
+    QCOMPARE(window.cell(1, BalanceColumn), QStringLiteral("50"));
+}
+
+// Closing the window while its run goes on cancels the run; the window closes once it has ended.
+void WindowTest::closingWhileGeneratingCancels()
+{
+    WorkFolder work;
+    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    {
+        const HeldRun held(0);
+        QTimer::singleShot(0, [&] { window.form.close(); });
+        window.click("Command1fdgfdgretretret");
+    }
+    QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
+    VORN_TRY_VERIFY(!window.form.isVisible());
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
+    QVERIFY(fileIsFree(work));
 }
 
 void WindowTest::generateIsPrecededByItsSnapshot_data()

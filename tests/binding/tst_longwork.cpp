@@ -256,7 +256,7 @@ void TestLongWork::closingTheWindowCancelsAndThenCloses()
 {
     QWidget window;
     window.show();
-    LongWork::setWorkerHook([](WorkContext& context) {
+    LongWork::setWorkerHook([](WorkContext& context, const LongWork::Progress&) {
         // Held at its start until the close has cancelled it.
         while (!context.cancelled())
             QThread::msleep(1);
