@@ -13,13 +13,13 @@
 #include "data/statement.h"
 #include "data/tabledescription.h"
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/mousepointer.h"
 #include "platform/printservice.h"
 #include "platform/twips.h"
 #include "purchases/productcolumns.h"
 #include "purchases/productlistdocument.h"
 #include "purchases/producttotals.h"
-#include "purchases/purchasefonts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -65,7 +65,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     setWindowTitle(QStringLiteral("List of all products"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(msSansSerif(8.25));
+    setFont(platform::sansFont(8.25));
     setInnerSizeTwips(7200, filterLineHeightTwips + 5115, true);
     buildFilterLine();
 

@@ -5,11 +5,11 @@
 #include "binding/datacontrol.h"
 #include "binding/handlerscope.h"
 #include "data/database.h"
+#include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "purchases/frmlist.h"
 #include "purchases/frmtotal.h"
 #include "purchases/producttotals.h"
-#include "purchases/purchasefonts.h"
 #include "purchases/textboxevents.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ frmproduct::frmproduct(QWidget* parent)
     setObjectName(QStringLiteral("frmproduct"));
     setWindowTitle(QStringLiteral("Purchase"));
     setInnerSizeTwips(6855, 5490);
-    setFont(msSansSerif(8.25));
+    setFont(platform::sansFont(8.25));
     buildDecoration();
     buildHeading();
     buildProduct();

@@ -4,9 +4,9 @@
 #include "binding/datacontrol.h"
 #include "data/tabledescription.h"
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/twips.h"
 #include "platform/wrappingbutton.h"
-#include "purchases/purchasefonts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -46,7 +46,7 @@ void frmproduct::buildDecoration()
     paintedShape(Picture1, "Line1", {0, 360, 6855, 15}, bandEdge, bandEdge);
     Label1 = new QLabel(QStringLiteral("Purchase"), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(msSansSerif(12));
+    Label1->setFont(platform::sansFont(12));
     Label1->setAlignment(Qt::AlignCenter);
     placeTwips(Label1, 2640, 0, 1095, 375);
 
@@ -196,7 +196,7 @@ void frmproduct::buildProduct()
         else
             datPrimaryRS->bind(bindLineEdit(box, field));
     }
-    lblLabels[7]->setFont(msSansSerif(8.25, true));
+    lblLabels[7]->setFont(platform::sansFont(8.25, true));
     txtFields[TotalBox]->setReadOnly(true);
 
     // The tab order follows the boxes as the user reads them.

@@ -1,8 +1,8 @@
 #include "purchases/frmtotal.h"
 
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/twips.h"
-#include "purchases/purchasefonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,7 +128,7 @@ frmtotal::frmtotal(QWidget* parent) : Form(parent)
     setObjectName(QStringLiteral("frmtotal"));
     setWindowTitle(QStringLiteral("Total of all products"));
     setInnerSizeTwips(4770, 3165);
-    setFont(msSansSerif(8.25));
+    setFont(platform::sansFont(8.25));
 
     SSTab1 = new TabStrip(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
