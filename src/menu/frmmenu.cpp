@@ -583,8 +583,13 @@ platform::TableReport frmmenu::printedList() const
     QList<QStringList> uncategorised;
     for (const ShoppingLine& line : shopping.lines) {
         const QString box = bought.contains(line.key) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
-        const QStringList row = {box,       shownName(line), quantityText(line),
-                                 line.unit, costText(line),  line.recipes.join(QStringLiteral("; "))};
+        // On paper a line without a price shows no cost; the total below counts such lines.
+        const QStringList row = {box,
+                                 shownName(line),
+                                 quantityText(line),
+                                 line.unit,
+                                 line.cost ? costText(line) : QString(),
+                                 line.recipes.join(QStringLiteral("; "))};
         if (line.category.trimmed().isEmpty())
             uncategorised << row;
         else

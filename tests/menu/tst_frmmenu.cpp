@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,8 @@ class TestMenuWindow : public QObject
     Q_OBJECT
 private slots:
     void buildsTheMenuFromTheKeyboard();
+    void followsEveryChange();
+    void printsByCategoryWithBoxes();
 };
 
 namespace {
@@ -86,6 +89,97 @@ void TestMenuWindow::buildsTheMenuFromTheKeyboard()
     auto* total = child<QLabel>(window, "lblTotal");
     // 0.25 kg x 9.80 + 4 x 0.30 + 0.5625 kg x 1.10 = 4.26875, rounded once; the salt has no price
     QCOMPARE(total->text(), QStringLiteral("Total: 4.27 (1 line without a price)"));
+}
+
+// A factor typed in the grid, a recipe deleted, New week: the list and its total follow at once.
+void TestMenuWindow::followsEveryChange()
+{
+    WorkFolder work;
+    fillBook(work);
+    {
+        Database database;
+        costing::addToMenu(database, 1, QStringLiteral("Cake"), Decimal::fromInt(1));
+        costing::addToMenu(database, 2, QStringLiteral("Pancakes"), Decimal::fromInt(1));
+    }
+    MessageLog messages;
+    frmmenu window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* total = child<QLabel>(window, "lblTotal");
+    // 2.45 + 5 x 0.30 + 0.625 kg x 1.10
+    QCOMPARE(total->text(), QStringLiteral("Total: 4.64 (1 line without a price)"));
+    auto* menu = child<QTableWidget>(window, "grdMenu");
+    menu->setFocus();
+    menu->setCurrentCell(0, 1);
+    QTest::keyClicks(menu, QStringLiteral("3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // 3 x 2.45 + 11 x 0.30 + 1.625 kg x 1.10
+    QTRY_COMPARE(total->text(), QStringLiteral("Total: 12.44 (1 line without a price)"));
+    QCOMPARE(costing::readMenu(Database()).first().factor.toCanonicalText(), QStringLiteral("3"));
+    // A factor that is no number is refused and the one kept stays.
+    menu->setCurrentCell(1, 1);
+    QTest::keyClicks(menu, QStringLiteral("two"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts.first().startsWith(QStringLiteral("The factor says how many times")),
+             qPrintable(messages.texts.first()));
+    QTRY_COMPARE(menu->item(1, 1)->text(), QStringLiteral("1"));
+
+    work.sql(QStringLiteral("DELETE FROM recipes WHERE rowid = 2"));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activate);
+    QCOMPARE(menu->item(1, 2)->text(), QStringLiteral("deleted from the book: not on the list"));
+    QVERIFY(child<QLabel>(window, "lblNotes")->text().contains(QStringLiteral("\"Pancakes\" is no longer")));
+    QCOMPARE(total->text(), QStringLiteral("Total: 11.70")); // 3 x (2.45 + 0.90 + 0.55)
+
+    messages.clear();
+    messages.answers << platform::MessageAnswer::No;
+    QTest::mouseClick(child<QPushButton>(window, "cmdNewWeek"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(menu->rowCount(), 2);
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(child<QPushButton>(window, "cmdNewWeek"), Qt::LeftButton);
+    QCOMPARE(menu->rowCount(), 0);
+    QCOMPARE(child<QTableWidget>(window, "grdList")->rowCount(), 0);
+    QCOMPARE(total->text(), QStringLiteral("Total: 0.00"));
+    QVERIFY(costing::readMenu(Database()).isEmpty());
+}
+
+// On paper: the lines grouped by the category of their latest purchase, a box before each (ticked
+// for the lines bought), the lines of no category last.
+void TestMenuWindow::printsByCategoryWithBoxes()
+{
+    WorkFolder work;
+    fillBook(work);
+    {
+        Database database;
+        costing::addToMenu(database, 2, QStringLiteral("Pancakes"), Decimal::fromInt(2));
+        costing::addToMenu(database, 1, QStringLiteral("Cake"), Decimal::fromInt(1));
+        costing::setBought(database, QStringLiteral("weight pflour"), true);
+    }
+    MessageLog messages;
+    frmmenu window;
+    const platform::TableContent printed = window.printedList().content();
+    QStringList rows;
+    for (qint64 row = 0; row < printed.rowCount; ++row)
+        rows << printed.row(row).join(u'|');
+    QCOMPARE(rows, (QStringList{"|DAIRY||||", "\u2610|Egg|7|pieces|2.10|Pancakes; Cake",
+                                "\u2610|Butter|250|g|2.45|Cake", "|DRY GOODS||||",
+                                "\u2611|Flour|750|g|0.82|Pancakes; Cake", "|OTHER||||",
+                                "\u2610|salt||||Pancakes"}));
+    QCOMPARE(printed.footerLines.first(), QStringLiteral("Total: 5.38 (1 line without a price)"));
+
+    const QString pdf = QDir(work.path()).filePath(QStringLiteral("list.pdf"));
+    platform::setPrintToPdfForTests(pdf);
+    QTest::mouseClick(child<QPushButton>(window, "cmdPrint"), Qt::LeftButton);
+    platform::setPrintToPdfForTests(QString());
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    for (const char* text : {"Shopping list", "DAIRY", "Egg", "DRY GOODS", "Flour", "0.82", "OTHER", "salt",
+                             "Total: 5.38 (1 line without a price)", "Page 1 of 1"})
+        QVERIFY2(pages[0].contains(QString::fromUtf8(text)), text);
+    QVERIFY(pages[0].indexOf(QStringLiteral("DAIRY")) < pages[0].indexOf(QStringLiteral("DRY GOODS")));
+    QVERIFY(messages.texts.isEmpty());
 }
 
 #include "tst_frmmenu.moc"

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void printWithoutARecipePrintsNothing();
     void ctrlFFindsARecipe_data();
     void ctrlFFindsARecipe();
+    void ctrlMPutsTheRecipeOnTheMenu();
 };
 
 void TestRecipeWindow::openingShowsTheFirstRecipe()
@@ -478,6 +479,33 @@ void TestRecipeWindow::ctrlFFindsARecipe()
     QVERIFY(window->isVisible());
     QCOMPARE(QApplication::focusWidget(), start);
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+}
+
+// Ctrl+M: the recipe shown goes on the week's menu with factor 1, at once; a note says so and the
+// focus stays in the box the user was typing in.
+void TestRecipeWindow::ctrlMPutsTheRecipeOnTheMenu()
+{
+    WorkFolder work;
+    addSoupAndStew(work);
+    MessageLog messages;
+    frmrecipes window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* ingredients = window.findChild<QWidget*>(QStringLiteral("txtFields(3)"));
+    ingredients->setFocus();
+    QTest::keyClick(ingredients, Qt::Key_M, Qt::ControlModifier);
+    click(window, QStringLiteral("Next record"));
+    ingredients->setFocus();
+    QTest::keyClick(ingredients, Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(ingredients->hasFocus());
+    QCOMPARE(
+        work.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu ORDER BY rowid)")),
+        (QStringList{"1|Soup|1", "2|Stew|1"}));
+    auto* note = control<QLabel>(&window, QStringLiteral("lblMenuNote"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Added to the week's menu: Stew"));
+    QVERIFY(messages.texts.isEmpty());
+    VORN_TRY_VERIFY(!note->isVisible()); // it goes by itself
 }
 
 QObject* newRecipeWindowTest()
