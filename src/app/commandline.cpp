@@ -5,12 +5,12 @@
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/exporttarget.h"
 #include "data/filedate.h"
 #include "exchange/accessfile.h"
 #include "exchange/csvexport.h"
 #include "exchange/csvsource.h"
 #include "exchange/exportfile.h"
-#include "exchange/exporttarget.h"
 #include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
 #include "exchange/vornimport.h"
@@ -450,16 +450,6 @@ void warn(const QString& text)
         std::fputs(QStringLiteral("vorn: %1\n").arg(text).toLocal8Bit().constData(), stderr);
 }
 
-QString leftOutWarning(const SqlSumReport& leftOut)
-{
-    if (leftOut.unreadable == 0)
-        return QString();
-    return QStringLiteral("%1 left out of the sums: not a number (the first: \"%2\")")
-        .arg(leftOut.unreadable == 1 ? QStringLiteral("1 amount")
-                                     : QStringLiteral("%1 amounts").arg(leftOut.unreadable),
-             leftOut.firstUnreadable);
-}
-
 // The report's figures, with what a user should know about them said on standard error.
 std::optional<reports::FigureTable> reportFigures(const Database& database, const CommandLine& commandLine)
 {
@@ -467,7 +457,7 @@ std::optional<reports::FigureTable> reportFigures(const Database& database, cons
         commandLine.regionalAmounts ? reports::AmountForm::Regional : reports::AmountForm::Stored;
     if (commandLine.report == QLatin1String("spending-by-month")) {
         const reports::SpendingByMonth spending = reports::spendingByMonth(database);
-        warn(leftOutWarning(spending.leftOut));
+        warn(reports::leftOutNote(spending.leftOut));
         warn(reports::slashedReadingNote(spending.slashedDates));
         return reports::monthCategoryTable(spending, form);
     }
@@ -475,7 +465,7 @@ std::optional<reports::FigureTable> reportFigures(const Database& database, cons
         const reports::SpendingByCategory spending =
             reports::spendingByCategory(database, QDate::fromString(commandLine.from, Qt::ISODate),
                                         QDate::fromString(commandLine.to, Qt::ISODate));
-        warn(leftOutWarning(spending.leftOut));
+        warn(reports::leftOutNote(spending.leftOut));
         warn(reports::slashedReadingNote(spending.slashedDates));
         return reports::categoryTable(spending, form);
     }
@@ -504,8 +494,7 @@ int runReportAction(const CommandLine& commandLine)
 {
     try {
         const Database database(databasePath(commandLine));
-        const QString forbidden =
-            exchange::forbiddenExportTarget(database.filePath(), commandLine.exchangeFile);
+        const QString forbidden = forbiddenExportTarget(database.filePath(), commandLine.exchangeFile);
         if (!forbidden.isEmpty())
             return fail(forbidden);
         const std::optional<reports::FigureTable> figures = reportFigures(database, commandLine);

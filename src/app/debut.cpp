@@ -4,7 +4,9 @@
 #include "app/frmabout.h"
 #include "app/readmetext.h"
 #include "backup/frmbackups.h"
+#include "balance/balancerun.h"
 #include "balance/frmbalance.h"
+#include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/snapshot.h"
@@ -20,6 +22,7 @@
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"
 #include "recipes/frmrecipes.h"
+#include "reports/frmreports.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -105,6 +108,13 @@ void debut::buildMenu()
          {{"recettebook", "R&ecipes ", &debut::recettebook_Click},
           {"weekmenu", "&Week's menu...", &debut::weekmenu_Click}}},
         {"purchase", "&Purchase", {{"week", "P&urchase by week", &debut::week_Click}}},
+        // Alt+O: F, B, R, P and H are taken.
+        {"reports",
+         "Rep&orts",
+         {{"spendingbymonth", "Spending by &month", &debut::spendingbymonth_Click},
+          {"spendingbycategory", "Spending by &category", &debut::spendingbycategory_Click},
+          {"pricehistory", "&Price history of a product", &debut::pricehistory_Click},
+          {"balanceovertime", "&Balance over time", &debut::balanceovertime_Click}}},
         {"help",
          "&Help",
          {{"vorn10", "&About Vorn 1.0", &debut::vorn10_Click}, {"about", "Abo&ut ...", &debut::about_Click}}},
@@ -300,6 +310,45 @@ void debut::weekmenu_Click()
 void debut::week_Click()
 {
     frmproduct window(this);
+    window.showModal();
+}
+
+void debut::spendingbymonth_Click()
+{
+    openReports(reports::frmreports::SpendingByMonth);
+}
+
+void debut::spendingbycategory_Click()
+{
+    openReports(reports::frmreports::SpendingByCategory);
+}
+
+void debut::pricehistory_Click()
+{
+    openReports(reports::frmreports::PriceHistory);
+}
+
+void debut::balanceovertime_Click()
+{
+    openReports(reports::frmreports::BalanceOverTime);
+}
+
+void debut::openReports(int report)
+{
+    // The balance report offers the balance window's Generate Balance, on the same file.
+    reports::frmreports::setBalanceGenerator([](QWidget* parent) {
+        try {
+            const Database connection(databaseFile::name());
+            const BalanceRun run = runBalanceWithProgress(connection, parent);
+            if (run.failure && !run.backupMissing) // else the user chose not to go on
+                platform::showMessage(run.failure->message());
+            return !run.failure;
+        } catch (const DataError& error) {
+            platform::showMessage(error.text);
+            return false;
+        }
+    });
+    reports::frmreports window(databaseFile::name(), static_cast<reports::frmreports::Report>(report), this);
     window.showModal();
 }
 

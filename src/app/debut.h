@@ -46,6 +46,11 @@ private:
     void recettebook_Click();
     void weekmenu_Click();
     void week_Click();
+    void spendingbymonth_Click();
+    void spendingbycategory_Click();
+    void pricehistory_Click();
+    void balanceovertime_Click();
+    void openReports(int report);
     void vorn10_Click();
     void about_Click();
 

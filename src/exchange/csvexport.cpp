@@ -3,10 +3,10 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/decimal.h"
+#include "data/exporttarget.h"
 #include "data/statement.h"
 #include "exchange/csv.h"
 #include "exchange/exportfile.h"
-#include "exchange/exporttarget.h"
 
 #include <QFile>
 #include <algorithm>

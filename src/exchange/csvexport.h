@@ -45,7 +45,7 @@ using ExportProgress = std::function<bool(qint64 done, qint64 total)>;
 // regular file is written under a temporary name and renamed only when complete (its mode and owner
 // kept), so a failed or cancelled export leaves no half file (and an older file of that name as it
 // was); a device or a named pipe that is there (/dev/stdout, /dev/null) is written in place. The
-// database file, its companion files and its backups are refused (exporttarget.h).
+// database file, its companion files and its backups are refused (data/exporttarget.h).
 ExportResult exportTable(const Database& database, const TableFields& table, const QString& path,
                          const ExportOptions& options, const ExportProgress& progress = {});
 

@@ -6,6 +6,8 @@
 #include "data/statement.h"
 #include "reports/pricehistory.h"
 
+#include <map>
+
 namespace reports {
 
 namespace {
@@ -60,7 +62,7 @@ BalanceOverTime balanceOverTime(const Database& database)
     std::optional<MonthDebitCredit> undated;
     while (months.step()) {
         MonthDebitCredit month{months.isNull(0) ? undatedMonth : static_cast<MonthKey>(months.integer(0)),
-                               sumText(months, 1), sumText(months, 2), months.integer(3)};
+                               sumText(months, 1), sumText(months, 2), months.integer(3), std::nullopt};
         if (month.month == undatedMonth)
             undated = month;
         else
@@ -68,6 +70,17 @@ BalanceOverTime balanceOverTime(const Database& database)
     }
     if (undated)
         result.months.push_back(*undated);
+    // Each month's balance is that of its last row in stored order (an undated row is no month's).
+    std::map<MonthKey, size_t> monthIndex;
+    for (size_t i = 0; i < result.months.size(); ++i)
+        monthIndex[result.months[i].month] = i;
+    for (const BalancePoint& point : result.rows) {
+        if (!point.date.isValid())
+            continue;
+        if (const auto found = monthIndex.find(point.date.year() * 100 + point.date.month());
+            found != monthIndex.end())
+            result.months[found->second].balance = point.balance;
+    }
     return result;
 }
 
@@ -83,10 +96,13 @@ FigureTable balanceTable(const BalanceOverTime& balance, AmountForm form, const 
 
 FigureTable debitCreditTable(const BalanceOverTime& balance, AmountForm form, const QLocale& locale)
 {
-    FigureTable table{{QStringLiteral("Month"), QStringLiteral("Debit"), QStringLiteral("Credit")}, {}};
+    FigureTable table{{QStringLiteral("Month"), QStringLiteral("Debit"), QStringLiteral("Credit"),
+                       QStringLiteral("Balance")},
+                      {}};
     for (const MonthDebitCredit& month : balance.months)
         table.rows.append({monthText(month.month), amountText(month.debit, form, locale),
-                           amountText(month.credit, form, locale)});
+                           amountText(month.credit, form, locale),
+                           month.balance ? amountText(*month.balance, form, locale) : QString()});
     return table;
 }
 

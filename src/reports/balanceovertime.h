@@ -24,6 +24,7 @@ struct MonthDebitCredit
     std::optional<Decimal> debit;
     std::optional<Decimal> credit;
     qint64 rows = 0;
+    std::optional<Decimal> balance; // the stored Balance of the month's last row, in stored order
 };
 
 struct BalanceOverTime
@@ -44,7 +45,7 @@ BalanceOverTime balanceOverTime(const Database& database);
 
 // Date, Balance, in stored order; an undated row's date is written "undated".
 FigureTable balanceTable(const BalanceOverTime& balance, AmountForm form, const QLocale& locale = QLocale());
-// Month, Debit, Credit.
+// Month, Debit, Credit, Balance (of the month's last row).
 FigureTable debitCreditTable(const BalanceOverTime& balance, AmountForm form,
                              const QLocale& locale = QLocale());
 

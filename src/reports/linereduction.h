@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <vector>
 
 namespace reports {
@@ -8,6 +9,7 @@ struct LinePoint
 {
     double x = 0;
     double y = 0;
+    qint64 row = 0; // what the point stands for (the row of the table it was read from)
     bool operator==(const LinePoint&) const = default;
 };
 

@@ -67,6 +67,16 @@ QString tabSeparated(const FigureTable& table)
     return out;
 }
 
+QString leftOutNote(const SqlSumReport& leftOut)
+{
+    if (leftOut.unreadable == 0)
+        return QString();
+    return QStringLiteral("%1 left out of the sums: not a number (the first: \"%2\").")
+        .arg(leftOut.unreadable == 1 ? QStringLiteral("1 amount is")
+                                     : QStringLiteral("%1 amounts are").arg(leftOut.unreadable),
+             leftOut.firstUnreadable);
+}
+
 QString slashedReadingNote(qint64 slashedDates)
 {
     if (slashedDates == 0)

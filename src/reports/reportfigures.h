@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/decimal.h"
+#include "data/exactsum.h"
 
 #include <QDate>
 #include <QLocale>
@@ -39,6 +40,9 @@ struct FigureTable
 QByteArray csvBytes(const FigureTable& table, char delimiter);
 // The table as tab-separated lines, header first, for the clipboard.
 QString tabSeparated(const FigureTable& table);
+
+// The totals a sum left out because they are no number, in words; empty when none was.
+QString leftOutNote(const SqlSumReport& leftOut);
 
 // Which way slashed dates were read, in words for a report's note: "01/02/2026" is 1 February
 // (day first) or 2 January (month first).

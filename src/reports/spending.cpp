@@ -131,12 +131,12 @@ FigureTable stackedTable(const SpendingByMonth& spending, AmountForm form, const
         }
     }
     if (spending.undatedProducts > 0)
-        table.rows.append({monthText(undatedMonth),
-                           QStringLiteral("%1 without a readable date")
-                               .arg(spending.undatedProducts == 1
-                                        ? QStringLiteral("1 product")
-                                        : QStringLiteral("%1 products").arg(spending.undatedProducts)),
-                           amountText(spending.undatedAmount, form, locale)});
+        table.rows.append(
+            {monthText(undatedMonth),
+             QStringLiteral("(%1)").arg(spending.undatedProducts == 1
+                                            ? QStringLiteral("1 product")
+                                            : QStringLiteral("%1 products").arg(spending.undatedProducts)),
+             amountText(spending.undatedAmount, form, locale)});
     return table;
 }
 

@@ -111,14 +111,17 @@ void MainWindowTest::menuBarIsExactlyTheDescribedOne()
         }
         menus << menu->objectName() + " " + menu->title() + ": " + items.join(" | ");
     }
-    QCOMPARE(menus, QStringList({
-                        "file &File: import &Import... | export Ex&port... | - | backupnow &Back up now | "
-                        "backups Back&ups... | - | exit &Exit",
-                        "inventoru &Balance: vorninven Pers&onal Balance",
-                        "recipes &Recipes: recettebook R&ecipes  | weekmenu &Week's menu...",
-                        "purchase &Purchase: week P&urchase by week",
-                        "help &Help: vorn10 &About Vorn 1.0 | about Abo&ut ...",
-                    }));
+    QCOMPARE(menus,
+             QStringList({
+                 "file &File: import &Import... | export Ex&port... | - | backupnow &Back up now | "
+                 "backups Back&ups... | - | exit &Exit",
+                 "inventoru &Balance: vorninven Pers&onal Balance",
+                 "recipes &Recipes: recettebook R&ecipes  | weekmenu &Week's menu...",
+                 "purchase &Purchase: week P&urchase by week",
+                 "reports Rep&orts: spendingbymonth Spending by &month | spendingbycategory Spending by "
+                 "&category | pricehistory &Price history of a product | balanceovertime &Balance over time",
+                 "help &Help: vorn10 &About Vorn 1.0 | about Abo&ut ...",
+             }));
 }
 
 void MainWindowTest::writesTheDateOnceAndTheTimeEverySecond()

@@ -126,7 +126,7 @@ void TestFigures::largestCategoriesAndOther()
     // two smallest (Salt, Tea) make "Other"; an undated product counts in no month.
     addProducts(work, {"2026-01-05|Meat|30", "2026-02-05|Meat|5", "2026-01-05|Fish|20", "2026-01-05|Dairy|15",
                        "2026-02-05|Fruit|12", "2026-02-05|Bread|11", "2026-01-05|Salt|1",
-                       "2026-02-05|Tea|2.5", "2026-02-05|Tea|0.5", "|Spice|100"});
+                       "2026-02-05|Tea|2.5", "2026-02-05|Tea|0.5", "|Spice|100", "2026-01-06|Meat|abc"});
     const Database database(work.databasePath());
     const SpendingByMonth spending = spendingByMonth(database);
     QCOMPARE(spending.largest, (QStringList{"Meat", "Fish", "Dairy", "Fruit", "Bread"}));
@@ -136,9 +136,14 @@ void TestFigures::largestCategoriesAndOther()
     QCOMPARE(stackedAmount(spending, 202602, otherCategory)->toCanonicalText(), QStringLiteral("3"));
     QCOMPARE(stackedAmount(spending, 202602, QStringLiteral("Meat"))->toCanonicalText(), QStringLiteral("5"));
     QCOMPARE(spending.undatedProducts, qint64(1));
+    // A total that is no number is left out of the sums and said.
+    QCOMPARE(spending.leftOut.unreadable, qint64(1));
+    QCOMPARE(leftOutNote(spending.leftOut),
+             QStringLiteral("1 amount is left out of the sums: not a number (the "
+                            "first: \"abc\")."));
     QCOMPARE(spending.undatedAmount->toCanonicalText(), QStringLiteral("100"));
     QCOMPARE(lines(stackedTable(spending, AmountForm::Stored)).last(),
-             QStringLiteral("undated|1 product without a readable date|100"));
+             QStringLiteral("undated|(1 product)|100"));
 }
 
 void TestFigures::exactSumsAndShares()
@@ -319,16 +324,16 @@ void TestFigures::balanceOverTime_data()
     QTest::newRow("generated") << QStringList{"2026-01-05|100|30|70", "2026-01-20|0|20|50",
                                               "03.02.2026|5||55"}
                                << QStringList{"2026-01-05|70", "2026-01-20|50", "2026-02-03|55"}
-                               << QStringList{"2026-01|100|50", "2026-02|5|0"} << qint64(0);
+                               << QStringList{"2026-01|100|50|50", "2026-02|5|0|55"} << qint64(0);
     QTest::newRow("second row not generated")
         << QStringList{"2026-01-05|100|30|70", "2026-01-20|0|20|0", "|1|0|51"}
         << QStringList{"2026-01-05|70", "2026-01-20|0", "undated|51"}
-        << QStringList{"2026-01|100|50", "undated|1|0"} << qint64(2);
+        << QStringList{"2026-01|100|50|0", "undated|1|0|"} << qint64(2);
     QTest::newRow("empty balance") << QStringList{"2026-01-05|100|30|"} << QStringList{"2026-01-05|"}
-                                   << QStringList{"2026-01|100|30"} << qint64(1);
+                                   << QStringList{"2026-01|100|30|"} << qint64(1);
     QTest::newRow("stored order, not date order")
         << QStringList{"2026-03-01|1|0|1", "2026-01-01|2|0|3"} << QStringList{"2026-03-01|1", "2026-01-01|3"}
-        << QStringList{"2026-01|2|0", "2026-03|1|0"} << qint64(0);
+        << QStringList{"2026-01|2|0|3", "2026-03|1|0|1"} << qint64(0);
 }
 
 void TestFigures::balanceOverTime()
@@ -372,7 +377,7 @@ void TestFigures::reductionKeepsEveryExtreme()
     for (int i = 0; i < points; ++i) {
         // A random walk with a rare sharp peak, the kind a drawing that skips points loses.
         y += random.bounded(2.0) - 1.0 + (random.bounded(50000) == 0 ? 1000.0 : 0.0);
-        line.push_back({static_cast<double>(i), y});
+        line.push_back({static_cast<double>(i), y, i});
     }
     const double xTo = points - 1.0;
     const std::vector<LinePoint> drawn = reduceLine(line, 0, xTo, columns);

@@ -2,12 +2,8 @@
 
 #include <QString>
 
-namespace exchange {
-
 // Why an export must not write to target: it is the open database file, one of the files SQLite
 // keeps beside it (-wal, -shm, -journal), its backups folder or a file in that folder. Files are
 // compared by device and inode, so that every other name of the same file (./NAME, an absolute
 // path, a hard or symbolic link) is found too. Empty when the target may be written.
 QString forbiddenExportTarget(const QString& databasePath, const QString& target);
-
-} // namespace exchange

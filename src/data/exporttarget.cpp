@@ -1,4 +1,4 @@
-#include "exchange/exporttarget.h"
+#include "data/exporttarget.h"
 
 #include "data/snapshot.h"
 
@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <optional>
 #include <sys/stat.h>
-
-namespace exchange {
 
 namespace {
 
@@ -90,5 +88,3 @@ QString forbiddenExportTarget(const QString& databasePath, const QString& target
     }
     return {};
 }
-
-} // namespace exchange

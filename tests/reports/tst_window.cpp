@@ -1,0 +1,188 @@
+// The Reports window offscreen: each report's table of exact figures in the regional form, Copy,
+// Save picture (PNG and SVG of the stated size), Export figures (what vorn --report writes) and
+// Print (the chart's title and the figures in the PDF).
+#include "data/database.h"
+#include "fixture.h"
+#include "platform/printservice.h"
+#include "reports/frmreports.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QtTest>
+
+using reports::frmreports;
+
+class TestReportsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void figuresOfEachReport_data();
+    void figuresOfEachReport();
+    void picturesOfTheStatedSize_data();
+    void picturesOfTheStatedSize();
+    void exportAndPrint();
+    void notGeneratedOffersTheRun();
+
+private:
+    std::unique_ptr<WorkFolder> work;
+};
+
+void TestReportsWindow::init()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    work = std::make_unique<WorkFolder>();
+    work->sql(QStringLiteral(
+        R"(INSERT INTO product ("Product Name", "Purchase date", "Product category", "Price -kg or by unit-", )"
+        R"("Total Price of product") VALUES ('Butter', '2026-12-01', 'Dairy', '2.10', ' 4.2'), )"
+        R"(('Milk', '01.12.2026', 'Dairy', '0.9', ' 1.8'), ('Beef', '2026-11-03', 'Meat', '12.5', ' 25'), )"
+        R"(('butter', '20.11.2026', 'Dairy', '1.95', ' 1.95'), ('Salt', '', NULL, '0.5', ' 0.5'))"));
+    work->sql(QStringLiteral(R"(INSERT INTO balance VALUES ('2026-12-01', 'Pay', '', '100', '', '100'), )"
+                             R"(('2026-12-03', 'Shop', '', '', '30.5', '69.5'))"));
+}
+
+void TestReportsWindow::cleanup()
+{
+    frmreports::setChosenFileForTests(QString());
+    frmreports::setBalanceGenerator({});
+    platform::setPrintToPdfForTests(QString());
+    work.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestReportsWindow::figuresOfEachReport_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("spending by month") << int(frmreports::SpendingByMonth) << ""
+                                       << "Month\tCategory\tAmount\n2026-11\tMeat\t25\n2026-11\tDairy\t1,95\n"
+                                          "2026-12\tDairy\t6\nundated\t(1 product)\t0,5\n";
+    QTest::newRow("spending by category")
+        << int(frmreports::SpendingByCategory) << ""
+        << "Category\tAmount\tShare\nMeat\t25\t74,7\nDairy\t7,95\t23,8\n\t0,5\t1,5\n";
+    QTest::newRow("price history") << int(frmreports::PriceHistory) << "BUTTER"
+                                   << "Date\tPrice\tUnit\n2026-11-20\t1,95\t\n2026-12-01\t2,1\t\n";
+    QTest::newRow("balance over time") << int(frmreports::BalanceOverTime) << ""
+                                       << "Month\tDebit\tCredit\tBalance\n2026-12\t100\t30,5\t69,5\n";
+}
+
+void TestReportsWindow::figuresOfEachReport()
+{
+    QFETCH(int, report);
+    QFETCH(QString, product);
+    QFETCH(QString, copied);
+    frmreports window(work->databasePath(), static_cast<frmreports::Report>(report));
+    window.show();
+    if (!product.isEmpty()) {
+        auto* box = control<QLineEdit>(&window, QStringLiteral("txtProduct"));
+        QTest::keyClicks(box, product);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdCopy")), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+}
+
+void TestReportsWindow::picturesOfTheStatedSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "chart.png";
+    QTest::newRow("SVG") << "chart.svg";
+}
+
+void TestReportsWindow::picturesOfTheStatedSize()
+{
+    QFETCH(QString, name);
+    frmreports window(work->databasePath(), frmreports::SpendingByMonth);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString path = QDir(work->path()).filePath(name);
+    frmreports::setChosenFileForTests(path);
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdSavePicture")), Qt::LeftButton);
+    const QString said = control<QLabel>(&window, QStringLiteral("lblStatus"))->text();
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("(\\d+) x (\\d+) pixels")).match(said);
+    QVERIFY2(size.hasMatch(), qPrintable(said));
+    const QSize stated(size.captured(1).toInt(), size.captured(2).toInt());
+    QVERIFY(stated.width() >= 480);
+    if (name.endsWith(QLatin1String(".svg"))) {
+        // A drawing whose own coordinates are the stated pixels, with the chart's words as text.
+        QFile svg(path);
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray text = svg.readAll();
+        QVERIFY(text.contains(
+            QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(stated.width()).arg(stated.height()).toUtf8()));
+        QVERIFY(text.contains("Spending by month"));
+        QVERIFY(text.contains("Dairy"));
+    } else {
+        const QImage picture(path, "PNG");
+        QVERIFY2(!picture.isNull(), qPrintable(path));
+        QCOMPARE(picture.size(), stated);
+    }
+}
+
+void TestReportsWindow::exportAndPrint()
+{
+    frmreports window(work->databasePath(), frmreports::SpendingByCategory);
+    window.show();
+    const QString csv = QDir(work->path()).filePath(QStringLiteral("figures.csv"));
+    frmreports::setChosenFileForTests(csv);
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdExportFigures")), Qt::LeftButton);
+    QFile exported(csv);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    // The file vorn --report writes: the stored form, the locale's delimiter.
+    QCOMPARE(exported.readAll(),
+             QByteArray("Category;Amount;Share\r\nMeat;25;74.7\r\nDairy;7.95;23.8\r\n;0.5;1.5\r\n"));
+
+    // Onto the database file itself: refused, the file kept.
+    const QByteArray before = fileDigest(work->databasePath());
+    frmreports::setChosenFileForTests(work->databasePath());
+    MessageLog messages;
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdExportFigures")), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY(messages.texts.first().contains(QLatin1String("it is the database file")));
+    QCOMPARE(fileDigest(work->databasePath()), before);
+
+    const QString pdf = QDir(work->path()).filePath(QStringLiteral("report.pdf"));
+    platform::setPrintToPdfForTests(pdf);
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdPrint")), Qt::LeftButton);
+    const QString printed = pdfPages(pdf).join(u'\n');
+    for (const char* expected :
+         {"Spending by category", "Meat (74,7 %)", "Dairy", "7,95", "23,8", "Page 1 of 1"})
+        QVERIFY2(printed.contains(QLatin1String(expected)),
+                 qPrintable(expected + QStringLiteral(" in ") + printed));
+}
+
+void TestReportsWindow::notGeneratedOffersTheRun()
+{
+    work->sql(QStringLiteral("UPDATE balance SET Balance = '0' WHERE rowid = 2"));
+    int runs = 0;
+    frmreports::setBalanceGenerator([&](QWidget*) {
+        ++runs;
+        work->sql(QStringLiteral("UPDATE balance SET Balance = '69.5' WHERE rowid = 2"));
+        return true;
+    });
+    frmreports window(work->databasePath(), frmreports::BalanceOverTime);
+    window.show();
+    auto* note =
+        window.findChild<QTabWidget*>()->currentWidget()->findChild<QLabel*>(QStringLiteral("lblNote"));
+    QVERIFY2(note->text().contains(QLatin1String("The balances are not generated: row 2")),
+             qPrintable(note->text()));
+    auto* generate = control<QPushButton>(&window, QStringLiteral("cmdGenerate"));
+    QVERIFY(generate->isVisible());
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(!note->text().contains(QLatin1String("not generated")));
+    QVERIFY(!generate->isVisible());
+}
+
+QTEST_MAIN(TestReportsWindow)
+#include "tst_window.moc"
