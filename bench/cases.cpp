@@ -8,6 +8,7 @@ QList<BenchCase> purchaseCases();
 QList<BenchCase> windowCases();
 QList<BenchCase> longWorkCases();
 QList<BenchCase> costingCases();
+QList<BenchCase> menuCases();
 QList<BenchCase> viewCases();
 QList<BenchCase> printCases();
 QList<BenchCase> exchangeCases();
@@ -17,8 +18,8 @@ QList<BenchCase> refusalCases();
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
-    cases << purchaseCases() << windowCases() << longWorkCases() << costingCases() << viewCases()
-          << exchangeCases() << refusalCases() << printCases();
+    cases << purchaseCases() << windowCases() << longWorkCases() << costingCases() << menuCases()
+          << viewCases() << exchangeCases() << refusalCases() << printCases();
     cases << longTextCases();
     return cases;
 }
