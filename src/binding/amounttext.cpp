@@ -19,6 +19,14 @@ QString shown(const QString& stored, const QLocale& locale)
     return text;
 }
 
+QString shownPrice(const QString& stored, const QLocale& locale)
+{
+    QString text = stored.trimmed();
+    if (!Decimal::parseStored(text.toStdString()))
+        return stored;
+    return text.replace(u'.', locale.decimalPoint()).replace(u'-', locale.negativeSign());
+}
+
 QString stored(const QString& typed, const QLocale& locale)
 {
     const std::optional<Decimal> number = readRegionalAmount(typed, locale);

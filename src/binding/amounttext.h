@@ -11,6 +11,10 @@ namespace amounttext {
 // where a comma is the decimal separator, its zeros kept. Any other text is shown as it stands.
 QString shown(const QString& stored, const QLocale& locale = QLocale());
 
+// A stored price as the costing reads it (blanks around it dropped) in the regional form, its
+// digits as stored: "9.80" shows as "9,80" in German. Any other text is shown as it stands.
+QString shownPrice(const QString& stored, const QLocale& locale = QLocale());
+
 // A typed text that reads as an amount (data/regionalamount.h), in the canonical form ("1.234,5"
 // is "1234.5", "0.5" is "0.5" in German); any other text as typed.
 QString stored(const QString& typed, const QLocale& locale = QLocale());

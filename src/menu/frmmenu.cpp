@@ -1,5 +1,6 @@
 #include "menu/frmmenu.h"
 
+#include "binding/amounttext.h"
 #include "costing/nameindexbuild.h"
 #include "costing/recipecosting.h"
 #include "costing/topurchase.h"
@@ -93,15 +94,6 @@ QTableWidgetItem* cell(const QString& text, bool number = false)
     if (number)
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
-}
-
-// A stored price in the regional form, its digits as stored ("9.80" reads "9,80" in German).
-QString priceText(const QString& stored)
-{
-    QString text = stored.trimmed();
-    if (!Decimal::parseStored(text.toStdString()))
-        return stored;
-    return text.replace(u'.', QLocale().decimalPoint()).replace(u'-', QLocale().negativeSign());
 }
 
 QString costText(const ShoppingLine& line)
@@ -352,9 +344,10 @@ void frmmenu::showList()
             box->setData(Qt::AccessibleTextRole,
                          ticked ? QStringLiteral("bought") : QStringLiteral("not bought"));
             grdList->setItem(row, boughtColumn, box);
-            const QStringList cells = {shownName(line), quantityText(line),
-                                       line.unit,       line.cost ? priceText(line.price) : QString(),
-                                       costText(line),  line.recipes.join(QStringLiteral("; "))};
+            const QStringList cells = {
+                shownName(line), quantityText(line),
+                line.unit,       line.cost ? amounttext::shownPrice(line.price) : QString(),
+                costText(line),  line.recipes.join(QStringLiteral("; "))};
             for (int column = 0; column < cells.size(); ++column) {
                 auto* item = cell(cells[column], column == 1 || column == 3 || (column == 4 && line.cost));
                 if (!line.cost && column + 1 == costColumn) {

@@ -1,5 +1,6 @@
 #include "recipes/frmcost.h"
 
+#include "binding/amounttext.h"
 #include "binding/handlerscope.h"
 #include "costing/nameindexbuild.h"
 #include "data/dataerror.h"
@@ -38,15 +39,6 @@ QString quantityText(const IngredientLine& line)
     return line.quantity->toRegionalText();
 }
 
-// A stored price in the regional form, its digits as stored ("9.80" reads "9,80" in German).
-QString priceText(const QString& stored)
-{
-    QString text = stored.trimmed();
-    if (!Decimal::parseStored(text.toStdString()))
-        return stored;
-    return text.replace(u'.', QLocale().decimalPoint()).replace(u'-', QLocale().negativeSign());
-}
-
 // The unit as read, or the measure as written where it is one the reading does not cost.
 QString unitShown(const IngredientLine& line)
 {
@@ -70,9 +62,9 @@ QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
     if (line.cost && line.ingredient.rangeFrom)
         cost += QStringLiteral(" (at the larger figure)");
     const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
-    return {line.ingredient.text.trimmed(), quantityText(line.ingredient),
-            unitShown(line.ingredient),     product,
-            priceText(line.price),          cost};
+    return {line.ingredient.text.trimmed(),     quantityText(line.ingredient),
+            unitShown(line.ingredient),         product,
+            amounttext::shownPrice(line.price), cost};
 }
 
 } // namespace

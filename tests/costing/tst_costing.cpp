@@ -1,5 +1,4 @@
-#include "costing/nameindexbuild.h"
-#include "costing/recipecosting.h"
+#include "costingcases.h"
 #include "data/database.h"
 #include "fixture.h"
 
@@ -530,27 +529,6 @@ void TestCosting::indexKeyMatchesTheProgramsKey()
     QCOMPARE(inProgram.first(), QStringLiteral("creme brulee"));
     QCOMPARE(inProgram[1], QStringLiteral("epinards"));
 }
-
-namespace {
-
-// What a cost says line by line: product and cost, or why it was left out.
-QStringList linesOf(const costing::RecipeCost& cost)
-{
-    QStringList lines;
-    for (const costing::CostedLine& line : cost.lines)
-        lines << line.product + u'|' + (line.cost ? line.cost->toCanonicalText() : line.leftOut);
-    return lines << cost.total.toCanonicalText();
-}
-
-const QString panCakes = QStringLiteral("Flour 300 g\r\n1/2 l milk\r\n3 red onions\r\nSalt\r\n1 kg rhubarb");
-
-struct AtOnceBelow
-{
-    explicit AtOnceBelow(qint64 products) { NameIndexBuild::setAtOnceBelow(products); }
-    ~AtOnceBelow() { NameIndexBuild::setAtOnceBelow(10000); }
-};
-
-} // namespace
 
 void TestCosting::nameIndexMadeAtOnceOrMeanwhile_data()
 {

@@ -1,5 +1,4 @@
-#include "costing/nameindexbuild.h"
-#include "costing/recipecosting.h"
+#include "costingcases.h"
 #include "platform/tablereport.h"
 #include "recipes/productchooser.h"
 #include "recipetests.h"
@@ -15,27 +14,6 @@ private slots:
     void costWindowWaitsForTheIndex();
     void costWindowFromTheRecipeWindow();
 };
-
-namespace {
-
-// What a cost says line by line: product and cost, or why it was left out.
-QStringList linesOf(const costing::RecipeCost& cost)
-{
-    QStringList lines;
-    for (const costing::CostedLine& line : cost.lines)
-        lines << line.product + u'|' + (line.cost ? line.cost->toCanonicalText() : line.leftOut);
-    return lines << cost.total.toCanonicalText();
-}
-
-const QString panCakes = QStringLiteral("Flour 300 g\r\n1/2 l milk\r\n3 red onions\r\nSalt\r\n1 kg rhubarb");
-
-struct AtOnceBelow
-{
-    explicit AtOnceBelow(qint64 products) { NameIndexBuild::setAtOnceBelow(products); }
-    ~AtOnceBelow() { NameIndexBuild::setAtOnceBelow(10000); }
-};
-
-} // namespace
 
 // While the index is made, the cost window lists the lines with "…" for product and cost, and
 // nothing to choose, copy or print; then it shows what the costing says.
