@@ -6,6 +6,7 @@
 #include "backup/frmbackups.h"
 #include "balance/balancerun.h"
 #include "balance/frmbalance.h"
+#include "binding/snapshotwork.h"
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
@@ -18,7 +19,6 @@
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
-#include "platform/mousepointer.h"
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"
 #include "recipes/frmrecipes.h"
@@ -251,9 +251,7 @@ void debut::exit_Click()
 
 void debut::backupnow_Click()
 {
-    platform::setMousePointer(platform::Hourglass);
-    const SnapshotResult result = takeSnapshot(databaseFile::name(), SnapshotKind::Manual);
-    platform::setMousePointer(platform::DefaultPointer);
+    const SnapshotResult result = takeSnapshotWithProgress(this, databaseFile::name(), SnapshotKind::Manual);
     platform::showMessage(result.taken()
                               ? QStringLiteral("The backup \"%1\" was made in %2.")
                                     .arg(QFileInfo(result.path).fileName(),

@@ -1,6 +1,7 @@
 #include "backup/frmbackups.h"
 
 #include "backup/restore.h"
+#include "binding/snapshotwork.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/snapshot.h"
@@ -208,11 +209,7 @@ void frmbackups::saveSettings()
 
 void frmbackups::cmdBackUpNow_Click()
 {
-    SnapshotResult result;
-    {
-        const Hourglass waiting;
-        result = takeSnapshot(databasePath, SnapshotKind::Manual);
-    }
+    const SnapshotResult result = takeSnapshotWithProgress(this, databasePath, SnapshotKind::Manual);
     if (result.failed())
         platform::showMessage(result.reason);
     refreshList(result.path);

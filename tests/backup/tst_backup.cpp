@@ -3,6 +3,7 @@
 #include "backup/frmbackups.h"
 #include "backup/openingcheck.h"
 #include "backup/restore.h"
+#include "binding/longwork.h"
 #include "data/database.h"
 #include "data/schemaversion.h"
 #include "data/snapshot.h"
@@ -17,6 +18,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -104,6 +107,7 @@ private Q_SLOTS:
     void failingDailySnapshotIsToldOnce();
     void windowListsBacksUpRestoresAndDeletes();
     void windowKeepsItsSettings();
+    void backUpNowCancelledLeavesNoCopy();
 };
 
 // A test that failed half-way leaves no clock or hook of its own behind.
@@ -493,6 +497,40 @@ void TestBackup::windowKeepsItsSettings()
     QCOMPARE(listSnapshots(chosen).size(), 1);
     frmbackups again(work.databasePath());
     QCOMPARE(control<QSpinBox>(&again, "spnKeepDaily")->value(), 3);
+}
+
+// Escape in the progress dialog of Back up now: the copy is given up, nothing of it is left, and
+// the user is told.
+void TestBackup::backUpNowCancelledLeavesNoCopy()
+{
+    WorkFolder work;
+    fill(work);
+    MessageLog messages;
+    frmbackups window(work.databasePath());
+    window.show();
+    // The copy starts only once it was cancelled.
+    LongWork::setWorkerHook([](WorkContext& job, const LongWork::Progress&) {
+        while (!job.cancelled())
+            QThread::msleep(1);
+    });
+    QTimer::singleShot(0, [] {
+        const auto shown = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+        VORN_TRY_VERIFY(shown());
+        QTest::keyClick(shown(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(control<QPushButton>(&window, "cmdBackUpNow"), Qt::LeftButton);
+    LongWork::setWorkerHook({});
+    QCOMPARE(messages.texts,
+             QStringList{QStringLiteral("The backup of INVENTORY.MDB was cancelled: no copy was made.")});
+    QCOMPARE(control<QTableWidget>(&window, "lstBackups")->rowCount(), 0);
+    QCOMPARE(QDir(work.databasePath() + QStringLiteral(".backups")).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_MAIN(TestBackup)
