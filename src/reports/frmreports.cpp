@@ -1,5 +1,6 @@
 #include "reports/frmreports.h"
 
+#include "binding/workprogress.h"
 #include "costing/nameindexbuild.h"
 #include "costing/recipecosting.h"
 #include "data/csvfield.h"
@@ -415,9 +416,28 @@ void frmreports::place(Page& shown, QList<QChart*> charts, const FigureTable& fi
     shown.computed = true;
 }
 
+// The figures are computed on a worker, on a connection of its own, with the progress dialog and
+// its Cancel: a million products take a second or more, and the windows stay painted meanwhile.
+bool frmreports::onWorker(Report report, const QString& label,
+                          const std::function<void(const Database&)>& compute)
+{
+    const WorkOutcome outcome = runWithProgress(
+        this, label, database->filePath(), [&](WorkContext& work) { compute(work.connection()); },
+        Database::Access::ReadOnly);
+    if (outcome.succeeded())
+        return true;
+    page(report).note->setText(outcome.cancelled ? QStringLiteral("Cancelled: the figures were not computed. "
+                                                                  "Choose the report again to compute them.")
+                                                 : outcome.failure->text);
+    return false;
+}
+
 void frmreports::computeSpendingByMonth()
 {
-    const reports::SpendingByMonth spending = spendingByMonth(*database);
+    reports::SpendingByMonth spending;
+    if (!onWorker(SpendingByMonth, QStringLiteral("Adding up the purchases by month..."),
+                  [&](const Database& connection) { spending = spendingByMonth(connection); }))
+        return;
     QStringList notes;
     if (spending.undatedProducts > 0)
         notes.append(QStringLiteral("Without a readable purchase date: %1, together %2 (in the table as "
@@ -447,8 +467,12 @@ void frmreports::computeSpendingByCategory()
                     .arg(QLocale().toString(QDate(2026, 12, 1), QStringLiteral("dd.MM.yyyy"))));
         return;
     }
-    const reports::SpendingByCategory spending =
-        spendingByCategory(*database, from.value_or(QDate()), to.value_or(QDate()));
+    reports::SpendingByCategory spending;
+    if (!onWorker(SpendingByCategory, QStringLiteral("Adding up the purchases by category..."),
+                  [&](const Database& connection) {
+                      spending = spendingByCategory(connection, from.value_or(QDate()), to.value_or(QDate()));
+                  }))
+        return;
     QStringList notes;
     const QString period = from->isValid() || to->isValid()
                                ? QStringLiteral("From %1 to %2.")
@@ -475,7 +499,10 @@ void frmreports::computePriceHistory()
         page(PriceHistory).computed = false;
         return;
     }
-    const reports::PriceHistory history = priceHistory(*database, typed);
+    reports::PriceHistory history;
+    if (!onWorker(PriceHistory, QStringLiteral("Reading the purchases of %1...").arg(typed),
+                  [&](const Database& connection) { history = priceHistory(connection, typed); }))
+        return;
     if (history.points.empty()) {
         page(PriceHistory).note->setText(QStringLiteral("No product named \"%1\" was bought.").arg(typed));
         return;
@@ -498,7 +525,10 @@ void frmreports::computePriceHistory()
 
 void frmreports::computeBalanceOverTime()
 {
-    auto computed = std::make_unique<reports::BalanceOverTime>(balanceOverTime(*database));
+    auto computed = std::make_unique<reports::BalanceOverTime>();
+    if (!onWorker(BalanceOverTime, QStringLiteral("Reading the balance sheet..."),
+                  [&](const Database& connection) { *computed = balanceOverTime(connection); }))
+        return;
     QStringList notes;
     if (computed->rows.empty())
         notes.append(QStringLiteral("The balance sheet has no rows."));

@@ -58,6 +58,7 @@ private:
     Page& current();
     void showReport(Report report);
     void focusOptions();
+    bool onWorker(Report report, const QString& label, const std::function<void(const Database&)>& compute);
     void computeSpendingByMonth();
     void computeSpendingByCategory();
     void computePriceHistory();
