@@ -46,19 +46,30 @@ QString exportedAmount(const QString& stored, bool total, const ExportOptions& o
     return text;
 }
 
+// The file an export writes, open; nullopt with the reason in result.message where it may not be
+// written (the database file or its companions) or cannot be opened.
+std::optional<ExportFile> openExport(const QString& databasePath, const QString& path, ExportResult& result)
+{
+    result.message = forbiddenExportTarget(databasePath, path);
+    if (!result.message.isEmpty())
+        return std::nullopt;
+    std::optional<ExportFile> file(std::in_place, path);
+    result.message = file->open();
+    if (!result.message.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
 } // namespace
 
 ExportResult exportTable(const Database& database, const TableFields& table, const QString& path,
                          const ExportOptions& options, const ExportProgress& progress)
 {
     ExportResult result;
-    result.message = forbiddenExportTarget(database.filePath(), path);
-    if (!result.message.isEmpty())
+    std::optional<ExportFile> opened = openExport(database.filePath(), path, result);
+    if (!opened)
         return result;
-    ExportFile file(path);
-    result.message = file.open();
-    if (!result.message.isEmpty())
-        return result;
+    ExportFile& file = *opened;
     try {
         // A filter is read through once more for a count: done only when nobody counted before.
         qint64 total = std::max<qint64>(options.knownRows, 0);
@@ -140,13 +151,10 @@ ExportResult exportRows(const QString& databasePath, const QString& path, const 
                         char delimiter)
 {
     ExportResult result;
-    result.message = forbiddenExportTarget(databasePath, path);
-    if (!result.message.isEmpty())
+    std::optional<ExportFile> opened = openExport(databasePath, path, result);
+    if (!opened)
         return result;
-    ExportFile file(path);
-    result.message = file.open();
-    if (!result.message.isEmpty())
-        return result;
+    ExportFile& file = *opened;
     QByteArray buffer;
     for (const QStringList& row : rows) {
         for (qsizetype i = 0; i < row.size(); ++i) {

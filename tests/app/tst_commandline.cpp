@@ -296,6 +296,19 @@ Run runScript(const QString& folder, const QString& script, const QString& local
     return run;
 }
 
+// Runs the script in a folder of a fresh INVENTORY.MDB that the setup script filled first (in C).
+Run runOnFreshFile(const QString& setup, const QString& script, const QString& locale)
+{
+    QTemporaryDir folder;
+    const QString database = QDir(folder.path()).filePath(QStringLiteral("INVENTORY.MDB"));
+    if (QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}) != 0)
+        return {-1, QStringLiteral("newdb failed")};
+    const Run prepared = runScript(folder.path(), setup, QStringLiteral("C.UTF-8"));
+    if (prepared.exitCode != 0)
+        return {-1, QStringLiteral("the setup failed: ") + prepared.output};
+    return runScript(folder.path(), script, locale);
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -589,11 +602,7 @@ void TestCommandLine::reports()
     QFETCH(QString, locale);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
-    QTemporaryDir folder;
-    const QString database = QDir(folder.path()).filePath(QStringLiteral("INVENTORY.MDB"));
-    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}), 0);
-    const Run setup = runScript(
-        folder.path(),
+    const Run run = runOnFreshFile(
         QStringLiteral(
             "sqlite3 INVENTORY.MDB \"INSERT INTO product (\\\"Product Name\\\", \\\"Purchase date\\\", "
             "\\\"Product category\\\", \\\"Price -kg or by unit-\\\", \\\"Total Price of product\\\") VALUES "
@@ -602,9 +611,7 @@ void TestCommandLine::reports()
             "'1.95', ' 1.95'), ('Salt', 'soon', NULL, '0.5', ' 0.5'); INSERT INTO balance VALUES "
             "('2026-12-01', 'Pay', '', '100', '', '100'), ('03.12.2026', 'Shop', '', '', '30.5', "
             "'69.5')\""),
-        QStringLiteral("C.UTF-8"));
-    QVERIFY2(setup.exitCode == 0, qPrintable(setup.output));
-    const Run run = runScript(folder.path(), script, locale);
+        script, locale);
     QVERIFY2(run.output.contains(said), qPrintable(run.output));
     QCOMPARE(run.exitCode, exitCode);
 }
@@ -648,11 +655,7 @@ void TestCommandLine::shoppingListExport()
     QFETCH(QString, script);
     QFETCH(QString, locale);
     QFETCH(QString, said);
-    QTemporaryDir folder;
-    const QString database = QDir(folder.path()).filePath(QStringLiteral("INVENTORY.MDB"));
-    QCOMPARE(QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}), 0);
-    const Run setup = runScript(
-        folder.path(),
+    const Run run = runOnFreshFile(
         QStringLiteral(
             "sqlite3 INVENTORY.MDB \"INSERT INTO product (\\\"Product Name\\\", \\\"Price -kg or by "
             "unit-\\\") VALUES ('Butter', '9.80'), ('Egg', '0.30'), ('Saffron', '2000'), ('Milk', '1.15'); "
@@ -660,9 +663,7 @@ void TestCommandLine::shoppingListExport()
             "char(10) || '3 eggs' || char(10) || '5 mg saffron' || char(10) || 'salt'), ('Tea', '20 cl "
             "milk'), ('Tart', '25 g Butter'); INSERT INTO week_menu VALUES (1, 'Cake', '1'), (2, 'Tea', "
             "'2.5'), (3, 'Tart', '1')\""),
-        QStringLiteral("C.UTF-8"));
-    QVERIFY2(setup.exitCode == 0, qPrintable(setup.output));
-    const Run run = runScript(folder.path(), script, locale);
+        script, locale);
     QVERIFY2(run.output.contains(said), qPrintable(run.output));
     QCOMPARE(run.exitCode, 0);
 }
