@@ -6,15 +6,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # qt6-charts-dev and qt6-svg-dev draw and save the reports; Qt Charts' CMake files also ask for
-# libqt6opengl6-dev, which --no-install-recommends would leave out.
+# libqt6opengl6-dev, which --no-install-recommends would leave out. libpq-dev reaches a book on a
+# PostgreSQL server; the tests start a server of their own from the postgresql package.
 packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
-          libsqlite3-dev sqlite3 fonts-dejavu-core fonts-liberation xvfb xauth librsvg2-bin
+          libsqlite3-dev sqlite3 libpq-dev pkg-config fonts-dejavu-core fonts-liberation xvfb xauth librsvg2-bin
           qt6-translations-l10n mdbtools-dev qt6-charts-dev qt6-svg-dev
           libqt6opengl6-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(poppler-utils openbox xdotool xclip x11-utils python3 libbenchmark-dev
                python3-pyatspi at-spi2-core dbus-daemon dbus-x11 imagemagick clang clang-format
-               lintian appstream desktop-file-utils mdbtools)
+               lintian appstream desktop-file-utils mdbtools
+               postgresql)
 fi
 
 missing=()

@@ -95,6 +95,15 @@ const QHash<int, QString>& errorTexts()
              "not opened, and nothing in it was changed. If you know what they are for, drop them "
              "with the sqlite3 command (DROP TRIGGER or DROP VIEW and the name).")},
         {ErrCancelled, QStringLiteral("It was cancelled: nothing was changed.")},
+        {ErrServerUnreachable, QStringLiteral("The book %1 could not be opened: %2")},
+        {ErrPasswordInAddress,
+         QStringLiteral("The address of the book %1 holds a password: take it out. Vorn takes a password "
+                        "only from ~/.pgpass, PGPASSFILE or PGPASSWORD, or asks for it when the server wants "
+                        "one, so that it never shows in a list of processes or in a shell's history.")},
+        {ErrServerRefused, QStringLiteral("The server of the book %1 refused the work: %2")},
+        {ErrServerBookExists,
+         QStringLiteral("The database %1 holds Vorn's tables already: nothing was changed. A new book needs "
+                        "an empty database.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

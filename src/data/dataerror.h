@@ -61,6 +61,10 @@ enum DataErrorNumber {
     ErrNoBackup = 3428,
     ErrForeignSchema = 3429,
     ErrCancelled = 3430,
+    ErrServerUnreachable = 3431,
+    ErrPasswordInAddress = 3432,
+    ErrServerRefused = 3433,
+    ErrServerBookExists = 3434,
     ErrEngine = 3000,
 };
 

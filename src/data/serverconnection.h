@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// True for a libpq connection URI (postgresql://... or postgres://...), which names a book on a
+// PostgreSQL server where a file name would stand.
+bool isServerAddress(const QString& name);
+
+// The rows a statement on the server gave, as text (NULL as a null QString).
+struct ServerRows
+{
+    QStringList fields;
+    std::vector<QStringList> rows;
+};
+
+// One connection to a book on a PostgreSQL server, through libpq; the object owns it and closes it.
+// The password comes from libpq's own ways (~/.pgpass, PGPASSFILE, PGPASSWORD) or, when the server
+// asks for one, from the prompt given: it is kept in memory for the connection only, never written
+// anywhere and never part of a message. An address that holds a password is refused, since a
+// command line shows it to every user of the machine.
+class ServerConnection
+{
+public:
+    // Asked with the book's description ("database ... on ..."); no answer cancels the opening.
+    using PasswordPrompt = std::function<std::optional<QByteArray>(const QString& book)>;
+
+    // Throws DataError (ErrPasswordInAddress, ErrServerUnreachable) with the server and the
+    // database named.
+    explicit ServerConnection(const QString& address, const PasswordPrompt& askPassword = {});
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // "database vorn on kitchen-server, port 5432" (a socket folder stands for the server's name).
+    QString book() const { return description; }
+
+    // Runs one statement with its values bound ($1, $2, ...); a refusal throws ErrServerRefused
+    // with the server's own words.
+    ServerRows run(const QString& sql, const QStringList& values = {}) const;
+
+    pg_conn* handle() const { return connection.get(); }
+
+private:
+    struct Close
+    {
+        void operator()(pg_conn* connection) const;
+    };
+
+    std::unique_ptr<pg_conn, Close> connection;
+    QString description;
+};
