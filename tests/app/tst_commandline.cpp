@@ -147,7 +147,8 @@ void TestCommandLine::databaseTool_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("firstLine");
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "vorn-newdb 1.0";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: vorn-newdb [OPTION] [--] [FILE]";
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << "Usage: vorn-newdb [OPTION] [--] [FILE | postgresql://...]";
     QTest::newRow("unknown option") << QStringList{"--force"} << 2 << "";
     QTest::newRow("two files") << QStringList{"a.mdb", "b.mdb"} << 2 << "";
 }
