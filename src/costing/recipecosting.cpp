@@ -95,7 +95,40 @@ std::optional<Purchase> matchProduct(ProductLookup& products, const QString& ing
     return std::nullopt;
 }
 
-void costLine(CostedLine& line, const std::optional<Purchase>& purchase)
+// What a line needs in words: "g", "tbsp", "pieces".
+QString neededIn(IngredientUnit unit)
+{
+    return unitKind(unit) == UnitKind::Count ? QStringLiteral("pieces") : unitText(unit);
+}
+
+// The price kind set in the file for each product, by its key; empty for a file that keeps none.
+QHash<QString, PriceKind> readPriceKinds(const Database& database)
+{
+    QHash<QString, PriceKind> kinds;
+    if (!tableExists(database, tables::priceKind.tableName()))
+        return kinds;
+    Statement read(database.handle(), QStringLiteral("SELECT %1, %2 FROM %3")
+                                          .arg(tables::priceKind.quoted(tables::PriceKindProduct),
+                                               tables::priceKind.quoted(tables::PriceKindPricedPer),
+                                               tables::priceKind.quoted()));
+    while (read.step()) {
+        if (const auto kind = priceKindFromText(read.text(1)))
+            kinds.insert(read.text(0), *kind);
+    }
+    return kinds;
+}
+
+std::optional<PriceKind> kindNamed(const QHash<QString, PriceKind>& kinds, const QString& productName)
+{
+    for (const QString& form : pluralForms(nameKey(productName))) {
+        const auto found = kinds.constFind(form);
+        if (found != kinds.constEnd())
+            return *found;
+    }
+    return std::nullopt;
+}
+
+void costLine(CostedLine& line, const std::optional<Purchase>& purchase, std::optional<PriceKind> setKind)
 {
     const IngredientLine& ingredient = line.ingredient;
     if (ingredient.reading == IngredientLine::Reading::Unreadable) {
@@ -125,6 +158,13 @@ void costLine(CostedLine& line, const std::optional<Purchase>& purchase)
     }
     if (ingredient.reading == IngredientLine::Reading::NoQuantity) {
         line.leftOut = QStringLiteral("The line gives no quantity.");
+        return;
+    }
+    line.priceKind = setKind ? *setKind : assumedPriceKind(ingredient.unit);
+    line.priceKindAssumed = !setKind;
+    if (setKind && unitKindPricedBy(*setKind) != unitKind(ingredient.unit)) {
+        line.leftOut = QStringLiteral("bought per %1, needed in %2")
+                           .arg(priceKindText(*setKind), neededIn(ingredient.unit));
         return;
     }
     const auto price = Decimal::parseStored(purchase->price.trimmed().toStdString());
@@ -249,6 +289,94 @@ std::optional<Purchase> ProductLookup::latest(const QString& key)
     return found;
 }
 
+std::optional<PriceKind> ProductLookup::priceKind(const QString& productName)
+{
+    if (!kinds)
+        kinds = readPriceKinds(connection);
+    return kindNamed(*kinds, productName);
+}
+
+QString priceKindText(PriceKind kind)
+{
+    switch (kind) {
+    case PriceKind::PerKilogram:
+        return QStringLiteral("kg");
+    case PriceKind::PerLitre:
+        return QStringLiteral("l");
+    case PriceKind::PerPiece:
+        return QStringLiteral("piece");
+    }
+    return {};
+}
+
+std::optional<PriceKind> priceKindFromText(const QString& text)
+{
+    for (const PriceKind kind : {PriceKind::PerKilogram, PriceKind::PerLitre, PriceKind::PerPiece}) {
+        if (text == priceKindText(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+UnitKind unitKindPricedBy(PriceKind kind)
+{
+    switch (kind) {
+    case PriceKind::PerKilogram:
+        return UnitKind::Weight;
+    case PriceKind::PerLitre:
+        return UnitKind::Volume;
+    case PriceKind::PerPiece:
+        return UnitKind::Count;
+    }
+    return UnitKind::Count;
+}
+
+PriceKind assumedPriceKind(IngredientUnit unit)
+{
+    switch (unitKind(unit)) {
+    case UnitKind::Weight:
+        return PriceKind::PerKilogram;
+    case UnitKind::Volume:
+        return PriceKind::PerLitre;
+    case UnitKind::Count:
+        return PriceKind::PerPiece;
+    }
+    return PriceKind::PerPiece;
+}
+
+std::optional<PriceKind> priceKindOf(const Database& database, const QString& productName)
+{
+    return kindNamed(readPriceKinds(database), productName);
+}
+
+void setPriceKind(const Database& database, const QString& productName, std::optional<PriceKind> kind)
+{
+    const tables::Table& table = tables::priceKind;
+    if (!tableExists(database, table.tableName()))
+        throw DataError(ErrTableMissing,
+                        QStringLiteral("This file keeps no price kinds yet: it could not be brought up to "
+                                       "date."));
+    const QString key = nameKey(productName);
+    WriteTransaction transaction(database);
+    // The product's other spellings (a plural -s or -es) go with it, so that one kind stands.
+    Statement forget(database.handle(),
+                     QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.quoted(), table.quoted(0)));
+    for (const QString& form : pluralForms(key)) {
+        forget.reset();
+        forget.bind(1, form);
+        forget.run();
+    }
+    if (kind) {
+        Statement keep(
+            database.handle(),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?)").arg(table.quoted(), table.quotedFieldList()));
+        keep.bind(1, key);
+        keep.bind(2, priceKindText(*kind));
+        keep.run();
+    }
+    transaction.commit();
+}
+
 RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString& ingredients,
                       const QLocale& locale)
 {
@@ -277,7 +405,7 @@ RecipeCost costRecipe(ProductLookup& products, qint64 recipeKey, const QString& 
             if (!purchase && ingredient.name.size() <= longestIngredientNameMatched)
                 purchase = matchProduct(products, ingredient.name);
         }
-        costLine(line, purchase);
+        costLine(line, purchase, purchase ? products.priceKind(purchase->name) : std::nullopt);
         if (line.cost) {
             if (const auto sum = result.total.added(*line.cost))
                 result.total = *sum;

@@ -25,6 +25,25 @@ class Statement;
 // (a litre counted as a kilogram, as water, whatever the product) and of one unit for a count.
 namespace costing {
 
+// How a product's "Price -kg or by unit-" is meant. Where the user has said it (setPriceKind), a
+// line whose unit is of another kind is left out with the reason ("bought per piece, needed in
+// g"), never converted by a guess. Where nobody has, the price is taken as the line's unit makes
+// it: per kilogram for a weight, per litre for a volume (a litre counted as a kilogram, as
+// water), per piece for a count; such a price is marked as assumed.
+enum class PriceKind {
+    PerKilogram,
+    PerLitre,
+    PerPiece,
+};
+
+// "kg", "l", "piece": as the file keeps it and the windows show it.
+QString priceKindText(PriceKind kind);
+std::optional<PriceKind> priceKindFromText(const QString& text);
+// The kind of unit a price of this kind is for.
+UnitKind unitKindPricedBy(PriceKind kind);
+// The kind a price is taken as for a line of this unit where none is set.
+PriceKind assumedPriceKind(IngredientUnit unit);
+
 struct CostedLine
 {
     IngredientLine ingredient;
@@ -33,6 +52,10 @@ struct CostedLine
     std::optional<Decimal> cost; // nullopt: left out of the total, see leftOut
     QString leftOut;             // why the line is not in the total, in words
     bool chosenByHand = false;   // the product was chosen by the user for this recipe
+    // How the price was taken: the product's kind as set, or (priceKindAssumed) as the line's unit
+    // makes it; nullopt without a product.
+    std::optional<PriceKind> priceKind;
+    bool priceKindAssumed = false;
 };
 
 struct RecipeCost
@@ -82,11 +105,14 @@ public:
 
     const Database& database() const { return connection; }
     std::optional<Purchase> latest(const QString& key);
+    // The price kind set for the product of this name (see priceKindOf).
+    std::optional<PriceKind> priceKind(const QString& productName);
 
 private:
     const Database& connection;
     std::unique_ptr<Statement> byKey;
     QHash<QString, std::optional<Purchase>> known;
+    std::optional<QHash<QString, PriceKind>> kinds;  // by the product's key, read at the first need
     SlashedDateOrder dateOrder = slashedDateOrder(); // of the locale at the lookup's start
 };
 
@@ -111,6 +137,14 @@ std::optional<Purchase> productNamed(const Database& database, const QString& ty
 // choosing a product by hand. A range of the name index with a LIMIT, so a million products
 // answer at once; call it only where hasNameIndex() holds, a table scan otherwise.
 QStringList productNamesStartingWith(const Database& database, const QString& typed, int limit);
+
+// The price kind the user set for a product, by its name as matching reads names (case, accents,
+// a plural -s or -es); nullopt where none is set, or the file keeps none (one not brought up to
+// date).
+std::optional<PriceKind> priceKindOf(const Database& database, const QString& productName);
+// Sets a product's price kind for every recipe; nullopt goes back to taking it from each line's
+// unit. Throws the DataError of a failure (a file that keeps no price kinds: ErrTableMissing).
+void setPriceKind(const Database& database, const QString& productName, std::optional<PriceKind> kind);
 
 // Remembers the product chosen by hand for an ingredient of a recipe (replacing an earlier one);
 // an empty product name forgets the choice.

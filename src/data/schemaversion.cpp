@@ -101,6 +101,12 @@ void toVersion4(const Database& database)
     Statement(database.handle(), tables::createTable(tables::weekMenuBought, {.ifNotExists = true})).run();
 }
 
+// Version 4 to 5: the table of the products' price kinds.
+void toVersion5(const Database& database)
+{
+    Statement(database.handle(), tables::createTable(tables::priceKind, {.ifNotExists = true})).run();
+}
+
 struct Step
 {
     int from;
@@ -108,7 +114,8 @@ struct Step
 };
 
 // Each step leads from its version to the next one.
-constexpr std::array steps = {Step{1, toVersion2}, Step{2, toVersion3}, Step{3, toVersion4}};
+constexpr std::array steps = {Step{1, toVersion2}, Step{2, toVersion3}, Step{3, toVersion4},
+                              Step{4, toVersion5}};
 static_assert(steps.size() + 1 == tables::newestVersion, "one step per version");
 
 void setVersion(const Database& database, int version)

@@ -12,7 +12,7 @@
 namespace tables {
 
 // The layout this description gives; files record theirs in PRAGMA user_version.
-constexpr int newestVersion = 4;
+constexpr int newestVersion = 5;
 
 // How an amount column is kept right. Every amount is exact decimal text (period, no grouping):
 // SQLite's own numeric types keep only 15 significant digits.
@@ -86,6 +86,7 @@ enum BalanceField : int {
 enum CostChoiceField : int { CostChoiceRecipe, CostChoiceIngredient, CostChoiceProduct };
 enum MenuField : int { MenuRecipe, MenuRecipeName, MenuFactor };
 enum MenuBoughtField : int { MenuBoughtLine };
+enum PriceKindField : int { PriceKindProduct, PriceKindPricedPer };
 
 // What was bought: one row per product of a purchase.
 inline constexpr Column productColumns[] = {
@@ -163,9 +164,20 @@ inline constexpr Table weekMenuBought{.name = "week_menu_bought",
                                       .primaryKey = weekMenuBoughtKey,
                                       .since = 4};
 
+// Since version 5: how a product's "Price -kg or by unit-" is meant, per kilogram, per litre or per
+// piece, set by the user where costing uses the price and kept for every recipe. A product is
+// named by its key as costing's matching reads names (case and accents folded).
+inline constexpr Column priceKindColumns[] = {
+    {.name = "Product", .constraints = "NOT NULL"},
+    {.name = "Priced per", .constraints = "NOT NULL CHECK (\"Priced per\" IN ('kg', 'l', 'piece'))"},
+};
+inline constexpr int priceKindKey[] = {PriceKindProduct};
+inline constexpr Table priceKind{
+    .name = "product_price_kind", .columns = priceKindColumns, .primaryKey = priceKindKey, .since = 5};
+
 // Every table of the file, in the order a fresh file makes them.
-inline constexpr const Table* fileTables[] = {&product,    &infoinventaire, &recipes,       &balance,
-                                              &costChoice, &weekMenu,       &weekMenuBought};
+inline constexpr const Table* fileTables[] = {&product,    &infoinventaire, &recipes,        &balance,
+                                              &costChoice, &weekMenu,       &weekMenuBought, &priceKind};
 // The four tables a user reads and writes, which import and export exchange.
 inline constexpr const Table* exchangedTables[] = {&product, &infoinventaire, &recipes, &balance};
 

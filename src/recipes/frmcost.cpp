@@ -12,11 +12,14 @@
 #include "recipes/productchooser.h"
 #include "recipes/recipecostcolumn.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -26,8 +29,10 @@ namespace {
 
 const QStringList columnHeaders = {QStringLiteral("Ingredient"), QStringLiteral("Quantity"),
                                    QStringLiteral("Unit"),       QStringLiteral("Product"),
-                                   QStringLiteral("Price"),      QStringLiteral("Cost")};
-constexpr int costColumn = 5;
+                                   QStringLiteral("Price"),      QStringLiteral("Priced per"),
+                                   QStringLiteral("Cost")};
+constexpr int priceColumn = 4;
+constexpr int costColumn = 6;
 
 // A range shows both its figures ("2-3"); its cost says which one counted.
 QString quantityText(const IngredientLine& line)
@@ -49,6 +54,15 @@ QString unitShown(const IngredientLine& line)
     return unitText(line.unit);
 }
 
+// How the price is taken: "kg" as the user set it, "kg (assumed)" from the line's unit.
+QString priceKindShown(const costing::CostedLine& line)
+{
+    if (!line.priceKind)
+        return QString();
+    const QString kind = costing::priceKindText(*line.priceKind);
+    return line.priceKindAssumed ? QStringLiteral("%1 (assumed)").arg(kind) : kind;
+}
+
 QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
 {
     if (pending)
@@ -57,14 +71,19 @@ QStringList cellsOf(const costing::CostedLine& line, bool pending = false)
                 unitShown(line.ingredient),
                 RecipeCostColumn::pendingText,
                 QString(),
+                QString(),
                 RecipeCostColumn::pendingText};
     QString cost = line.cost ? line.cost->toRegionalText() : line.leftOut;
     if (line.cost && line.ingredient.rangeFrom)
         cost += QStringLiteral(" (at the larger figure)");
     const QString product = line.chosenByHand ? line.product + QStringLiteral(" (chosen)") : line.product;
-    return {line.ingredient.text.trimmed(),     quantityText(line.ingredient),
-            unitShown(line.ingredient),         product,
-            amounttext::shownPrice(line.price), cost};
+    return {line.ingredient.text.trimmed(),
+            quantityText(line.ingredient),
+            unitShown(line.ingredient),
+            product,
+            amounttext::shownPrice(line.price),
+            priceKindShown(line),
+            cost};
 }
 
 } // namespace
@@ -94,8 +113,8 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
     grdCost->setTabKeyNavigation(false);
     grdCost->verticalHeader()->hide();
     grdCost->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {2400, 900, 600, 2100, 1000};
-    for (int column = 0; column < 5; ++column)
+    const int widths[] = {2200, 800, 600, 1800, 800, 1300};
+    for (int column = 0; column < costColumn; ++column)
         grdCost->setColumnWidth(column, platform::twipsToPixels(widths[column]));
     placeTwips(grdCost, 120, 540, 9360, 3780);
 
@@ -109,6 +128,36 @@ frmcost::frmcost(const Database& database, qint64 recipeKey, QString recipeName,
     cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
     cmdChoose->setAutoDefault(false);
     placeTwips(cmdChoose, 120, 4860, 2000, 420);
+    // How the selected line's product is priced, for every recipe: also the grid's context menu.
+    cmdPricedPer = new QPushButton(QStringLiteral("Price&d per..."), this);
+    cmdPricedPer->setObjectName(QStringLiteral("cmdPricedPer"));
+    cmdPricedPer->setAutoDefault(false);
+    cmdPricedPer->setToolTip(
+        QStringLiteral("Say how the product's price is meant: per kilogram, per litre or per piece"));
+    placeTwips(cmdPricedPer, 2240, 4860, 2200, 420);
+    mnuPricedPer = new QMenu(this);
+    mnuPricedPer->setObjectName(QStringLiteral("mnuPricedPer"));
+    auto* kinds = new QActionGroup(this);
+    const auto addKind = [this, kinds](const QString& text, const QString& name,
+                                       std::optional<costing::PriceKind> kind) {
+        auto* action = new QAction(text, kinds);
+        action->setObjectName(name);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, kind] { setPriceKind(kind); });
+        mnuPricedPer->addAction(action);
+        grdCost->addAction(action);
+        return action;
+    };
+    actPerKilogram = addKind(QStringLiteral("Priced per &kilogram"), QStringLiteral("actPerKilogram"),
+                             costing::PriceKind::PerKilogram);
+    actPerLitre = addKind(QStringLiteral("Priced per &litre"), QStringLiteral("actPerLitre"),
+                          costing::PriceKind::PerLitre);
+    actPerPiece = addKind(QStringLiteral("Priced per &piece"), QStringLiteral("actPerPiece"),
+                          costing::PriceKind::PerPiece);
+    actKindNotSet = addKind(QStringLiteral("&Not set: from each line's unit"),
+                            QStringLiteral("actKindNotSet"), std::nullopt);
+    cmdPricedPer->setMenu(mnuPricedPer);
+    grdCost->setContextMenuPolicy(Qt::ActionsContextMenu);
     cmdCopy = new QPushButton(QStringLiteral("Cop&y"), this);
     cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
     cmdCopy->setAutoDefault(false);
@@ -164,8 +213,11 @@ void frmcost::recompute()
 {
     if (waitingForIndex()) {
         costed = costing::RecipeCost();
-        for (const IngredientLine& ingredient : readIngredients(ingredients))
-            costed.lines << costing::CostedLine{ingredient, {}, {}, std::nullopt, {}, false};
+        for (const IngredientLine& ingredient : readIngredients(ingredients)) {
+            costing::CostedLine line;
+            line.ingredient = ingredient;
+            costed.lines << line;
+        }
     } else {
         costed = costing::costRecipe(database, recipeKey, ingredients);
     }
@@ -181,6 +233,34 @@ void frmcost::enableButtons()
                           costed.lines[row].ingredient.reading != IngredientLine::Reading::Unreadable);
     cmdCopy->setEnabled(costsShown);
     cmdPrint->setEnabled(costsShown);
+    const bool priced =
+        costsShown && row >= 0 && row < costed.lines.size() && !costed.lines[row].product.isEmpty();
+    cmdPricedPer->setEnabled(priced);
+    for (QAction* action : {actPerKilogram, actPerLitre, actPerPiece, actKindNotSet})
+        action->setEnabled(priced);
+    if (priced) {
+        const costing::CostedLine& line = costed.lines[row];
+        actKindNotSet->setChecked(line.priceKindAssumed);
+        actPerKilogram->setChecked(!line.priceKindAssumed &&
+                                   line.priceKind == costing::PriceKind::PerKilogram);
+        actPerLitre->setChecked(!line.priceKindAssumed && line.priceKind == costing::PriceKind::PerLitre);
+        actPerPiece->setChecked(!line.priceKindAssumed && line.priceKind == costing::PriceKind::PerPiece);
+    }
+}
+
+// The selected line's product is priced this way in every recipe; nullopt takes it from each
+// line's unit again.
+void frmcost::setPriceKind(std::optional<costing::PriceKind> kind)
+{
+    const int row = grdCost->currentRow();
+    if (waitingForIndex() || row < 0 || row >= costed.lines.size() || costed.lines[row].product.isEmpty())
+        return;
+    try {
+        costing::setPriceKind(database, costed.lines[row].product, kind);
+        recompute();
+    } catch (const DataError& error) {
+        platform::showMessage(QStringLiteral("The price kind could not be kept: %1").arg(error.text));
+    }
 }
 
 QString frmcost::totalText() const
@@ -208,11 +288,14 @@ void frmcost::showLines()
         const QStringList cells = cellsOf(line, pending);
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
-            if (column == 1 || column == 4 || (column == costColumn && (line.cost || pending)))
+            if (column == 1 || column == priceColumn || (column == costColumn && (line.cost || pending)))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (!line.cost && !pending) {
                 item->setForeground(QColor(160, 0, 0));
                 item->setToolTip(line.leftOut);
+            } else if (column == costColumn - 1 && line.priceKindAssumed) {
+                item->setToolTip(QStringLiteral("Taken from the line's unit: \"Priced per...\" says how the "
+                                                "product's price is meant, for every recipe."));
             }
             grdCost->setItem(row, column, item);
         }
@@ -250,8 +333,8 @@ platform::TableReport frmcost::printedCost() const
     const QDateTime now = QDateTime::currentDateTime();
     content.dateText = platform::shortDateText(now.date()) + u' ' + platform::longTimeText(now.time());
     content.headers = columnHeaders;
-    content.columnWidths = {2.4, 0.9, 0.6, 2.1, 1.0, 1.6};
-    content.rightAlignedColumns = {1, 4, 5};
+    content.columnWidths = {2.2, 0.8, 0.6, 1.8, 0.8, 1.1, 1.6};
+    content.rightAlignedColumns = {1, priceColumn, costColumn};
     content.rowCount = costed.lines.size();
     const QList<costing::CostedLine> lines = costed.lines;
     content.row = [lines](qint64 row) { return cellsOf(lines[row]); };

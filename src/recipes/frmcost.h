@@ -4,11 +4,14 @@
 #include "platform/form.h"
 
 #include <memory>
+#include <optional>
 
 class Database;
 struct DataError;
 class NameIndexBuild;
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 namespace platform {
@@ -17,7 +20,9 @@ class TableReport;
 
 // What a recipe costs: each ingredient line with its matched product, price and cost, the total
 // and the lines it leaves out. A product can be chosen by hand for a line of a stored recipe;
-// the choice is kept in the file for that recipe and ingredient. The Recipe window opens it
+// the choice is kept in the file for that recipe and ingredient. "Priced per..." (or the grid's
+// context menu) says how the selected line's product is priced, for every recipe; a price whose
+// kind nobody set shows as assumed from the line's unit. The Recipe window opens it
 // modal on its own connection:
 //     frmcost window(database, recipeKey, name, ingredients, this);
 //     window.showModal();
@@ -48,6 +53,7 @@ private:
     void enableButtons();
     void showLines();
     void cmdChoose_Click();
+    void setPriceKind(std::optional<costing::PriceKind> kind);
     void cmdPrint_Click();
     void cmdCopy_Click();
     QString totalText() const;
@@ -63,6 +69,12 @@ private:
     QTableWidget* grdCost;
     QLabel* lblTotal;
     QPushButton* cmdChoose;
+    QPushButton* cmdPricedPer;
+    QMenu* mnuPricedPer;
+    QAction* actPerKilogram;
+    QAction* actPerLitre;
+    QAction* actPerPiece;
+    QAction* actKindNotSet;
     QPushButton* cmdCopy;
     QPushButton* cmdPrint;
     QPushButton* cmdClose;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <memory>
 #include <sqlite3.h>
 
@@ -27,6 +28,9 @@ private slots:
     void readsTheFormsCooksWrite();
     void measuresNotCostedSaySo_data();
     void measuresNotCostedSaySo();
+    void priceKindsAgainstEachUnitKind_data();
+    void priceKindsAgainstEachUnitKind();
+    void priceKindIsReadAsMatchingReadsNames();
     void costsExactlyAndListsWhatItLeavesOut();
     void costsTheSameInEveryLocale_data();
     void costsTheSameInEveryLocale();
@@ -393,6 +397,149 @@ void TestCosting::measuresNotCostedSaySo()
     QCOMPARE(line.cost ? line.cost->toCanonicalText() : QString(), cost);
     QCOMPARE(line.leftOut, leftOut);
     QCOMPARE(costed.leftOutCount, leftOut.isEmpty() ? 0 : 1);
+}
+
+namespace {
+
+// Python's decimal module on "mul a b" lines (tests/data/decimal_reference.py): one result a line.
+QStringList referenceResults(const QStringList& cases)
+{
+    const QString sourceDir = qEnvironmentVariable("VORN_SOURCE_DIR");
+    QProcess reference;
+    reference.start(QStringLiteral("python3"),
+                    {sourceDir + QStringLiteral("/tests/data/decimal_reference.py")});
+    if (!reference.waitForStarted())
+        return {};
+    reference.write((cases.join(u'\n') + u'\n').toUtf8());
+    reference.closeWriteChannel();
+    reference.waitForFinished(-1);
+    return QString::fromUtf8(reference.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TestCosting::priceKindsAgainstEachUnitKind_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("kind"); // as set; empty: not set
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("pricedPer"); // how the price is taken, "(assumed)" where nobody set it
+    QTest::addColumn<QString>("cost");      // canonical; empty: left out
+    QTest::addColumn<QString>("leftOut");
+
+    struct Line
+    {
+        const char* text;
+        const char* quantity; // as the rule reads it
+        const char* factor;   // to kilograms, litres or pieces
+        const char* kind;     // that a price must be of to fit
+        const char* neededIn;
+    };
+    const Line lines[] = {
+        {"250 g stock", "250", "0.001", "kg", "g"},
+        {"1,5 kg stock", "1.5", "1", "kg", "kg"},
+        {"300mg stock", "300", "0.000001", "kg", "mg"},
+        {"2 tbsp stock", "2", "0.015", "l", "tbsp"},
+        {"1½ cups stock", "1.5", "0.25", "l", "cup"},
+        {"⅓ cup stock", "0.33333333333333333333", "0.25", "l", "cup"},
+        {"0,75 l stock", "0.75", "1", "l", "l"},
+        {"3 stock", "3", "1", "piece", "pieces"},
+        {"2-3 stock", "3", "1", "piece", "pieces"},
+    };
+    const QStringList prices = {QStringLiteral("3.47"), QStringLiteral("1.2345678901234567")};
+    struct Row
+    {
+        QString locale, kind, line, price, pricedPer, leftOut;
+        qsizetype reference = -1; // the row's case among the reference's
+    };
+    QList<Row> rows;
+    QStringList amounts; // quantity times factor, then that times the price
+    QStringList priceOfAmount;
+    for (const QString& locale : formLocales) {
+        for (const QString& kind :
+             {QString(), QStringLiteral("kg"), QStringLiteral("l"), QStringLiteral("piece")}) {
+            for (qsizetype i = 0; i < std::ssize(lines); ++i) {
+                // Short prices, and long ones whose products are rounded.
+                const Line& line = lines[i];
+                const QString& price = prices[i % prices.size()];
+                {
+                    Row row{locale, kind, QString::fromUtf8(line.text), price, {}, {}};
+                    const QString fits = QString::fromLatin1(line.kind);
+                    if (!kind.isEmpty() && kind != fits) {
+                        row.pricedPer = kind;
+                        row.leftOut = QStringLiteral("bought per %1, needed in %2").arg(kind, line.neededIn);
+                    } else {
+                        row.pricedPer = kind.isEmpty() ? fits + QStringLiteral(" (assumed)") : kind;
+                        row.reference = amounts.size();
+                        amounts << QStringLiteral("mul %1 %2").arg(line.quantity, line.factor);
+                        priceOfAmount << price;
+                    }
+                    rows << row;
+                }
+            }
+        }
+    }
+    const QStringList inBaseUnits = referenceResults(amounts);
+    QCOMPARE(inBaseUnits.size(), amounts.size());
+    QStringList costCases;
+    for (qsizetype i = 0; i < inBaseUnits.size(); ++i)
+        costCases << QStringLiteral("mul %1 %2").arg(inBaseUnits[i], priceOfAmount[i]);
+    const QStringList costs = referenceResults(costCases);
+    QCOMPARE(costs.size(), costCases.size());
+    for (const Row& row : rows)
+        QTest::addRow("%s %s %s at %s", qPrintable(row.locale),
+                      row.kind.isEmpty() ? "unset" : qPrintable(row.kind), qPrintable(row.line),
+                      qPrintable(row.price))
+            << row.locale << row.kind << row.line << row.price << row.pricedPer
+            << (row.reference < 0 ? QString() : costs[row.reference]) << row.leftOut;
+}
+
+// A price kind set by the user prices the lines of its unit kind and leaves the others out with
+// the reason, never converted; where none is set, the line's unit says, and the price is marked as
+// assumed. The costs are Python's decimal module's to the last digit.
+void TestCosting::priceKindsAgainstEachUnitKind()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    QFETCH(QString, price);
+    QFETCH(QString, pricedPer);
+    QFETCH(QString, cost);
+    QFETCH(QString, leftOut);
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Stock"), price);
+    const Database database(work.databasePath());
+    costing::setPriceKind(database, QStringLiteral("Stock"), costing::priceKindFromText(kind));
+    const costing::RecipeCost costed = costing::costRecipe(database, -1, line, QLocale(locale));
+    QCOMPARE(costed.lines.size(), 1);
+    const costing::CostedLine& read = costed.lines[0];
+    QCOMPARE(read.product, QStringLiteral("Stock"));
+    QVERIFY(read.priceKind);
+    QCOMPARE(costing::priceKindText(*read.priceKind) +
+                 (read.priceKindAssumed ? QStringLiteral(" (assumed)") : QString()),
+             pricedPer);
+    QCOMPARE(read.cost ? read.cost->toCanonicalText() : QString(), cost);
+    QCOMPARE(read.leftOut, leftOut);
+}
+
+// A kind is set for a product by its name as matching reads it, and one kind stands for its
+// spellings; a file brought up to date keeps none until one is set.
+void TestCosting::priceKindIsReadAsMatchingReadsNames()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Crème fraîche"), QStringLiteral("2"));
+    const Database database(work.databasePath());
+    QVERIFY(!costing::priceKindOf(database, QStringLiteral("Crème fraîche")));
+    costing::setPriceKind(database, QStringLiteral("CREME FRAICHE"), costing::PriceKind::PerLitre);
+    QCOMPARE(costing::priceKindOf(database, QStringLiteral("Crème fraîche")), costing::PriceKind::PerLitre);
+    QCOMPARE(costing::priceKindOf(database, QStringLiteral("crème fraîches")), costing::PriceKind::PerLitre);
+    costing::setPriceKind(database, QStringLiteral("Crème fraîches"), costing::PriceKind::PerKilogram);
+    QCOMPARE(work.sql(QStringLiteral("SELECT * FROM product_price_kind")), QStringList{"creme fraiches|kg"});
+    QCOMPARE(costing::priceKindOf(database, QStringLiteral("Crème fraîche")),
+             costing::PriceKind::PerKilogram);
+    costing::setPriceKind(database, QStringLiteral("creme fraiche"), std::nullopt);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
 }
 
 void TestCosting::costsExactlyAndListsWhatItLeavesOut()

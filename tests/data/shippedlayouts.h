@@ -106,6 +106,15 @@ PRAGMA user_version = 3;
 COMMIT;
 )sql";
 inline const QString version3 = QString::fromUtf8(version2Tables) + QString::fromUtf8(version3Additions);
+
+// Version 4: the week's menu and the lines of its shopping list ticked as bought.
+inline constexpr const char* version4Additions = R"sql(CREATE TABLE "week_menu" ("Recipe" INTEGER NOT NULL, )sql"
+    R"sql("Recipe Name" TEXT NOT NULL DEFAULT '', "Factor" TEXT NOT NULL DEFAULT '1');
+CREATE TABLE "week_menu_bought" ("Line" TEXT NOT NULL, PRIMARY KEY ("Line"));
+PRAGMA user_version = 4;
+)sql";
+inline const QString version4 = QString(version3).replace(QStringLiteral("PRAGMA user_version = 3;\n"),
+                                                          QString::fromUtf8(version4Additions));
 // clang-format on
 
 #undef DECIMAL_FIELD

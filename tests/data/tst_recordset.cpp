@@ -52,6 +52,7 @@ void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
                          QStringLiteral("product|Product Name,Product Number,Purchase date,Kind of purchase,"
                                         "Product category,Price -kg or by unit-,Quantity -kg or by unit-,"
                                         "Total Price of product"),
+                         QStringLiteral("product_price_kind|Product,Priced per"),
                          QStringLiteral("recipe_cost_choice|Recipe,Ingredient,Product Name"),
                          QStringLiteral("recipes|Recipe Name,Date,Time,Ingredients,Instructions"),
                          QStringLiteral("week_menu|Recipe,Recipe Name,Factor"),

@@ -162,6 +162,9 @@ void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
     QCOMPARE(work.sql(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE name LIKE "
                                      "'recipe_cost_choice%' ORDER BY name")),
              (QStringList{"table recipe_cost_choice", "trigger recipe_cost_choice_forget"}));
+    // Version 5's table of the products' price kinds, which keeps only the three kinds.
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
+    QVERIFY(!work.sql(QStringLiteral("INSERT INTO product_price_kind VALUES ('flour', 'bag')")).isEmpty());
     // The newer check holds the same rule.
     QVERIFY(!work.sql(QStringLiteral("INSERT INTO balance (Debit) VALUES ('abc')")).isEmpty());
     QVERIFY(work.sql(QStringLiteral("INSERT INTO balance (Debit) VALUES ('-7.10')")).isEmpty());
@@ -170,12 +173,13 @@ void TestSchemaVersion::version1IsUpgradedKeepingEveryValue()
     const QStringList copies = copiesOf(work);
     QCOMPARE(copies.size(), 1);
     // Nothing of the upgrade's own is left behind.
-    QCOMPARE(work.sql(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
-                                     "ORDER BY name)")),
-             QStringList{QStringLiteral(
-                 "balance,infoinventaire,product,recipe_cost_choice,recipe_cost_choice_forget,"
-                 "recipes,sqlite_autoindex_recipe_cost_choice_1,sqlite_autoindex_week_menu_bought_1,"
-                 "week_menu,week_menu_bought")});
+    QCOMPARE(
+        work.sql(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                                "ORDER BY name)")),
+        QStringList{QStringLiteral(
+            "balance,infoinventaire,product,product_price_kind,recipe_cost_choice,recipe_cost_choice_forget,"
+            "recipes,sqlite_autoindex_product_price_kind_1,sqlite_autoindex_recipe_cost_choice_1,"
+            "sqlite_autoindex_week_menu_bought_1,week_menu,week_menu_bought")});
     // VACUUM INTO numbers the rows of the copy afresh: the same rows in the same order.
     QCOMPARE(everything(copies.first(), false), everything(work.databasePath(), false));
     QCOMPARE(query(copies.first(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
@@ -261,8 +265,9 @@ void TestSchemaVersion::upgradedFileHasTheFreshLayout_data()
     QTest::addColumn<QString>("shipped"); // the SQL an earlier newdb made a fresh file with
     QTest::newRow("version 1") << QString::fromUtf8(shippedlayouts::version1);
     QTest::newRow("version 2") << shippedlayouts::version2;
-    // The newest as the earlier newdb made it: opened as it is, its trigger known as this program's.
     QTest::newRow("version 3") << shippedlayouts::version3;
+    // The week's menu before the products' price kinds.
+    QTest::newRow("version 4") << shippedlayouts::version4;
 }
 
 // A file an earlier newdb made, once opened (and so upgraded), has the layout of a fresh file made from the

@@ -36,7 +36,8 @@ def main():
         desktop.activate(cost)
         lines = desktop.copy("alt+y").splitlines()
         assert lines[0] == "Cost of Rhubarb crumble", lines
-        assert lines[2].split("\t") == ["600 g rhubarb", "600", "g", "Rhubarb", "3.20", "1.92"], lines
+        assert lines[2].split("\t") == ["600 g rhubarb", "600", "g", "Rhubarb", "3.20", "kg (assumed)",
+                                         "1.92"], lines
         # 1.92 + 0.165 + 0.7, the cinnamon left out
         assert lines[-1] == "Total: 2.785 (1 line left out)", lines
         desktop.keys("Escape")

@@ -3,7 +3,9 @@
 #include "recipes/productchooser.h"
 #include "recipetests.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableWidget>
 
 // The cost window: the lines, their products and costs, a product chosen by hand.
@@ -13,6 +15,7 @@ class TestCostWindow : public QObject
 private slots:
     void costWindowWaitsForTheIndex();
     void costWindowFromTheRecipeWindow();
+    void priceKindSetInTheCostWindowHoldsForEveryRecipe();
 };
 
 // While the index is made, the cost window lists the lines with "…" for product and cost, and
@@ -33,12 +36,12 @@ void TestCostWindow::costWindowWaitsForTheIndex()
     QVERIFY(window.waitingForIndex());
     QCOMPARE(grid->rowCount(), expected.size() - 1);
     QCOMPARE(grid->item(0, 3)->text(), RecipeCostColumn::pendingText);
-    QCOMPARE(grid->item(0, 5)->text(), RecipeCostColumn::pendingText);
+    QCOMPARE(grid->item(0, 6)->text(), RecipeCostColumn::pendingText);
     QVERIFY(!copy->isEnabled());
     QTRY_VERIFY(!window.waitingForIndex());
     QCOMPARE(linesOf(window.cost()), expected);
     QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("Flour"));
-    QCOMPARE(grid->item(0, 5)->text(),
+    QCOMPARE(grid->item(0, 6)->text(),
              Decimal::parse(QStringLiteral("0.36"), QLocale::c())->toRegionalText());
     QVERIFY(copy->isEnabled());
 }
@@ -94,7 +97,7 @@ void TestCostWindow::costWindowFromTheRecipeWindow()
             QTest::keyClick(box, Qt::Key_Return);
         });
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdChoose")), Qt::LeftButton);
-        chosenRow = grid->item(2, 3)->text() + u'|' + grid->item(2, 5)->text();
+        chosenRow = grid->item(2, 3)->text() + u'|' + grid->item(2, 6)->text();
         const platform::TableReport printed = window->printedCost();
         QCOMPARE(printed.content().rowCount, 4);
         QCOMPARE(printed.content().footerLines.first(), QStringLiteral("Total: 1.855 (1 line left out)"));
@@ -104,7 +107,7 @@ void TestCostWindow::costWindowFromTheRecipeWindow()
     QTest::keySequence(&recipes, QKeySequence(Qt::CTRL | Qt::Key_K));
     VORN_TRY_VERIFY(!total.isEmpty());
     QCOMPARE(total, QStringLiteral("Total: 0.855 (2 lines left out)"));
-    QCOMPARE(firstRow, (QStringList{"300 g rice flour", "300", "g", "Flour", "1.2", "0.36"}));
+    QCOMPARE(firstRow, (QStringList{"300 g rice flour", "300", "g", "Flour", "1.2", "kg (assumed)", "0.36"}));
     QCOMPARE(refusedText, QStringLiteral("rhubarb"));
     QCOMPARE(messages.texts, QStringList{QStringLiteral("No product named \"rhubarb\" was bought.")});
     QCOMPARE(offered, (QStringList{"Onion rings", "Onions"}));
@@ -117,6 +120,67 @@ void TestCostWindow::costWindowFromTheRecipeWindow()
     QCOMPARE(costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("2 Shallots"), QLocale::c())
                  .total.toCanonicalText(),
              QStringLiteral("1"));
+}
+
+namespace {
+
+// A line of the cost window: product, how it is priced, cost or why it is left out.
+QStringList shownLines(const frmcost& window)
+{
+    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
+    QStringList lines;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        lines << grid->item(row, 3)->text() + u'|' + grid->item(row, 5)->text() + u'|' +
+                     grid->item(row, 6)->text();
+    return lines;
+}
+
+} // namespace
+
+// Where nobody said how a product is priced, both "200 g onions" and "2 onions" are priced, each
+// marked as assumed; once the user says "per piece" (on either line, by the grid's context menu),
+// the grams are left out with the reason, in this recipe and every other, until the kind is taken
+// back.
+void TestCostWindow::priceKindSetInTheCostWindowHoldsForEveryRecipe()
+{
+    WorkFolder work;
+    addProduct(work, QStringLiteral("Onions"), QStringLiteral("0.4"));
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    const QString soup = QStringLiteral("200 g onions\r\n2 onions\r\n300 g flour");
+    for (const QString& name : {QStringLiteral("Soup"), QStringLiteral("Tart")})
+        work.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
+                 {name, soup});
+    const Database database(work.databasePath());
+    frmcost window(database, 1, QStringLiteral("Soup"), soup);
+    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
+    auto* perPiece = window.findChild<QAction*>(QStringLiteral("actPerPiece"));
+    auto* notSet = window.findChild<QAction*>(QStringLiteral("actKindNotSet"));
+    QVERIFY(grid->actions().contains(perPiece));
+    QVERIFY(
+        window.findChild<QPushButton*>(QStringLiteral("cmdPricedPer"))->menu()->actions().contains(perPiece));
+    const QString grams = Decimal::parse(QStringLiteral("0.08"), QLocale::c())->toRegionalText();
+    const QString pieces = Decimal::parse(QStringLiteral("0.8"), QLocale::c())->toRegionalText();
+    const QString flour = Decimal::parse(QStringLiteral("0.36"), QLocale::c())->toRegionalText();
+    const QStringList assumed = {"Onions|kg (assumed)|" + grams, "Onions|piece (assumed)|" + pieces,
+                                 "Flour|kg (assumed)|" + flour};
+    QCOMPARE(shownLines(window), assumed);
+    grid->selectRow(1);
+    QVERIFY(notSet->isChecked());
+    perPiece->trigger();
+    const QStringList confirmed = {"Onions|piece|bought per piece, needed in g", "Onions|piece|" + pieces,
+                                   "Flour|kg (assumed)|" + flour};
+    QCOMPARE(shownLines(window), confirmed);
+    QVERIFY(perPiece->isChecked());
+    QCOMPARE(window.cost().leftOutCount, 1);
+    QCOMPARE(work.sql(QStringLiteral("SELECT * FROM product_price_kind")), QStringList{"onions|piece"});
+    // The other recipe, and a window opened anew, read it so too.
+    frmcost tart(database, 2, QStringLiteral("Tart"), soup);
+    QCOMPARE(shownLines(tart), confirmed);
+    // Taken back from the first line: each line's unit says again.
+    grid->selectRow(0);
+    notSet->trigger();
+    QCOMPARE(shownLines(window), assumed);
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
 }
 
 QObject* newCostWindowTest()
