@@ -266,6 +266,22 @@ bool pagePrinted(qint64 page, qint64 pageCount)
     return keepPrinting();
 }
 
+void paintRequestedPages(QPagedPaintDevice& device, qint64 pageCount,
+                         const std::function<void(qint64 index)>& paintPage)
+{
+    bool firstPrinted = true;
+    for (qint64 index = 0; index < pageCount; ++index) {
+        if (!isPageRequested(device, index + 1))
+            continue;
+        if (!firstPrinted && !device.newPage())
+            break;
+        firstPrinted = false;
+        paintPage(index);
+        if (!pagePrinted(index + 1, pageCount))
+            break;
+    }
+}
+
 void printReport(const PrintableReport& report, const QString& documentName, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);

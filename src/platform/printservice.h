@@ -61,4 +61,10 @@ bool preparing(qint64 done, qint64 total);
 // For the reports: called after each page (1-based) is painted, like preparing().
 bool pagePrinted(qint64 page, qint64 pageCount);
 
+// For the reports: paints the pages of pageCount that the user asked for (isPageRequested), each
+// on a new page of the device but the first, through paintPage (given the 0-based index), and
+// stops where the device cannot start a page or the print is to stop (pagePrinted).
+void paintRequestedPages(QPagedPaintDevice& device, qint64 pageCount,
+                         const std::function<void(qint64 index)>& paintPage);
+
 } // namespace platform

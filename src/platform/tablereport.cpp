@@ -482,17 +482,9 @@ void TableReport::paint(QPagedPaintDevice& device) const
         return;
     TablePainter pages(m_content, style, rows, painter);
     const TablePageGeometry geometry = style.geometry();
-    bool firstPrinted = true;
-    for (qint64 index = 0; index < pagination.pageCount; ++index) {
-        if (!isPageRequested(device, index + 1))
-            continue;
-        if (!firstPrinted && !device.newPage())
-            break;
-        firstPrinted = false;
+    paintRequestedPages(device, pagination.pageCount, [&](qint64 index) {
         pages.paintPage(pagination.page(index), geometry, index, pagination.pageCount);
-        if (!pagePrinted(index + 1, pagination.pageCount))
-            break;
-    }
+    });
     painter.end();
 }
 

@@ -176,17 +176,7 @@ void TextReport::paint(QPagedPaintDevice& device) const
     QPainter painter;
     if (!painter.begin(&device))
         return;
-    bool firstPrinted = true;
-    for (qint64 index = 0; index < pages.count(); ++index) {
-        if (!isPageRequested(device, index + 1))
-            continue;
-        if (!firstPrinted && !device.newPage())
-            break;
-        firstPrinted = false;
-        pages.paint(painter, index);
-        if (!pagePrinted(index + 1, pages.count()))
-            break;
-    }
+    paintRequestedPages(device, pages.count(), [&](qint64 index) { pages.paint(painter, index); });
     painter.end();
 }
 

@@ -62,6 +62,21 @@ inline QStringList products(const WorkFolder& work)
                        "\"Total Price of product\" FROM product ORDER BY rowid"));
 }
 
+// A table of a window's controls and where they are: the objectName, the text and the place in
+// twips (left, top, width, height), one row a control.
+inline void addControlPlaceColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips");
+}
+
+inline void controlPlace(const char* name, const char* text, int left, int top, int width, int height)
+{
+    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
+                        << QRect(left, top, width, height);
+}
+
 inline QLineEdit* box(const QWidget* window, int index)
 {
     return control<QLineEdit>(window, QStringLiteral("txtFields(%1)").arg(index));

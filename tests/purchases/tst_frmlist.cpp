@@ -83,26 +83,20 @@ private Q_SLOTS:
 
 void TestProductList::controlsAreWhereTheyBelong_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("twips");
-    auto row = [](const char* name, const char* text, int left, int top, int width, int height) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
-                            << QRect(left, top, width, height);
-    };
+    addControlPlaceColumns();
     // Below the filter line, the window as it always was; the docked bars and the grid as wide as
     // the window, which is wide enough for all the columns (at least 7200).
-    row("filterLine", "", 0, 0, 7200, 780);
-    row("grdDataGrid", "", 0, 780, 7200, 3975);
-    row("picButtons", "", 0, 780 + 3990, 7200, 1125);
-    row("Frame1", "", 120, 0, 3975, 975);
-    row("Label2", "Number of products :", 240, 240, 1575, 255);
-    row("Text2", "0", 2160, 240, 1575, 285);
-    row("Label1", "Total of all products :", 240, 600, 1575, 255);
-    row("Text1", "0", 2160, 600, 1575, 285);
-    row("Command1", "&Print", 5160, 240, 1335, 300);
-    row("cmdClose", "&Close", 5160, 600, 1335, 300);
-    row("datPrimaryRS", "", 0, 780 + 2640, 6000, 345);
+    controlPlace("filterLine", "", 0, 0, 7200, 780);
+    controlPlace("grdDataGrid", "", 0, 780, 7200, 3975);
+    controlPlace("picButtons", "", 0, 780 + 3990, 7200, 1125);
+    controlPlace("Frame1", "", 120, 0, 3975, 975);
+    controlPlace("Label2", "Number of products :", 240, 240, 1575, 255);
+    controlPlace("Text2", "0", 2160, 240, 1575, 285);
+    controlPlace("Label1", "Total of all products :", 240, 600, 1575, 255);
+    controlPlace("Text1", "0", 2160, 600, 1575, 285);
+    controlPlace("Command1", "&Print", 5160, 240, 1335, 300);
+    controlPlace("cmdClose", "&Close", 5160, 600, 1335, 300);
+    controlPlace("datPrimaryRS", "", 0, 780 + 2640, 6000, 345);
 }
 
 // As loaded, before the window is first shown and sized.

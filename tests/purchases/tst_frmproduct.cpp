@@ -70,48 +70,42 @@ private Q_SLOTS:
 
 void TestPurchaseWindow::controlsAreWhereTheyBelong_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("twips");
-    auto row = [](const char* name, const char* text, int left, int top, int width, int height) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(text)
-                            << QRect(left, top, width, height);
-    };
-    row("Picture1", "", 0, 0, 7575, 375);
-    row("Label1", "Purchase", 2640, 0, 1095, 375);
-    row("lblLabels(8)", "Store name    :", 120, 600, 1335, 255);
-    row("txtFields(8)", "", 1680, 600, 3375, 285);
-    row("lblLabels(9)", "Date                     :", 120, 960, 1575, 255);
-    row("txtFields(9)", "", 1680, 960, 1335, 285);
-    row("lblLabels(10)", "Time                     :", 120, 1320, 1455, 255);
-    row("g1", "", 1680, 1320, 1335, 285);
-    row("Data1", "", 5280, 720, 1140, 345);
-    row("Label2", "Product informations", 120, 1680, 1575, 255);
-    row("lblLabels(0)", "Product Name      :", 120, 2040, 1815, 255);
-    row("txtFields(0)", "", 1680, 2040, 2175, 285);
-    row("lblLabels(1)", "Product Number:", 4080, 2040, 1335, 255);
-    row("txtFields(1)", "", 5400, 2040, 1095, 285);
-    row("lblLabels(3)", "Product category  :", 120, 2400, 1815, 255);
-    row("txtFields(3)", "", 1680, 2400, 2175, 285);
-    row("lblLabels(2)", "Purchase date:", 4080, 2400, 1815, 255);
-    row("txtFields(2)", "", 5400, 2400, 1335, 285);
-    row("lblLabels(4)", "Payment               :", 120, 2760, 1815, 255);
-    row("txtFields(4)", "", 1680, 2760, 3375, 285);
-    row("lblLabels(5)", "Price -kg or by unit-:", 120, 3360, 1815, 255);
-    row("txtFields(5)", "", 1680, 3360, 1935, 285);
-    row("lblLabels(6)", "Quantity -kg or by unit-:", 3720, 3360, 1815, 615);
-    row("txtFields(6)", "", 5400, 3360, 1215, 285);
-    row("lblLabels(7)", "TOTAL PRICE OF THE PRODUCT :", 120, 4080, 3135, 255);
-    row("txtFields(7)", "", 3360, 4080, 1335, 285);
-    row("Command2rgfdg", "&Total price of all products", 4950, 4050, 1755, 540);
-    row("datPrimaryRS", "", 0, 5070, 6855, 420);
-    row("picButtons", "", 0, 4680, 6885, 420);
-    row("cmdAdd", "&Add", 121, 0, 975, 300);
-    row("cmdDelete", "&Delete", 1200, 0, 975, 300);
-    row("cmdRefresh", "&Refresh", 2400, 0, 975, 300);
-    row("Command1", "&List", 3480, 0, 1095, 300);
-    row("cmdUpdate", "&Update", 4680, 0, 975, 300);
-    row("cmdClose", "&Close", 5760, 0, 975, 300);
+    addControlPlaceColumns();
+    controlPlace("Picture1", "", 0, 0, 7575, 375);
+    controlPlace("Label1", "Purchase", 2640, 0, 1095, 375);
+    controlPlace("lblLabels(8)", "Store name    :", 120, 600, 1335, 255);
+    controlPlace("txtFields(8)", "", 1680, 600, 3375, 285);
+    controlPlace("lblLabels(9)", "Date                     :", 120, 960, 1575, 255);
+    controlPlace("txtFields(9)", "", 1680, 960, 1335, 285);
+    controlPlace("lblLabels(10)", "Time                     :", 120, 1320, 1455, 255);
+    controlPlace("g1", "", 1680, 1320, 1335, 285);
+    controlPlace("Data1", "", 5280, 720, 1140, 345);
+    controlPlace("Label2", "Product informations", 120, 1680, 1575, 255);
+    controlPlace("lblLabels(0)", "Product Name      :", 120, 2040, 1815, 255);
+    controlPlace("txtFields(0)", "", 1680, 2040, 2175, 285);
+    controlPlace("lblLabels(1)", "Product Number:", 4080, 2040, 1335, 255);
+    controlPlace("txtFields(1)", "", 5400, 2040, 1095, 285);
+    controlPlace("lblLabels(3)", "Product category  :", 120, 2400, 1815, 255);
+    controlPlace("txtFields(3)", "", 1680, 2400, 2175, 285);
+    controlPlace("lblLabels(2)", "Purchase date:", 4080, 2400, 1815, 255);
+    controlPlace("txtFields(2)", "", 5400, 2400, 1335, 285);
+    controlPlace("lblLabels(4)", "Payment               :", 120, 2760, 1815, 255);
+    controlPlace("txtFields(4)", "", 1680, 2760, 3375, 285);
+    controlPlace("lblLabels(5)", "Price -kg or by unit-:", 120, 3360, 1815, 255);
+    controlPlace("txtFields(5)", "", 1680, 3360, 1935, 285);
+    controlPlace("lblLabels(6)", "Quantity -kg or by unit-:", 3720, 3360, 1815, 615);
+    controlPlace("txtFields(6)", "", 5400, 3360, 1215, 285);
+    controlPlace("lblLabels(7)", "TOTAL PRICE OF THE PRODUCT :", 120, 4080, 3135, 255);
+    controlPlace("txtFields(7)", "", 3360, 4080, 1335, 285);
+    controlPlace("Command2rgfdg", "&Total price of all products", 4950, 4050, 1755, 540);
+    controlPlace("datPrimaryRS", "", 0, 5070, 6855, 420);
+    controlPlace("picButtons", "", 0, 4680, 6885, 420);
+    controlPlace("cmdAdd", "&Add", 121, 0, 975, 300);
+    controlPlace("cmdDelete", "&Delete", 1200, 0, 975, 300);
+    controlPlace("cmdRefresh", "&Refresh", 2400, 0, 975, 300);
+    controlPlace("Command1", "&List", 3480, 0, 1095, 300);
+    controlPlace("cmdUpdate", "&Update", 4680, 0, 975, 300);
+    controlPlace("cmdClose", "&Close", 5760, 0, 975, 300);
 }
 
 void TestPurchaseWindow::controlsAreWhereTheyBelong()
