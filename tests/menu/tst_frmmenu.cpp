@@ -1,4 +1,5 @@
 #include "costing/weekmenu.h"
+#include "costingcases.h"
 #include "data/database.h"
 #include "fixture.h"
 #include "menu/frmmenu.h"
@@ -25,6 +26,7 @@ private slots:
     void buildsTheMenuFromTheKeyboard();
     void followsEveryChange();
     void printsByCategoryWithBoxes();
+    void waitsForTheNameIndex();
 };
 
 namespace {
@@ -180,6 +182,31 @@ void TestMenuWindow::printsByCategoryWithBoxes()
         QVERIFY2(pages[0].contains(QString::fromUtf8(text)), text);
     QVERIFY(pages[0].indexOf(QStringLiteral("DAIRY")) < pages[0].indexOf(QStringLiteral("DRY GOODS")));
     QVERIFY(messages.texts.isEmpty());
+}
+
+// While the products' name index is made, the list reads "…" and nothing can be sent, printed or
+// copied; the menu can be changed meanwhile. Then the list is there.
+void TestMenuWindow::waitsForTheNameIndex()
+{
+    const AtOnceBelow limit(0);
+    WorkFolder work;
+    fillBook(work);
+    costing::addToMenu(Database(), 1, QStringLiteral("Cake"), Decimal::fromInt(1));
+    MessageLog messages;
+    frmmenu window;
+    auto* list = child<QTableWidget>(window, "grdList");
+    QVERIFY(window.waitingForIndex());
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("\u2026"));
+    QVERIFY(child<QLabel>(window, "lblTotal")->text().startsWith(QStringLiteral("Total: \u2026")));
+    QVERIFY(!child<QPushButton>(window, "cmdPurchase")->isEnabled());
+    QVERIFY(!child<QPushButton>(window, "cmdPrint")->isEnabled());
+    QCOMPARE(child<QTableWidget>(window, "grdMenu")->rowCount(), 1);
+    VORN_TRY_VERIFY(!window.waitingForIndex());
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Butter"));
+    QCOMPARE(child<QLabel>(window, "lblTotal")->text(), QStringLiteral("Total: 3.90"));
+    QVERIFY(child<QPushButton>(window, "cmdPurchase")->isEnabled());
 }
 
 #include "tst_frmmenu.moc"
