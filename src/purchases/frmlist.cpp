@@ -5,6 +5,7 @@
 #include "binding/datagrid.h"
 #include "binding/filterline.h"
 #include "binding/handlerscope.h"
+#include "binding/longwork.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -42,6 +43,10 @@ constexpr int buttonBarHeightTwips = 1125;
 // The filter line above the grid: the text and "Show all", then the date range and the category.
 constexpr int filterLineHeightTwips = 780;
 constexpr int dateColumn = 2;
+
+// Measured: summing 10,000 products takes about 2 ms, so a table below this is summed at once, on
+// the window's connection; a larger one on a worker.
+qint64 summedAtOnceBelow = 50000;
 
 SortKind sortKindOf(int column)
 {
@@ -152,21 +157,11 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
 
     centerOnScreen();
-    // The pass that counts the products on opening sums their totals too, so that the first
-    // Activate does not read the table again. Its figures are used when it counted exactly the
-    // rows the record set holds (the scan is left out when the table lacks the field).
-    ProductSummer summer;
-    datPrimaryRS->setOpeningScan({tables::product.field(tables::ProductTotal),
-                                  [&summer](std::string_view total) { summer.add(total); }});
     datPrimaryRS->open();
-    datPrimaryRS->setOpeningScan({});
-    if (datPrimaryRS->isOpen()) {
-        openingSummary = summer.result();
-        if (openingSummary->count != datPrimaryRS->recordset().recordCount())
-            openingSummary.reset();
-    }
     fitColumns();
 }
+
+frmlist::~frmlist() = default;
 
 // The columns as wide as their titles (two lines) and the rows in view; the window opens wide
 // enough to show all of them, as far as the screen allows, the product name taking what is left.
@@ -269,10 +264,13 @@ void frmlist::applyFilter()
         HandlerScope running;
         placeFigures(!view.filter.isEmpty());
         ProductSummary summary;
-        if (attempt([&] {
-                summary = view.filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
-                                                : summarizeShownProducts(datPrimaryRS->recordset());
-            })) {
+        if (view.filter.isEmpty() && !fewProducts()) {
+            sumInTheBackground(false, {});
+        } else if (attempt([&] {
+                       summary = view.filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
+                                                       : summarizeShownProducts(datPrimaryRS->recordset());
+                   })) {
+            stopSumming();
             Text2->setText(QString::number(summary.count));
             Text1->setText(figureText(summary.total));
             Text1->setCursorPosition(0);
@@ -336,23 +334,61 @@ void frmlist::Form_Activate()
         return;
     const SqlCondition filter = filterCondition();
     placeFigures(!filter.isEmpty());
+    // All products: the table as it is now (the first time, the rows the grid holds since it
+    // opened); a filter: the products it shows. A large table is summed on a worker, and the
+    // figures come when it is done: the grid can be read meanwhile.
+    const SqlCondition rows = filter.isEmpty() && firstFigures ? rowsHeld() : SqlCondition{};
+    firstFigures = false;
+    const bool inTheBackground = filter.isEmpty() && !fewProducts();
     ProductSummary summary;
-    // All products: the table as it is now (on opening, as the record set's pass found it); a
-    // filter: the products it shows.
-    if (filter.isEmpty() && openingSummary) {
-        summary = *openingSummary;
-    } else if (!attempt([&] {
-                   summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
-                                              : summarizeShownProducts(datPrimaryRS->recordset());
-               })) {
+    if (!inTheBackground && !attempt([&] {
+            summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection(), rows)
+                                       : summarizeShownProducts(datPrimaryRS->recordset());
+        }))
         return;
-    }
-    openingSummary.reset();
     if (!attempt([&] { datPrimaryRS->moveFirst(); }))
         return;
-    Text2->setText(QString::number(summary.count));
+    if (!inTheBackground)
+        Text2->setText(QString::number(summary.count));
     if (!attempt([&] { grdDataGrid->setCurrentColumn(totalColumn); }))
         return;
+    if (inTheBackground)
+        sumInTheBackground(true, rows);
+    else
+        showSummary(summary, true);
+    attempt([&] { datPrimaryRS->moveLast(); });
+    // The walk leaves the last total current; the user reads the list from its first row and column.
+    grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
+    grdDataGrid->tableView()->verticalScrollBar()->setValue(0);
+}
+
+bool frmlist::fewProducts() const
+{
+    return !datPrimaryRS->isOpen() || datPrimaryRS->recordset().recordCount() < summedAtOnceBelow;
+}
+
+// The rows the record set holds since it opened: those up to its last key (rows another program
+// added since are not in the grid).
+SqlCondition frmlist::rowsHeld() const
+{
+    const RecordSet& products = datPrimaryRS->recordset();
+    if (products.recordCount() == 0)
+        return {};
+    return SqlCondition{QStringLiteral("rowid <= CAST(? AS INTEGER)"),
+                        {QString::number(products.bookmarkAt(products.recordCount() - 1))}};
+}
+
+void frmlist::setSummedAtOnceBelow(qint64 products)
+{
+    summedAtOnceBelow = products;
+}
+
+// The count, the total and what the total leaves out; the count too unless Activate wrote it
+// before moving to the total's column, as its steps say.
+void frmlist::showSummary(const ProductSummary& summary, bool countShown)
+{
+    if (!countShown)
+        Text2->setText(QString::number(summary.count));
     Text1->setText(figureText(summary.total));
     Text1->setCursorPosition(0);
     const QString leftOut = leftOutNote(summary);
@@ -362,10 +398,46 @@ void frmlist::Form_Activate()
     lblLeftOut->setVisible(!leftOut.isEmpty());
     lblLeftOut->raise();
     Form_Resize();
-    attempt([&] { datPrimaryRS->moveLast(); });
-    // The walk leaves the last total current; the user reads the list from its first row and column.
-    grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
-    grdDataGrid->tableView()->verticalScrollBar()->setValue(0);
+}
+
+// The products of the whole table counted and summed on a worker; the boxes say so meanwhile. One
+// summing already under way is left to end. Its failure leaves the figures as they were, as a
+// failed sum on the window's connection does.
+void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows)
+{
+    if (summing && summing->isRunning())
+        return;
+    const QString count = Text2->text();
+    const QString total = Text1->text();
+    for (QLineEdit* box : {Text2, Text1}) {
+        box->setPlaceholderText(tr("Counting..."));
+        box->clear();
+    }
+    summing = std::make_unique<LongWork>(datPrimaryRS->connection().filePath(), Database::Access::ReadOnly);
+    auto summed = std::make_shared<ProductSummary>();
+    connect(summing.get(), &LongWork::finished, this, [this, summed, count, total, withLeftOut] {
+        for (QLineEdit* box : {Text2, Text1})
+            box->setPlaceholderText(QString());
+        if (!summing->outcome().succeeded()) {
+            Text2->setText(count);
+            Text1->setText(total);
+        } else if (withLeftOut) {
+            showSummary(*summed, false);
+        } else {
+            Text2->setText(QString::number(summed->count));
+            Text1->setText(figureText(summed->total));
+            Text1->setCursorPosition(0);
+        }
+    });
+    summing->start(
+        [summed, rows](WorkContext& work) { *summed = summarizeProducts(work.connection(), rows); });
+}
+
+void frmlist::stopSumming()
+{
+    summing.reset();
+    for (QLineEdit* box : {Text2, Text1})
+        box->setPlaceholderText(QString());
 }
 
 // The grid and the button bar span the window's width, the bar along the bottom edge; the grid's

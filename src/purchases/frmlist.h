@@ -4,9 +4,11 @@
 #include "platform/tablereport.h"
 #include "purchases/producttotals.h"
 
+#include <memory>
 #include <optional>
 
 class FilterLine;
+class LongWork;
 class QComboBox;
 class QGroupBox;
 struct SqlCondition;
@@ -21,6 +23,7 @@ class frmlist : public BoundWindow
     Q_OBJECT
 public:
     explicit frmlist(QWidget* parent = nullptr);
+    ~frmlist() override;
 
     // What Print prints: the products of the list with the count and total shown.
     platform::TableContent printedList() const;
@@ -43,6 +46,10 @@ public:
     // The condition of the filter line; empty when it shows every product.
     SqlCondition filterCondition() const;
 
+    // Fewer products than this and the count and total are summed at once, on the window's
+    // connection; more, on a worker (the tests set it).
+    static void setSummedAtOnceBelow(qint64 products);
+
 protected:
     void Form_Activate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +65,12 @@ private:
     void fillCategories();
     void placeFigures(bool filtered);
 
-    // The count and total summed by the pass that opened the record set, for the first Activate.
-    std::optional<ProductSummary> openingSummary;
+    bool fewProducts() const;
+    void showSummary(const ProductSummary& summary, bool countShown);
+    void sumInTheBackground(bool withLeftOut, const SqlCondition& rows);
+    SqlCondition rowsHeld() const;
+    void stopSumming();
+
+    std::unique_ptr<LongWork> summing; // the count and total of a large table, on a worker
+    bool firstFigures = true;
 };

@@ -64,7 +64,9 @@ private Q_SLOTS:
     void anEmptyTableShowsZeros();
     void countsBeyondSixteenBits();
     void figuresComeFromTheWindowsOwnFile();
+    void firstFiguresAreThoseOfTheRowsShown_data();
     void firstFiguresAreThoseOfTheRowsShown();
+    void closingWhileSummingStopsTheWorker();
     void theWalkEndsOnTheLastTotal();
     void everyColumnShowsItsTitleAndRowsWhole_data();
     void everyColumnShowsItsTitleAndRowsWhole();
@@ -235,8 +237,23 @@ void TestProductList::figuresComeFromTheWindowsOwnFile()
 // Opening reads the table once: the first count and total are those of the rows the grid holds,
 // even when another program adds a product before the window first becomes active. The next
 // activation reads the table as it is then.
+void TestProductList::firstFiguresAreThoseOfTheRowsShown_data()
+{
+    QTest::addColumn<bool>("onAWorker");
+    QTest::newRow("summed at once") << false;
+    QTest::newRow("summed on a worker, as a large table") << true;
+}
+
+// The summing of a large table goes on a worker (the boxes say "Counting..." meanwhile); it
+// comes to the same figures.
 void TestProductList::firstFiguresAreThoseOfTheRowsShown()
 {
+    QFETCH(bool, onAWorker);
+    const struct Threshold
+    {
+        explicit Threshold(bool low) { frmlist::setSummedAtOnceBelow(low ? 0 : 50000); }
+        ~Threshold() { frmlist::setSummedAtOnceBelow(50000); }
+    } threshold(onAWorker);
     WorkFolder work;
     addTotals(work, {QStringLiteral(" 2"), QStringLiteral("x"), QStringLiteral(" 4")});
     frmlist window;
@@ -255,6 +272,25 @@ void TestProductList::firstFiguresAreThoseOfTheRowsShown()
     VORN_TRY_VERIFY(window.Text2->text() == QStringLiteral("4"));
     QCOMPARE(window.Text1->text(), QStringLiteral("106"));
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+}
+
+// The window closed while its worker sums: the worker is stopped and waited for, nothing is left
+// open on the file.
+void TestProductList::closingWhileSummingStopsTheWorker()
+{
+    WorkFolder work;
+    addTotals(work, {QStringLiteral(" 2"), QStringLiteral(" 4")});
+    frmlist::setSummedAtOnceBelow(0);
+    {
+        frmlist window;
+        window.show();
+        VORN_TRY_VERIFY(window.Text2->placeholderText() == QStringLiteral("Counting...") ||
+                        window.Text2->text() == QStringLiteral("2"));
+        window.close();
+    }
+    frmlist::setSummedAtOnceBelow(50000);
+    work.sql(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{"2"});
 }
 
 void TestProductList::theWalkEndsOnTheLastTotal()
