@@ -218,18 +218,12 @@ void SheetTest::aShortSheetPrintsAsItDidUnwrapped()
                                SELECT printf('%02d.12.2026', i % 28 + 1), printf('Entry %d for the week', i),
                                       substr('xy', 1, i % 3), i * 3.5, i % 4, i * 1234.75 FROM n)"));
     frmbalance window;
-    platform::TableContent sheet = window.balanceSheetContent();
+    const platform::TableContent sheet = window.balanceSheetContent();
     QVERIFY(!sheet.wrappedColumns.isEmpty());
-    const QString wrappedPdf = QDir(work.path()).filePath(QStringLiteral("wrapped.pdf"));
-    const QString unwrappedPdf = QDir(work.path()).filePath(QStringLiteral("unwrapped.pdf"));
-    platform::setPrintToPdfForTests(wrappedPdf);
-    platform::printReport(platform::TableReport(sheet), QStringLiteral("Personal Balance"), nullptr);
-    sheet.wrappedColumns.clear();
-    platform::setPrintToPdfForTests(unwrappedPdf);
-    platform::printReport(platform::TableReport(sheet), QStringLiteral("Personal Balance"), nullptr);
-    const QStringList wrapped = pdfPages(wrappedPdf);
+    const auto [wrapped, unwrapped] =
+        printedWrappedAndUnwrapped(sheet, QStringLiteral("Personal Balance"), work.path());
     QVERIFY(wrapped.size() >= 3);
-    QCOMPARE(wrapped, pdfPages(unwrappedPdf));
+    QCOMPARE(wrapped, unwrapped);
 }
 
 QObject* newSheetTest()

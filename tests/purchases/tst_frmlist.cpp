@@ -608,19 +608,12 @@ void TestProductList::aShortListPrintsAsItDidUnwrapped()
                   i % 3 ? "vegetables" : "", QStringLiteral("%1.25").arg(i), "1.5",
                   QStringLiteral(" %1.875").arg(i * 3 / 2)});
     ProductList list;
-    const QString wrappedPdf = work.path() + QStringLiteral("/wrapped.pdf");
-    const QString unwrappedPdf = work.path() + QStringLiteral("/unwrapped.pdf");
-    platform::TableContent document = list.window.printedList();
+    const platform::TableContent document = list.window.printedList();
     QVERIFY(!document.wrappedColumns.isEmpty());
-    platform::setPrintToPdfForTests(wrappedPdf);
-    platform::printReport(platform::TableReport(document), QStringLiteral("Product list"), nullptr);
-    document.wrappedColumns.clear();
-    platform::setPrintToPdfForTests(unwrappedPdf);
-    platform::printReport(platform::TableReport(document), QStringLiteral("Product list"), nullptr);
-    platform::setPrintToPdfForTests(QString());
-    const QStringList wrapped = pdfPages(wrappedPdf);
+    const auto [wrapped, unwrapped] =
+        printedWrappedAndUnwrapped(document, QStringLiteral("Product list"), work.path());
     QVERIFY(wrapped.size() >= 3);
-    QCOMPARE(wrapped, pdfPages(unwrappedPdf));
+    QCOMPARE(wrapped, unwrapped);
 }
 
 QObject* newProductListTest()

@@ -1,5 +1,9 @@
 #include "printedtext.h"
 
+#include "fixture.h"
+#include "platform/printservice.h"
+
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -56,4 +60,18 @@ QString longCellPrintFaults(const QStringList& pages, int leastPages, const QStr
             return QStringLiteral("page %1 does not say \"%2\"").arg(page + 1).arg(footer);
     }
     return {};
+}
+
+std::pair<QStringList, QStringList> printedWrappedAndUnwrapped(platform::TableContent document,
+                                                               const QString& title, const QString& folder)
+{
+    const QString wrappedPdf = QDir(folder).filePath(QStringLiteral("wrapped.pdf"));
+    const QString unwrappedPdf = QDir(folder).filePath(QStringLiteral("unwrapped.pdf"));
+    platform::setPrintToPdfForTests(wrappedPdf);
+    platform::printReport(platform::TableReport(document), title, nullptr);
+    document.wrappedColumns.clear();
+    platform::setPrintToPdfForTests(unwrappedPdf);
+    platform::printReport(platform::TableReport(document), title, nullptr);
+    platform::setPrintToPdfForTests(QString());
+    return {pdfPages(wrappedPdf), pdfPages(unwrappedPdf)};
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/tablereport.h"
+
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // A long text whose every word can be found again on paper: "word0001", "word0002", ... joined by
 // the separator (a blank, a line break; none makes one word that has to be broken).
@@ -20,3 +23,9 @@ QString misplacedWords(const QString& printed, const QString& word, int count, c
 // "Page N of M". Empty when it printed whole.
 QString longCellPrintFaults(const QStringList& pages, int leastPages, const QString& word, int count,
                             const QString& separator, const QString& before, const QString& after);
+
+// The pages (pdftotext's) of a table document printed as it is, then again with no column
+// wrapping, the PDF files written into folder: for the check that cells that fit their column
+// print on one line where they printed before.
+std::pair<QStringList, QStringList> printedWrappedAndUnwrapped(platform::TableContent document,
+                                                               const QString& title, const QString& folder);
