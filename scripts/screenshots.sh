@@ -27,6 +27,8 @@ INSERT INTO recipes VALUES ('Apple pie', '2026-12-19', '45 min',
                            ('Baked apples', '2026-12-21', '30 min',
                             '4 apples' || char(13, 10) || '40 g butter' || char(13, 10) || 'Cinnamon',
                             'Core, fill, bake.');
+-- Butter said to be priced per kilogram; flour left to its line's unit (assumed).
+INSERT INTO product_price_kind VALUES ('butter', 'kg');
 INSERT INTO balance VALUES ('2026-12-01', 'Salary', '', '2500', '', '2500'),
                            ('2026-12-03', 'Rent', '', '', '900', '1600'),
                            ('2026-12-19', 'Market Hall', '', '', '14.35', '1585.65');
@@ -107,6 +109,13 @@ recipe_list() {
     sleep 0.5
 }
 from_window RECIPES alt+l "List of all recipes" recipe_list alt+r e
+# The cost window of the first recipe: one price kind confirmed, one assumed.
+cost_window() {
+    shot cost
+    xdotool key Escape
+    sleep 0.5
+}
+from_window RECIPES ctrl+k "Cost of the recipe" cost_window alt+r e
 open_window balance "Personal Balance" alt+b o
 # The product list: its find bar, then filtered by a category and sorted by name.
 product_list() {
