@@ -48,6 +48,8 @@ struct BenchCase
     // What the case needs beyond the filled table, done by the driver on the case's copy before it
     // is timed (with Files::FreshCopies).
     std::function<void(const QString& databasePath)> prepare = nullptr;
+    // The reference's copy is prepared too: both sides work on the same rows.
+    bool prepareReference = false;
 };
 
 QList<BenchCase> benchCases();

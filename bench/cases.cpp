@@ -14,12 +14,13 @@ QList<BenchCase> printCases();
 QList<BenchCase> exchangeCases();
 QList<BenchCase> longTextCases();
 QList<BenchCase> refusalCases();
+QList<BenchCase> reportCases();
 
 QList<BenchCase> benchCases()
 {
     QList<BenchCase> cases = dataCases();
     cases << purchaseCases() << windowCases() << longWorkCases() << costingCases() << menuCases()
-          << viewCases() << exchangeCases() << refusalCases() << printCases();
+          << viewCases() << exchangeCases() << refusalCases() << printCases() << reportCases();
     cases << longTextCases();
     return cases;
 }

@@ -308,6 +308,8 @@ int main(int argc, char** argv)
                 }
                 if (benchCase.prepare)
                     benchCase.prepare(ours);
+                if (benchCase.prepare && benchCase.prepareReference)
+                    benchCase.prepare(theirs);
             }
             // Warm the page cache alike for both sides.
             timeProcess({QStringLiteral("sqlite3"), theirs,

@@ -166,4 +166,47 @@ if wait_window --name "^Import\$"; then
 else
     missing=1
 fi
+# The four reports, over purchases of three months and a balance sheet of two (added now, so that
+# the windows above show the rows they always showed).
+sqlite3 "$work/INVENTORY.MDB" <<'SQL'
+INSERT INTO product VALUES ('Flour', 'F-100', '2026-10-03', 'cash', 'baking', '1.20', '2', ' 2.4'),
+                           ('Butter', 'B-7', '2026-10-03', 'card', 'dairy', '2.95', '2', ' 5.9'),
+                           ('Apples', 'A-3', '2026-10-10', 'card', 'fruit', '2.10', '4', ' 8.4'),
+                           ('Carrots', 'C-1', '2026-10-10', 'cash', 'vegetables', '0.90', '3', ' 2.7'),
+                           ('Coffee', 'K-2', '2026-10-17', 'card', 'drinks', '7.50', '1', ' 7.5'),
+                           ('Salmon', 'S-5', '2026-10-24', 'card', 'fish', '21.00', '0.4', ' 8.4'),
+                           ('Butter', 'B-7', '07.11.2026', 'card', 'dairy', '3.05', '1', ' 3.05'),
+                           ('Coffee', 'K-2', '2026-11-07', 'card', 'drinks', '7.90', '1', ' 7.9'),
+                           ('Carrots', 'C-1', '2026-11-14', 'cash', 'vegetables', '0.95', '2', ' 1.9'),
+                           ('Salmon', 'S-5', '2026-11-21', 'card', 'fish', '22.50', '0.5', ' 11.25'),
+                           ('Pepper', 'P-1', '2026-11-21', 'cash', 'spices', '3.40', '1', ' 3.4'),
+                           ('Tea', 'T-9', '', 'cash', 'drinks', '4.20', '1', ' 4.2');
+INSERT INTO balance SELECT * FROM (VALUES ('2026-11-01', 'Salary', '', '2500', '', ''),
+                                          ('2026-11-03', 'Rent', '', '', '900', ''),
+                                          ('2026-11-21', 'Market Hall', '', '', '31.95', ''));
+DELETE FROM balance WHERE rowid <= 3 AND "Date" LIKE '2026-12-%';
+INSERT INTO balance VALUES ('2026-12-01', 'Salary', '', '2500', '', ''),
+                           ('2026-12-03', 'Rent', '', '', '900', ''),
+                           ('2026-12-19', 'Market Hall', '', '', '14.35', '');
+UPDATE balance SET "Balance" = (SELECT decimal_sum(decimal_sub(coalesce(nullif(b."Debit", ''), '0'),
+    coalesce(nullif(b."Credit", ''), '0'))) FROM balance b WHERE b.rowid <= balance.rowid);
+SQL
+report() { # name menu-key [product]
+    local name="$1" key="$2" product="${3:-}"
+    xdotool key alt+o "$key"
+    wait_window --name "^Reports\$" || { missing=1; return 0; }
+    sleep 1
+    if [[ -n "$product" ]]; then
+        xdotool type --delay 60 "$product"
+        xdotool key Return
+        sleep 1
+    fi
+    shot "$name"
+    xdotool key alt+c
+    sleep 0.5
+}
+report report-spending-by-month m
+report report-spending-by-category c
+report report-price-history p Butter
+report report-balance-over-time b
 exit "$missing"
