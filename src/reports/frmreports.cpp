@@ -507,7 +507,11 @@ void frmreports::computePriceHistory()
         page(PriceHistory).note->setText(QStringLiteral("No product named \"%1\" was bought.").arg(typed));
         return;
     }
-    const QString unit = history.unit.isEmpty() ? QString() : QStringLiteral(" per ") + history.unit;
+    const QString unit =
+        history.unit.isEmpty()
+            ? QString()
+            : QStringLiteral(", per ") +
+                  (history.unit == QLatin1String("pieces") ? QStringLiteral("piece") : history.unit);
     QStringList notes;
     notes.append(QStringLiteral("%1: lowest %2, highest %3, latest %4%5%6.")
                      .arg(history.product, regional(history.lowest), regional(history.highest),

@@ -22,6 +22,10 @@ PriceHistory priceHistory(const Database& database, const QString& product)
     if (!named)
         return history;
     history.product = named->name;
+    // The unit as the shopping list writes it: "kg", "l", "pieces".
+    if (const std::optional<costing::PriceKind> kind = costing::priceKindOf(database, named->name))
+        history.unit =
+            *kind == costing::PriceKind::PerPiece ? QStringLiteral("pieces") : costing::priceKindText(*kind);
     Statement rows(
         database.handle(),
         QStringLiteral(R"(SELECT vorn_date_key("Purchase date") AS "day", "Price -kg or by unit-", )"

@@ -220,10 +220,13 @@ QChart* spendingByCategoryChart(const SpendingByCategory& spending, const QLocal
 
 QChart* priceHistoryChart(const PriceHistory& history, const QLocale& locale)
 {
-    QChart* chart = newChart(history.unit.isEmpty()
-                                 ? QStringLiteral("Price of %1").arg(history.product)
-                                 : QStringLiteral("Price of %1 per %2").arg(history.product, history.unit),
-                             locale);
+    QChart* chart =
+        newChart(history.unit.isEmpty() ? QStringLiteral("Price of %1").arg(history.product)
+                                        : QStringLiteral("Price of %1 per %2")
+                                              .arg(history.product, history.unit == QLatin1String("pieces")
+                                                                        ? QStringLiteral("piece")
+                                                                        : history.unit),
+                 locale);
     chart->legend()->hide();
     auto* line = new QLineSeries;
     auto* points = new QScatterSeries;

@@ -1,6 +1,7 @@
 // The reports' figures on real files: grouping by month under every date form and locale, the
 // undated products apart, the largest categories and "Other", exact sums and shares against
 // Python's decimal module, the price history, the balance over time and the reduction of a line.
+#include "costing/recipecosting.h"
 #include "data/database.h"
 #include "fixture.h"
 #include "reports/balanceovertime.h"
@@ -275,26 +276,36 @@ void TestFigures::categoriesInPeriod()
 void TestFigures::priceHistory_data()
 {
     QTest::addColumn<QStringList>("purchases"); // name|date|price
+    QTest::addColumn<QString>("kind");          // the price kind set for Butter: kg, l, piece, or none
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("lowestHighestLatest");
     QTest::newRow("dated, out of order")
         << QStringList{"Butter|2026-03-01|2.10", "Butter|01.01.2026|1.95", "Milk|2026-01-01|0.9",
                        "Butter|2026-02-01|2.30", "Butter|2026-02-01|2.25"}
-        << QStringList{"2026-01-01|1.95|", "2026-02-01|2.30|", "2026-02-01|2.25|", "2026-03-01|2.10|"}
+        << "" << QStringList{"2026-01-01|1.95|", "2026-02-01|2.30|", "2026-02-01|2.25|", "2026-03-01|2.10|"}
         << "1.95 2.3 2.1";
     QTest::newRow("undated last, unreadable price kept")
-        << QStringList{"Butter||1.5", "Butter|2026-02-01|abc", "Butter|2026-01-01|1.8"}
+        << QStringList{"Butter||1.5", "Butter|2026-02-01|abc", "Butter|2026-01-01|1.8"} << ""
         << QStringList{"2026-01-01|1.8|", "2026-02-01|abc|", "undated|1.5|"} << "1.5 1.8 1.8";
     QTest::newRow("the name as costing reads it")
         << QStringList{"butter|2026-01-01|1.5", "Bütter |2026-01-02|1.6", "Butters|2026-01-03|1.7",
                        "Peanut butter|2026-01-04|3"}
-        << QStringList{"2026-01-01|1.5|", "2026-01-02|1.6|"} << "1.5 1.6 1.6";
-    QTest::newRow("no purchase") << QStringList{"Milk|2026-01-01|0.9"} << QStringList{} << "- - -";
+        << "" << QStringList{"2026-01-01|1.5|", "2026-01-02|1.6|"} << "1.5 1.6 1.6";
+    QTest::newRow("no purchase") << QStringList{"Milk|2026-01-01|0.9"} << "" << QStringList{} << "- - -";
+    // With the product's price kind, as the shopping list writes units.
+    for (const auto& [kind, unit] :
+         {std::pair{"kg", "kg"}, std::pair{"l", "l"}, std::pair{"piece", "pieces"}})
+        QTest::newRow(qPrintable(QStringLiteral("priced per %1").arg(kind)))
+            << QStringList{"Butter|2026-01-01|1.5", "butter|2026-01-02|1.6"} << kind
+            << QStringList{QStringLiteral("2026-01-01|1.5|%1").arg(unit),
+                           QStringLiteral("2026-01-02|1.6|%1").arg(unit)}
+            << "1.5 1.6 1.6";
 }
 
 void TestFigures::priceHistory()
 {
     QFETCH(QStringList, purchases);
+    QFETCH(QString, kind);
     QFETCH(QStringList, expected);
     QFETCH(QString, lowestHighestLatest);
     WorkFolder work;
@@ -306,6 +317,8 @@ void TestFigures::priceHistory()
                  cells);
     }
     const Database database(work.databasePath());
+    if (!kind.isEmpty())
+        costing::setPriceKind(database, QStringLiteral("Butter"), costing::priceKindFromText(kind));
     const PriceHistory history = reports::priceHistory(database, QStringLiteral("Butter"));
     QCOMPARE(lines(priceTable(history, AmountForm::Stored)), expected);
     const auto text = [](const std::optional<Decimal>& value) {
