@@ -12,6 +12,7 @@
 #include "platform/printservice.h"
 #include "platform/twips.h"
 #include "recipes/frmwholetext.h"
+#include "recipes/menunote.h"
 #include "recipes/recipereports.h"
 
 #include <QAction>
@@ -123,8 +124,29 @@ void frmlist2::buildGrid()
     whole->setObjectName(QStringLiteral("mnuOpenWhole"));
     connect(whole, &QAction::triggered, this, [this] { grdDataGrid_OpenWhole(false); });
     table->addAction(whole);
+    // Ctrl+M, or the grid's menu: the recipe of the current row goes on the week's menu.
+    auto* toMenu = new QAction(QStringLiteral("Add to the week's &menu"), table);
+    toMenu->setObjectName(QStringLiteral("mnuAddToMenu"));
+    toMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    toMenu->setShortcutContext(Qt::WindowShortcut);
+    connect(toMenu, &QAction::triggered, this, &frmlist2::mnuAddToMenu_Click);
+    table->addAction(toMenu);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(table, &QAbstractItemView::activated, this, [this] { grdDataGrid_OpenWhole(true); });
+}
+
+void frmlist2::mnuAddToMenu_Click()
+{
+    if (!datPrimaryRS->isOpen())
+        return;
+    const RecordSet& records = datPrimaryRS->recordset();
+    if (!records.hasCurrent()) {
+        lblMenuNote->say(addToWeeksMenu(datPrimaryRS->connection(), -1, QString()));
+        return;
+    }
+    QString name;
+    attempt([&] { name = records.value(records.absolutePosition(), tables::RecipeName); });
+    lblMenuNote->say(addToWeeksMenu(datPrimaryRS->connection(), records.bookmark(), name));
 }
 
 void frmlist2::grdDataGrid_OpenWhole(bool onlyShownInPart)
@@ -160,6 +182,8 @@ void frmlist2::buildButtonBar()
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     Label2->move(std::max(Label2->x(), Label1->geometry().right() + 4), Label2->y());
     Label2->setAccessibleDescription(QStringLiteral("Number of recipes")); // the count stays its name
+    lblMenuNote = new MenuNote(picButtons);
+    placeTwips(lblMenuNote, 2400, 120, 2300, 255);
     Command1 = new QPushButton(QStringLiteral("&Print"), picButtons);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, 4800, 0, 1215, 420);

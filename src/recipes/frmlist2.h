@@ -7,6 +7,7 @@
 #include <optional>
 
 class FilterLine;
+class MenuNote;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -47,6 +48,7 @@ private:
     void Command1_Click();
     // Opens the current cell's whole text; with onlyShownInPart, only a cell shown in part.
     void grdDataGrid_OpenWhole(bool onlyShownInPart);
+    void mnuAddToMenu_Click(); // Ctrl+M: the current row's recipe goes on the week's menu
     void applyFilter();
     bool filtered() const;
     void nameCount();
@@ -55,6 +57,7 @@ private:
     QTabWidget* SSTab1;
     QLabel* Label1;
     QLabel* Label2;
+    MenuNote* lblMenuNote; // "Added to the week's menu", for a few seconds
     QPushButton* Command1;
     QPushButton* cmdClose;
     std::optional<RecordSet::Bookmark> savedRecord;

@@ -4,7 +4,6 @@
 #include "binding/handlerscope.h"
 #include "binding/textbinding.h"
 #include "costing/nameindexbuild.h"
-#include "costing/weekmenu.h"
 #include "data/dataerror.h"
 #include "data/tabledescription.h"
 #include "platform/fonts.h"
@@ -16,6 +15,7 @@
 #include "recipes/frmlist2.h"
 #include "recipes/frmwholetext.h"
 #include "recipes/limitedtextedit.h"
+#include "recipes/menunote.h"
 #include "recipes/recipereports.h"
 
 #include <QAction>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <limits>
 #include <memory>
 
@@ -79,16 +78,9 @@ frmrecipes::frmrecipes(QWidget* parent)
     connect(toMenu, &QAction::triggered, this, &frmrecipes::mnuAddToMenu_Click);
     addAction(toMenu);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    lblMenuNote = new QLabel(this);
-    lblMenuNote->setObjectName(QStringLiteral("lblMenuNote"));
+    lblMenuNote = new MenuNote(this);
     lblMenuNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblMenuNote->setFocusPolicy(Qt::NoFocus);
     platform::placeTwips(lblMenuNote, 2040, 150, 4920, 270);
-    lblMenuNote->hide();
-    menuNoteTimer = new QTimer(this);
-    menuNoteTimer->setSingleShot(true);
-    menuNoteTimer->setInterval(4000);
-    connect(menuNoteTimer, &QTimer::timeout, lblMenuNote, &QLabel::hide);
 
     centerOnScreen();
     datPrimaryRS->open();
@@ -315,24 +307,8 @@ void frmrecipes::mnuAddToMenu_Click()
     if (!datPrimaryRS->isOpen())
         return;
     const RecordSet& records = datPrimaryRS->recordset();
-    QString note;
-    if (!records.hasCurrent()) {
-        note = QStringLiteral("Store the recipe first: the menu takes stored recipes.");
-    } else {
-        const QString name = boxText(0).trimmed();
-        try {
-            costing::addToMenu(datPrimaryRS->connection(), records.bookmark(), name, Decimal::fromInt(1));
-            note = QStringLiteral("Added to the week's menu: %1")
-                       .arg(name.isEmpty() ? QStringLiteral("(no name)") : name);
-        } catch (const DataError& error) {
-            note = QStringLiteral("Not added to the menu: %1").arg(error.text);
-        }
-    }
-    lblMenuNote->setText(note);
-    lblMenuNote->setToolTip(note);
-    lblMenuNote->show();
-    lblMenuNote->raise();
-    menuNoteTimer->start();
+    lblMenuNote->say(addToWeeksMenu(datPrimaryRS->connection(),
+                                    records.hasCurrent() ? records.bookmark() : -1, boxText(0)));
 }
 
 frmrecipes::~frmrecipes() = default;

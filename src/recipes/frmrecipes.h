@@ -6,13 +6,13 @@
 #include <memory>
 
 class LimitedPlainTextEdit;
+class MenuNote;
 class NameIndexBuild;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTimer;
 struct Recipe;
 namespace platform {
 class TextReport;
@@ -62,8 +62,7 @@ private:
     QPushButton* listRecipesButton;
     QPushButton* cmdUpdate;
     QPushButton* cmdClose;
-    QLabel* lblMenuNote; // "Added to the week's menu", for a few seconds
-    QTimer* menuNoteTimer;
+    MenuNote* lblMenuNote; // "Added to the week's menu", for a few seconds
     // The products' name index that the list and the cost window wait for on a large file: kept
     // while this window is open, so that closing them does not lose the part already made.
     std::shared_ptr<NameIndexBuild> indexBuild;

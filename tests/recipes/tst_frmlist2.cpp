@@ -9,6 +9,7 @@ private Q_SLOTS:
     void init() { platform::setPrintToPdfForTests(QString()); }
 
     void listShowsEveryRecipeAndTheCount();
+    void ctrlMPutsTheCurrentRecipeOnTheMenu();
     void listShowsWhatTheTableHolds();
     void listOfAnEmptyTableIsNotShown();
     void listGridRefusesChanges();
@@ -207,6 +208,27 @@ void TestRecipeList::tabLeavesTheListGrid()
     QVERIFY2(focusedAfterTab != QStringLiteral("table"), qPrintable(focusedAfterTab));
     QVERIFY(!focusedAfterTab.isEmpty());
     QCOMPARE(columnAfterTab, 0);
+}
+
+// Ctrl+M in the list: the recipe of the current row goes on the week's menu, with a note.
+void TestRecipeList::ctrlMPutsTheCurrentRecipeOnTheMenu()
+{
+    WorkFolder work;
+    addSoupAndStew(work);
+    QString note;
+    frmrecipes window;
+    window.show();
+    const ListSeen seen = openList(window, [&](frmlist2* list) {
+        QTableView* table = control<DataGrid>(list, QStringLiteral("grdDataGrid"))->tableView();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_M, Qt::ControlModifier);
+        note = control<QLabel>(list, QStringLiteral("lblMenuNote"))->text();
+    });
+    QVERIFY(seen.shown);
+    QCOMPARE(note, QStringLiteral("Added to the week's menu: Stew"));
+    QCOMPARE(work.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu)")),
+             QStringList{QStringLiteral("2|Stew|1")});
 }
 
 void TestRecipeList::listCountsBeyondSixteenBits()
