@@ -16,6 +16,7 @@ private slots:
     void costWindowWaitsForTheIndex();
     void costWindowFromTheRecipeWindow();
     void priceKindSetInTheCostWindowHoldsForEveryRecipe();
+    void linesShowWhatTheReaderRead();
 };
 
 // While the index is made, the cost window lists the lines with "…" for product and cost, and
@@ -181,6 +182,31 @@ void TestCostWindow::priceKindSetInTheCostWindowHoldsForEveryRecipe()
     notSet->trigger();
     QCOMPARE(shownLines(window), assumed);
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
+}
+
+// A range shows both figures and says which one was costed; a cup is costed as 250 ml; a pinch and a
+// measure of no weight are named where the unit stands, with the reason in place of the cost.
+void TestCostWindow::linesShowWhatTheReaderRead()
+{
+    WorkFolder work;
+    for (const auto& [name, price] :
+         {std::pair{"Egg", "0.25"}, {"Salt", "0.5"}, {"Milk", "0.99"}, {"Parsley", "1.5"}})
+        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
+    const Database database(work.databasePath());
+    frmcost window(database, -1, QStringLiteral("Crêpes"),
+                   QStringLiteral("2-3 eggs\r\na pinch of salt\r\n1½ cups milk\r\n1 bunch parsley"));
+    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
+    const auto regional = [](const char* canonical) {
+        return Decimal::parse(QString::fromLatin1(canonical), QLocale::c())->toRegionalText();
+    };
+    QStringList rows;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        rows << grid->item(row, 1)->text() + u'|' + grid->item(row, 2)->text() + u'|' +
+                    grid->item(row, 6)->text();
+    QCOMPARE(rows,
+             (QStringList{"2-3||" + regional("0.75") + " (at the larger figure)",
+                          "|pinch|too little to cost: pinch", regional("1.5") + "|cup|" + regional("0.37125"),
+                          "1|bunch|unit not known: bunch"}));
 }
 
 QObject* newCostWindowTest()
