@@ -70,6 +70,14 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
     if (!opened)
         return result;
     ExportFile& file = *opened;
+    const auto cancelled = [&] {
+        file.cancel();
+        result.cancelled = true;
+        result.message = file.writesInPlace()
+                             ? QStringLiteral("The export was cancelled.")
+                             : QStringLiteral("The export was cancelled; no file was written.");
+        return result;
+    };
     try {
         // A filter is read through once more for a count: done only when nobody counted before.
         qint64 total = std::max<qint64>(options.knownRows, 0);
@@ -123,20 +131,17 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
                 written = file.write(buffer);
                 buffer.clear();
             }
-            if (progress && result.rows % 4096 == 0 && !progress(result.rows, total)) {
-                file.cancel();
-                result.cancelled = true;
-                result.message = file.writesInPlace()
-                                     ? QStringLiteral("The export was cancelled.")
-                                     : QStringLiteral("The export was cancelled; no file was written.");
-                return result;
-            }
+            if (progress && result.rows % 4096 == 0 && !progress(result.rows, total))
+                return cancelled();
         }
         if (written)
             file.write(buffer);
         if (progress)
             progress(result.rows, total);
     } catch (const DataError& error) {
+        // A statement stopped by Cancel (the connection's stop flag).
+        if (error.number == ErrCancelled)
+            return cancelled();
         file.cancel();
         result.message = error.text;
         return result;

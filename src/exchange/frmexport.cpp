@@ -1,5 +1,6 @@
 #include "exchange/frmexport.h"
 
+#include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "exchange/csvexport.h"
@@ -7,7 +8,6 @@
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <algorithm>
 
@@ -162,22 +161,29 @@ void frmexport::cmdExport_Click()
         options.knownRows = shownRows->count;
     }
     try {
-        const Database database(databasePath);
-        QProgressDialog progress(QStringLiteral("Exporting %1...").arg(table.shownName),
-                                 QStringLiteral("Cancel"), 0, 100, this);
-        progress.setWindowTitle(platform::applicationTitle);
-        progress.setMinimumDuration(500);
-        const ExportResult result =
-            exportTable(database, table, path, options, [&](qint64 done, qint64 total) {
+        // On a worker, with a connection of its own: the window stays painted, Cancel stops it.
+        ExportResult result;
+        const QString label = QStringLiteral("Exporting %1...").arg(table.shownName);
+        const WorkOutcome outcome = runWithProgress(this, label, databasePath, [&](WorkContext& work) {
+            work.phase(label);
+            result = exportTable(work.connection(), table, path, options, [&](qint64 done, qint64 total) {
                 // The list's count may be behind another program's change of the table.
-                progress.setValue(total > 0 ? static_cast<int>(std::min<qint64>(done * 100 / total, 100))
-                                            : 100);
-                QApplication::processEvents();
-                return !progress.wasCanceled();
+                work.progress(std::min(done, total), total);
+                return !work.cancelled();
             });
-        progress.reset();
-        if (result.cancelled)
+            if (!result.ok)
+                work.stopIfCancelled();
+        });
+        if (outcome.cancelled || result.cancelled) {
+            platform::showMessage(result.message.isEmpty()
+                                      ? QStringLiteral("The export was cancelled; no file was written.")
+                                      : result.message);
             return;
+        }
+        if (outcome.failure) {
+            platform::showMessage(outcome.failure->text);
+            return;
+        }
         if (!result.ok) {
             platform::showMessage(result.message);
             return;

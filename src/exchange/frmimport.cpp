@@ -1,13 +1,13 @@
 #include "exchange/frmimport.h"
 
 #include "binding/backupquestion.h"
+#include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "exchange/rowcount.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -472,9 +471,9 @@ void frmimport::cmdImport_Click()
         return;
     }
     try {
-        Database database(databasePath);
         ImportOptions chosen = options();
         if (chosen.mode == ImportMode::Replace) {
+            const Database database(databasePath);
             const qint64 count = tableRowCount(database, table);
             if (platform::showMessage(
                     QStringLiteral("Replace the %1 of %2 with the rows of %3?")
@@ -482,28 +481,39 @@ void frmimport::cmdImport_Click()
                     platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
                 return;
         }
-        QProgressDialog progress(QStringLiteral("Importing into %1...").arg(table.shownName),
-                                 QStringLiteral("Cancel"), 0, 0, this);
-        progress.setWindowTitle(platform::applicationTitle);
-        progress.setMinimumDuration(500);
-        const auto showProgress = [&](qint64 done) {
-            progress.setLabelText(
-                QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));
-            QApplication::processEvents();
-            return !progress.wasCanceled();
+        // On a worker, with a connection of its own: the window stays painted, Cancel stops it.
+        ImportResult result;
+        const auto runImport = [&] {
+            const QString label = QStringLiteral("Importing into %1...").arg(table.shownName);
+            return runWithProgress(this, label, databasePath, [&](WorkContext& work) {
+                work.phase(label);
+                result = importRows(work.connection(), table, *source, map, chosen, [&](qint64 done) {
+                    work.phase(
+                        QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));
+                    return !work.cancelled();
+                });
+                if (!result.ok)
+                    work.stopIfCancelled();
+            });
         };
-        ImportResult result = importRows(database, table, *source, map, chosen, showProgress);
-        progress.reset();
+        WorkOutcome outcome = runImport();
         // Where no backup can be made, the user chooses; the refusal read no row of the file.
-        if (result.backupMissing) {
+        if (outcome.succeeded() && result.backupMissing) {
             if (!askToGoOnWithoutBackup(result.message))
                 return;
             chosen.goOnWithoutSnapshot = true;
             source = restartedSource();
             if (!source)
                 return;
-            result = importRows(database, table, *source, map, chosen, showProgress);
-            progress.reset();
+            outcome = runImport();
+        }
+        if (outcome.cancelled) {
+            platform::showMessage(QStringLiteral("The import was cancelled; nothing was changed."));
+            return;
+        }
+        if (outcome.failure) {
+            platform::showMessage(outcome.failure->text);
+            return;
         }
         if (!result.ok) {
             platform::showMessage(result.message);

@@ -110,7 +110,7 @@ QString stoppedAt(const RowSource& source, qint64 place, const QString& column, 
 
 } // namespace
 
-ImportResult importRows(Database& database, const TableFields& table, RowSource& source,
+ImportResult importRows(const Database& database, const TableFields& table, RowSource& source,
                         const ColumnMapping& mapping, const ImportOptions& options,
                         const ImportProgress& progress)
 {
@@ -249,6 +249,10 @@ ImportResult importRows(Database& database, const TableFields& table, RowSource&
             result.snapshotNote = transaction->backupNote();
         }
     } catch (const DataError& error) {
+        if (error.number == ErrCancelled) {
+            result.message = QStringLiteral("The import was cancelled; nothing was changed.");
+            return failed(result, true);
+        }
         if (error.number == ErrDamagedFile || error.number == ErrNoBackup) {
             result.backupMissing = error.number == ErrNoBackup;
             result.message = error.text; // it says that nothing was changed

@@ -68,7 +68,7 @@ using ImportProgress = std::function<bool(qint64 done)>;
 // first row that cannot be stored stops it with a message naming its place and column, and the
 // table is left as it was. Replace removes the table's rows in the same transaction. A damaged
 // file is refused before anything is read from the source (see BulkChange).
-ImportResult importRows(Database& database, const TableFields& table, RowSource& source,
+ImportResult importRows(const Database& database, const TableFields& table, RowSource& source,
                         const ColumnMapping& mapping, const ImportOptions& options,
                         const ImportProgress& progress = {});
 

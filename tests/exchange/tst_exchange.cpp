@@ -2,7 +2,9 @@
 // import, and Access files read through libmdb.
 #include "balance/frmbalance.h"
 #include "binding/datagrid.h"
+#include "binding/longwork.h"
 #include "binding/recordsetmodel.h"
+#include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/decimal.h"
 #include "exchange/accessfile.h"
@@ -32,8 +34,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
@@ -126,6 +130,7 @@ private slots:
     void accessFileOfferedAsDatabase_data();
     void accessFileOfferedAsDatabase();
     void dialogImportsCsv();
+    void dialogCancelledImportChangesNothing();
     void dialogTakesTypedPath_data();
     void dialogTakesTypedPath();
     void dialogExports();
@@ -944,6 +949,45 @@ void TestExchange::dialogImportsCsv()
              qPrintable(messages.texts[1]));
     QCOMPARE(work.sql(QStringLiteral("SELECT Date, Descriptions, quote(Debit) FROM balance ORDER BY rowid")),
              (QStringList{QStringLiteral("2/1|Café|NULL"), QStringLiteral("3/1|Thé|NULL")}));
+}
+
+// The import runs on a worker with its progress over the window: Cancel, pressed once rows were
+// stored in the import's transaction, leaves the table as it was and says so.
+void TestExchange::dialogCancelledImportChangesNothing()
+{
+    WorkFolder work;
+    MessageLog messages;
+    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('kept')"));
+    const QStringList before = quotedRows(work, table("product"));
+    QByteArray csv = "Product Name,Price -kg or by unit-\r\n";
+    for (int row = 0; row < 20000; ++row)
+        csv += "Flour " + QByteArray::number(row) + ",1.5\r\n";
+    const QString path = work.path() + QStringLiteral("/products.csv");
+    writeFile(path, csv);
+    frmimport::setFileChooser([&](QWidget*) { return path; });
+    frmimport window(work.databasePath());
+    window.show();
+    QTest::mouseClick(control<QPushButton>(window, "cmdBrowse"), Qt::LeftButton);
+    QCOMPARE(control<QComboBox>(window, "cboTable")->currentText(), QStringLiteral("Purchases"));
+    // The job is held at its first report of stored rows until Cancel has reached it.
+    std::atomic<bool> held{false};
+    LongWork::setWorkerHook([&](WorkContext& context, const LongWork::Progress& reported) {
+        if (!reported.phase.endsWith(QStringLiteral(" rows...")))
+            return;
+        held = true;
+        while (!context.cancelled())
+            QThread::msleep(1);
+    });
+    whenShown<WorkProgress>([](WorkProgress* progress) {
+        QTest::mouseClick(control<QPushButton>(progress, "cmdCancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
+    LongWork::setWorkerHook({});
+    QVERIFY(held);
+    QCOMPARE(messages.texts, QStringList{QStringLiteral("The import was cancelled; nothing was changed.")});
+    QCOMPARE(quotedRows(work, table("product")), before);
+    QVERIFY(window.isVisible());
+    window.unload();
 }
 
 // A path typed into the File box is read when Enter is pressed there or the box is left, without
