@@ -60,6 +60,43 @@ QString sortByText(const QString& path, const QLocale& locale)
     return shown.join(u'|');
 }
 
+// Sorted by the product name with a product current, as the product list keeps it (the list opens
+// on its last product): the sort finds where that product went, and the rows around it are read as
+// the grid shows them: its place and the names of the two rows before and after it.
+QString sortKeepingTheCurrent(const QString& path, bool last)
+{
+    QLocale::setDefault(QLocale::c());
+    Database database(path);
+    RecordSet records(database, QStringLiteral("product"));
+    if (last)
+        records.moveLast();
+    else
+        records.moveTo(records.recordCount() / 2);
+    QElapsedTimer sorting;
+    sorting.start();
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    const qint64 row = records.absolutePosition();
+    QStringList shown{QString::number(row)};
+    for (qint64 near = std::max<qint64>(0, row - 2); near < std::min(records.recordCount(), row + 3); ++near)
+        shown << records.value(near, 0);
+    std::fprintf(stderr, "sort keeping the %s product: row %lld, %.0f ms\n", last ? "last" : "middle",
+                 static_cast<long long>(row), static_cast<double>(sorting.nsecsElapsed()) / 1e6);
+    return shown.join(u'|');
+}
+
+// The same on the sqlite3 command: the kept product's place counted, then the rows around it.
+QString keptSortReference(const QString& keptRow)
+{
+    return QStringLiteral(
+               "with kept as (select rowid as k, coalesce(\"Product Name\", '') as v from product %1), "
+               "place as (select count(*) as p from product, kept "
+               "where (coalesce(\"Product Name\", ''), product.rowid) < (kept.v, kept.k)) "
+               "select p from place union all select * from (select \"Product Name\" from product "
+               "order by coalesce(\"Product Name\", ''), rowid limit 5 offset (select max(p - 2, 0) from "
+               "place))")
+        .arg(keptRow);
+}
+
 // The filter line's text in every field; the list's rows, count and total follow it.
 QString filterByText(const QString& path)
 {
@@ -106,6 +143,13 @@ QList<BenchCase> viewCases()
                         "rowid limit 50"),
          [](const QString& path) { return sortByText(path, QLocale::c()); }},
         germanSort,
+        {QStringLiteral("sort-text-keeping-the-last"), QStringLiteral("product"),
+         keptSortReference(QStringLiteral("order by rowid desc limit 1")),
+         [](const QString& path) { return sortKeepingTheCurrent(path, true); }},
+        {QStringLiteral("sort-text-keeping-the-middle"), QStringLiteral("product"),
+         keptSortReference(
+             QStringLiteral("order by rowid limit 1 offset (select count(*) / 2 from product)")),
+         [](const QString& path) { return sortKeepingTheCurrent(path, false); }},
         {QStringLiteral("filter-text-count+total"), QStringLiteral("product"),
          QStringLiteral(
              "select count(*), coalesce(decimal_sum(\"Total Price of product\"), 0) from product where ") +

@@ -528,7 +528,7 @@ void RecordSet::setView(const QueryDescription& view)
     std::unique_ptr<ViewKeys> opened;
     if (!view.isDefault())
         opened = std::make_unique<ViewKeys>(database.handle(), fromClause(), keyName(), view,
-                                            ViewKeys::Unfiltered{keys.count(), keys.largest()});
+                                            ViewKeys::Unfiltered{keys.count(), keys.largest()}, current);
     viewKeys = std::move(opened);
     currentView = view;
     pages.clear();

@@ -67,6 +67,18 @@ void Statement::bind(int index, const sqlite3_value* value)
         throwEngineError(connection, code);
 }
 
+void Statement::bindPointer(int index, void* pointer, const char* type)
+{
+    const int code = sqlite3_bind_pointer(statement, index, pointer, type, nullptr);
+    if (code != SQLITE_OK)
+        throwEngineError(connection, code);
+}
+
+bool Statement::sortedRows() const
+{
+    return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_SORT, 0) > 0;
+}
+
 sqlite3_value* Statement::value(int column) const
 {
     return sqlite3_column_value(statement, column);

@@ -23,8 +23,10 @@ public:
     void bindStatic(int index, std::string_view utf8);
     void bindNull(int index);
     void bind(int index, const sqlite3_value* value); // copied, whatever its type
-    bool step();                                      // true while a row is there
-    void run();                                       // steps a statement that returns no row
+    // A pointer for a function of the program's own to read (sqlite3_value_pointer with the type).
+    void bindPointer(int index, void* pointer, const char* type);
+    bool step();  // true while a row is there
+    void run();   // steps a statement that returns no row
     void reset(); // ready to run again with new values (one prepared statement for many rows)
 
     int columnCount() const;
@@ -43,6 +45,8 @@ public:
     bool isNull(int column) const;
     // The column's value as SQLite holds it, of any type; valid until the next step.
     sqlite3_value* value(int column) const;
+    // Whether running it sorted rows (an ORDER BY no index answered).
+    bool sortedRows() const;
 
 private:
     sqlite3* connection;

@@ -2,6 +2,7 @@
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/sqlfunctions.h"
+#include "data/statement.h"
 #include "fixture.h"
 
 #include <QCollator>
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void textSortIsTheCollatorsOrder_data();
     void textSortIsTheCollatorsOrder();
     void sortShowsTheRowsOfTheSet();
+    void rowAddedToALongSortedListShowsOnceAtItsEnd();
+    void sortAroundTheCurrentRowReadsTheWholeSortsRows_data();
+    void sortAroundTheCurrentRowReadsTheWholeSortsRows();
     void viewKeepsTheCurrentRecord();
     void filters_data();
     void filters();
@@ -400,6 +404,107 @@ void TestViews::sortShowsTheRowsOfTheSet()
     QCOMPARE(columnValues(records, 0), (QStringList{"0", "a", "b", "c"}));
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, true}});
     QCOMPARE(columnValues(records, 0), (QStringList{"c", "b", "a", "0"}));
+}
+
+// A product added through a sorted list follows its last row until the next refresh, read where
+// the list reads past its first rows too: it shows once, and no other row goes missing.
+void TestViews::rowAddedToALongSortedListShowsOnceAtItsEnd()
+{
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                            "INSERT INTO product (\"Product Name\") SELECT printf('p%04d', 601 - i) FROM n"));
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    records.moveLast(); // "p0001", the first row of the sort
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    records.addNew();
+    records.update({{0, QStringLiteral("a new one")}});
+    QCOMPARE(records.recordCount(), 601);
+    QStringList expected;
+    for (int i = 1; i <= 600; ++i)
+        expected << QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'));
+    expected << QStringLiteral("a new one");
+    QCOMPARE(columnValues(records, 0), expected);
+}
+
+void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<int>("keptPlace"); // where the current row comes in the sort; -1: left out
+    QTest::newRow("text, in the middle") << int(SortKind::Text) << false << false << 1500;
+    QTest::newRow("text descending, third") << int(SortKind::Text) << true << false << 2;
+    QTest::newRow("numbers, near the end") << int(SortKind::Number) << false << false << 2990;
+    QTest::newRow("text filtered, in the middle") << int(SortKind::Text) << false << true << 1000;
+    QTest::newRow("numbers descending filtered, near the end")
+        << int(SortKind::Number) << true << true << 1990;
+    QTest::newRow("filtered, the current row left out") << int(SortKind::Text) << false << true << -1;
+}
+
+// A long list sorted with its current row kept reads only the rows around it, then more as they
+// are asked for, from wherever: each row is the one the whole sort (ORDER BY, equal values in
+// stored order) puts there, before and after a row is deleted through the list.
+void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, descending);
+    QFETCH(bool, filtered);
+    QFETCH(int, keptPlace);
+    WorkFolder work;
+    // Runs of equal values, empty and NULL ones; a third of the rows in another category.
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT INTO product (\"Product Number\", \"Product category\") "
+                            "SELECT CASE WHEN i % 97 = 0 THEN NULL WHEN i % 89 = 0 THEN '' "
+                            "ELSE printf('%d.%d', i * 7919 % 450, i % 2) END, "
+                            "CASE i % 3 WHEN 0 THEN 'out' ELSE 'in' END FROM n"));
+    Database database;
+    RecordSet records(database, QStringLiteral("product"));
+    const QueryDescription view{filtered ? matchCondition({QStringLiteral("Product category")},
+                                                          TextMatch{QStringLiteral("in"), false, true})
+                                         : SqlCondition{},
+                                SortOrder{QStringLiteral("Product Number"), SortKind(kind), descending}};
+    registerSqlFunctions(database.handle());
+    Statement whole(
+        database.handle(),
+        QStringLiteral("SELECT rowid FROM product%1%2").arg(view.whereClause(), view.orderByClause()));
+    view.bind(whole);
+    QList<qint64> expected;
+    while (whole.step())
+        expected << whole.integer(0);
+    const qint64 kept = keptPlace >= 0 ? expected[keptPlace] : 3; // the third row is in the other category
+    records.moveTo(kept - 1);
+    records.setView(view);
+    QCOMPARE(records.absolutePosition(), std::max(keptPlace, 0));
+    QCOMPARE(records.recordCount(), expected.size());
+
+    const auto readAndCompare = [&](qint64 row) {
+        QVERIFY2(records.bookmarkAt(row) == expected[row],
+                 qPrintable(QStringLiteral("row %1: key %2, the whole sort's %3")
+                                .arg(row)
+                                .arg(records.bookmarkAt(row))
+                                .arg(expected[row])));
+    };
+    const qint64 around = records.absolutePosition();
+    for (qint64 step = 0; step < 700; ++step) {
+        for (const qint64 row : {around + step, around - step}) {
+            if (row >= 0 && row < expected.size())
+                readAndCompare(row);
+        }
+    }
+    const auto readTheEnds = [&] {
+        for (qint64 row = expected.size() - 1; row >= expected.size() - 10; --row)
+            readAndCompare(row);
+        for (qint64 row = 0; row < 10; ++row)
+            readAndCompare(row);
+    };
+    readTheEnds();
+    records.deleteCurrent();
+    expected.removeAt(around);
+    QCOMPARE(records.recordCount(), expected.size());
+    readTheEnds();
+    for (qint64 row = 0; row < expected.size(); ++row)
+        readAndCompare(row);
 }
 
 void TestViews::viewKeepsTheCurrentRecord()
