@@ -108,24 +108,27 @@ std::optional<IngredientUnit> unitOf(const QString& word)
     return *found;
 }
 
+bool isFractionCharacter(QChar c)
+{
+    // ½ ¼ ¾, then ⅓ ⅔ ⅕ ⅙ and ⅛ to ⅞ (of the block U+2150-215E).
+    const char16_t code = c.unicode();
+    return code == 0xbd || code == 0xbc || code == 0xbe || (code >= 0x2153 && code <= 0x215e);
+}
+
 // The fraction characters cooks type, by their value as numerator and denominator.
 std::optional<std::pair<int, int>> vulgarFraction(const QString& word)
 {
     static const QHash<QChar, std::pair<int, int>> fractions = {
         {u'\u00bd', {1, 2}}, {u'\u00bc', {1, 4}}, {u'\u00be', {3, 4}}, {u'\u2153', {1, 3}},
         {u'\u2154', {2, 3}}, {u'\u215b', {1, 8}}, {u'\u215c', {3, 8}}, {u'\u215d', {5, 8}},
-        {u'\u215e', {7, 8}}, {u'\u2155', {1, 5}}, {u'\u2159', {1, 6}}};
-    if (word.size() != 1)
+        {u'\u215e', {7, 8}}, {u'\u2155', {1, 5}}, {u'\u2156', {2, 5}}, {u'\u2157', {3, 5}},
+        {u'\u2158', {4, 5}}, {u'\u2159', {1, 6}}, {u'\u215a', {5, 6}}};
+    if (word.size() != 1 || !isFractionCharacter(word.front()))
         return std::nullopt;
     const auto found = fractions.constFind(word.front());
     if (found == fractions.constEnd())
         return std::nullopt;
     return *found;
-}
-
-bool isFractionCharacter(QChar c)
-{
-    return vulgarFraction(QString(c)).has_value();
 }
 
 bool holdsDigit(const QString& word)
@@ -182,18 +185,24 @@ bool isMeasureWord(const QString& word)
 // whole ("3rd").
 QStringList splitFigures(const QStringList& words)
 {
-    static const QString figure = QStringLiteral(
-        "((?:\\d[\\d.,/]*|[.,]\\d[\\d.,]*)?[\u00bd\u00bc\u00be\u2153\u2154\u215b-\u215e\u2155\u2159]?)");
+    static const QString figure =
+        QStringLiteral("((?:\\d[\\d.,/]*|[.,]\\d[\\d.,]*)?[\u00bc-\u00be\u2153-\u215e]?)");
     static const QRegularExpression form(
         QStringLiteral("^%1(?:([-\u2013\u2014])%1)?(\\p{L}[\\p{L}.]*)?$").arg(figure));
     QStringList result;
     for (const QString& word : words) {
+        // Most words are letters: only one that begins with a figure is looked at closely.
+        const QChar first = word.front();
+        if (!first.isDigit() && first != u'.' && first != u',' && !isFractionCharacter(first)) {
+            result << word;
+            continue;
+        }
         const QRegularExpressionMatch match = form.match(word);
-        const QString first = match.captured(1);
+        const QString figure = match.captured(1);
         const QString dash = match.captured(2);
         const QString second = match.captured(3);
         const QString unit = match.captured(4);
-        if (!match.hasMatch() || first.isEmpty() || (!dash.isEmpty() && second.isEmpty()) ||
+        if (!match.hasMatch() || figure.isEmpty() || (!dash.isEmpty() && second.isEmpty()) ||
             (!unit.isEmpty() && !isMeasureWord(unit))) {
             result << word;
             continue;
@@ -205,7 +214,7 @@ QStringList splitFigures(const QStringList& words)
             else
                 result << text;
         };
-        figures(first);
+        figures(figure);
         if (!dash.isEmpty()) {
             result << dash;
             figures(second);
@@ -312,9 +321,13 @@ QString joined(const QStringList& words)
 // The name and the note after its first comma: "tahini, divided".
 void setName(IngredientLine& line, const QString& written)
 {
-    static const QRegularExpression trailing(QStringLiteral("[\\s,;:\u2013\u2014-]+$"));
     QString name = written;
-    name.remove(trailing);
+    const auto punctuation = [](QChar c) {
+        return c.isSpace() || c == u',' || c == u';' || c == u':' || c == u'-' || c == u'\u2013' ||
+               c == u'\u2014';
+    };
+    while (!name.isEmpty() && punctuation(name.back()))
+        name.chop(1);
     const qsizetype comma = name.indexOf(u',');
     if (comma > 0) {
         line.note = name.mid(comma + 1).trimmed();
