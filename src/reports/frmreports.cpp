@@ -381,7 +381,8 @@ void frmreports::place(Page& shown, QList<QChart*> charts, const FigureTable& fi
         view->setRenderHint(QPainter::Antialiasing);
         view->setAccessibleName(chart->title());
         view->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(view);
+        view->setMinimumHeight(220);
+        static_cast<QVBoxLayout*>(layout)->addWidget(view, 1); // two charts share the height alike
     }
     shown.shown = figures;
     shown.exported = exported;
@@ -446,6 +447,9 @@ void frmreports::computeSpendingByMonth()
                                   ? QStringLiteral("1 product")
                                   : QStringLiteral("%1 products").arg(spending.undatedProducts),
                               regional(spending.undatedAmount)));
+    if (spending.months.size() > monthsCharted)
+        notes.append(QStringLiteral("The chart shows the last %1 months; the table lists every month.")
+                         .arg(monthsCharted));
     if (spending.months.empty())
         notes.append(QStringLiteral("No product has a readable purchase date."));
     notes.append(slashedReadingNote(spending.slashedDates));
@@ -547,6 +551,9 @@ void frmreports::computeBalanceOverTime()
             QStringLiteral("%1 without a readable date (not in the line; their month is \"undated\").")
                 .arg(computed->undatedRows == 1 ? QStringLiteral("1 row")
                                                 : QStringLiteral("%1 rows").arg(computed->undatedRows)));
+    if (computed->months.size() > debitCreditMonthsCharted)
+        notes.append(QStringLiteral("The bars show the last %1 months; the table lists every month.")
+                         .arg(debitCreditMonthsCharted));
     notes.append(slashedReadingNote(computed->slashedDates));
     notes.append(leftOutNote(computed->leftOut));
     if (cmdGenerate)

@@ -11,6 +11,7 @@
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QSet>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -101,7 +102,7 @@ QBarCategoryAxis* monthAxis(const QStringList& months)
 {
     auto* axis = new QBarCategoryAxis;
     axis->append(months);
-    if (months.size() > 8)
+    if (months.size() > 12)
         axis->setLabelsAngle(-45);
     return axis;
 }
@@ -126,24 +127,56 @@ QString monthLabel(MonthKey month, const QLocale& locale)
     return locale.toString(monthStart(month), QStringLiteral("MMM yyyy"));
 }
 
+std::vector<MonthKey> chartedMonths(const std::vector<MonthKey>& months, size_t limit)
+{
+    const size_t first = months.size() > limit ? months.size() - limit : 0;
+    return std::vector<MonthKey>(months.begin() + static_cast<std::ptrdiff_t>(first), months.end());
+}
+
+namespace {
+
+// The months in the format, or nothing where two would read alike: a bar axis takes equal labels
+// for one category.
+QStringList distinctLabels(const std::vector<MonthKey>& months, const QLocale& locale,
+                           const std::function<QString(size_t)>& format)
+{
+    QStringList labels;
+    for (size_t i = 0; i < months.size(); ++i)
+        labels.append(locale.toString(monthStart(months[i]), format(i)));
+    return QSet<QString>(labels.begin(), labels.end()).size() == labels.size() ? labels : QStringList();
+}
+
+} // namespace
+
+QStringList monthBarLabels(const std::vector<MonthKey>& months, const QLocale& locale)
+{
+    if (months.size() <= 6)
+        return distinctLabels(months, locale, [](size_t) { return QStringLiteral("MMM yyyy"); });
+    // Many months name their year at the first and at each January.
+    const QStringList named = distinctLabels(months, locale, [&](size_t i) {
+        return i == 0 || months[i] % 100 == 1 ? QStringLiteral("MMM yy") : QStringLiteral("MMM");
+    });
+    return !named.isEmpty() ? named
+                            : distinctLabels(months, locale, [](size_t) { return QStringLiteral("MMM yy"); });
+}
+
 QChart* spendingByMonthChart(const SpendingByMonth& spending, const QLocale& locale)
 {
     QChart* chart = newChart(QStringLiteral("Spending by month"), locale);
     auto* series = new QStackedBarSeries;
-    QStringList months;
-    for (const MonthKey month : spending.months)
-        months.append(monthLabel(month, locale));
+    const std::vector<MonthKey> charted = chartedMonths(spending.months);
+    const QStringList months = monthBarLabels(charted, locale);
     double highest = 0;
-    std::vector<double> heights(spending.months.size(), 0.0);
+    std::vector<double> heights(charted.size(), 0.0);
     for (const QString& stack : stacks(spending)) {
         auto* set = new QBarSet(stack.isEmpty() ? QStringLiteral("(no category)") : stack);
         QStringList tips;
-        for (size_t i = 0; i < spending.months.size(); ++i) {
-            const std::optional<Decimal> amount = stackedAmount(spending, spending.months[i], stack);
+        for (size_t i = 0; i < charted.size(); ++i) {
+            const std::optional<Decimal> amount = stackedAmount(spending, charted[i], stack);
             set->append(position(amount));
             heights[i] += std::max(0.0, position(amount));
             tips.append(QStringLiteral("%1, %2: %3")
-                            .arg(set->label(), months[static_cast<qsizetype>(i)], regional(amount, locale)));
+                            .arg(set->label(), monthLabel(charted[i], locale), regional(amount, locale)));
         }
         showTips(set, [tips](int index) { return tips.value(index); });
         series->append(set);
@@ -334,21 +367,34 @@ QChart* debitCreditChart(const BalanceOverTime& balance, const QLocale& locale)
     auto* series = new QBarSeries;
     auto* debit = new QBarSet(QStringLiteral("Debit"));
     auto* credit = new QBarSet(QStringLiteral("Credit"));
-    QStringList months;
     QStringList debitTips;
     QStringList creditTips;
     double high = 0;
+    std::vector<MonthKey> dated;
     for (const MonthDebitCredit& month : balance.months) {
-        if (month.month == undatedMonth)
+        if (month.month != undatedMonth)
+            dated.push_back(month.month);
+    }
+    const std::vector<MonthKey> charted = chartedMonths(dated, debitCreditMonthsCharted);
+    // The chart shares its height with the line: the months go without their year, which the
+    // title names.
+    QStringList months = charted.size() <= 6
+                             ? monthBarLabels(charted, locale)
+                             : distinctLabels(charted, locale, [](size_t) { return QStringLiteral("MMM"); });
+    if (months.isEmpty())
+        months = distinctLabels(charted, locale, [](size_t) { return QStringLiteral("MM/yy"); });
+    if (charted.size() > 6)
+        chart->setTitle(QStringLiteral("Debit and credit by month, %1 to %2")
+                            .arg(monthLabel(charted.front(), locale), monthLabel(charted.back(), locale)));
+    for (const MonthDebitCredit& month : balance.months) {
+        if (month.month == undatedMonth || charted.empty() || month.month < charted.front())
             continue;
-        // The month as the table writes it: the short chart under the line has no room for names.
-        months.append(monthText(month.month));
         debit->append(position(month.debit));
         credit->append(position(month.credit));
         high = std::max({high, position(month.debit), position(month.credit)});
-        debitTips.append(QStringLiteral("Debit, %1: %2").arg(months.last(), regional(month.debit, locale)));
-        creditTips.append(
-            QStringLiteral("Credit, %1: %2").arg(months.last(), regional(month.credit, locale)));
+        const QString name = monthLabel(month.month, locale);
+        debitTips.append(QStringLiteral("Debit, %1: %2").arg(name, regional(month.debit, locale)));
+        creditTips.append(QStringLiteral("Credit, %1: %2").arg(name, regional(month.credit, locale)));
     }
     showTips(debit, [debitTips](int index) { return debitTips.value(index); });
     showTips(credit, [creditTips](int index) { return creditTips.value(index); });

@@ -29,6 +29,16 @@ QChart* debitCreditChart(const BalanceOverTime& balance, const QLocale& locale =
 // bar (the table lists them all).
 constexpr int categoriesCharted = 12;
 
+// How many months the bar charts show, the last ones (the table lists every month): the chart of
+// spending by month has the window's height, debit and credit share it with the balance line.
+constexpr size_t monthsCharted = 36;
+constexpr size_t debitCreditMonthsCharted = 12;
+// The last `limit` of the months.
+std::vector<MonthKey> chartedMonths(const std::vector<MonthKey>& months, size_t limit = monthsCharted);
+// The months under bars, as short as their number asks: "Dec 2026" for a few; "Dec" for many,
+// with the year at the first and at each January ("Jan 27").
+QStringList monthBarLabels(const std::vector<MonthKey>& months, const QLocale& locale = QLocale());
+
 // "Dec 2026", in the locale's words.
 QString monthLabel(MonthKey month, const QLocale& locale = QLocale());
 

@@ -7,6 +7,7 @@
 #include "reports/balanceovertime.h"
 #include "reports/linereduction.h"
 #include "reports/pricehistory.h"
+#include "reports/reportcharts.h"
 #include "reports/spending.h"
 
 #include <QProcess>
@@ -74,6 +75,8 @@ private slots:
     void priceHistory();
     void balanceOverTime_data();
     void balanceOverTime();
+    void monthLabelsAreDistinct_data();
+    void monthLabelsAreDistinct();
     void reductionKeepsEveryExtreme_data();
     void reductionKeepsEveryExtreme();
 };
@@ -366,6 +369,36 @@ void TestFigures::balanceOverTime()
     QCOMPARE(lines(debitCreditTable(balance, AmountForm::Stored)), months);
     QCOMPARE(balance.generated, firstNotGenerated == 0);
     QCOMPARE(balance.firstNotGenerated, firstNotGenerated);
+}
+
+void TestFigures::monthLabelsAreDistinct_data()
+{
+    QTest::addColumn<QList<int>>("months");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("a few") << QList<int>{202610, 202611, 202612} << "Oct 2026";
+    QTest::newRow("a year from February") << QList<int>{202402, 202403, 202404, 202405, 202406, 202407,
+                                                        202408, 202409, 202410, 202411, 202412, 202501}
+                                          << "Feb 24";
+    // The same month of two years must not read alike: a bar axis would take them for one bar.
+    QTest::newRow("two Julys") << QList<int>{202406, 202407, 202408, 202409, 202410,
+                                             202411, 202412, 202506, 202507}
+                               << "Jun 24";
+    QList<int> three;
+    for (int year = 2024; year <= 2026; ++year)
+        for (int month = 1; month <= 12; ++month)
+            three.append(year * 100 + month);
+    QTest::newRow("three years") << three << "Jan 24";
+}
+
+void TestFigures::monthLabelsAreDistinct()
+{
+    QFETCH(QList<int>, months);
+    QFETCH(QString, first);
+    const QStringList labels =
+        monthBarLabels(std::vector<MonthKey>(months.begin(), months.end()), QLocale::c());
+    QCOMPARE(labels.size(), months.size());
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    QCOMPARE(labels.first(), first);
 }
 
 void TestFigures::reductionKeepsEveryExtreme_data()
