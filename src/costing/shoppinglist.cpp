@@ -45,10 +45,20 @@ Recipe recipeOf(Statement& read, qint64 key)
     return {true, read.text(0), read.text(1)};
 }
 
-// Prices a summed line as recipe costing prices a line: its amount in kilograms, litres (a litre
-// counted as a kilogram) or pieces at the price of the latest purchase.
-void price(ShoppingLine& line)
+// Prices a summed line as recipe costing prices a line: its amount in kilograms, litres or pieces
+// at the price of the latest purchase, where the product's price kind fits the line's kind of unit
+// (where none is set, the line's unit gives it, a litre counted as a kilogram).
+void price(ShoppingLine& line, std::optional<PriceKind> setKind)
 {
+    line.priceKindAssumed = !setKind;
+    line.priceKind = setKind                         ? *setKind
+                     : line.kind == UnitKind::Weight ? PriceKind::PerKilogram
+                     : line.kind == UnitKind::Volume ? PriceKind::PerLitre
+                                                     : PriceKind::PerPiece;
+    if (setKind && unitKindPricedBy(*setKind) != line.kind) {
+        line.reason = QStringLiteral("bought per %1, needed in %2").arg(priceKindText(*setKind), line.unit);
+        return;
+    }
     const auto unitPrice = Decimal::parseStored(line.price.trimmed().toStdString());
     if (!unitPrice) {
         line.reason = QStringLiteral("The product's price cannot be read.");
@@ -182,7 +192,9 @@ ShoppingList shoppingList(ProductLookup& products, const QList<MenuEntry>& menu,
             } else if (ingredient.reading == IngredientLine::Reading::NoQuantity || !ingredient.quantity) {
                 line.sort = ShoppingLine::Sort::NoQuantity;
                 line.key = QStringLiteral("no quantity ") + nameKeyed;
-                line.reason = QStringLiteral("The line gives no quantity.");
+                line.reason = ingredient.tooLittle.isEmpty()
+                                  ? QStringLiteral("The line gives no quantity.")
+                                  : QStringLiteral("too little to cost: %1").arg(ingredient.tooLittle);
             } else {
                 line.kind = unitKind(ingredient.unit);
                 line.key = kindKey(line.kind) + u' ' + nameKeyed;
@@ -222,7 +234,7 @@ ShoppingList shoppingList(ProductLookup& products, const QList<MenuEntry>& menu,
                 if (line.product.isEmpty())
                     line.reason = QStringLiteral("No product of that name was bought.");
                 else
-                    price(line);
+                    price(line, products.priceKind(line.product));
             }
         }
         if (!line.product.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "costing/ingredientline.h"
+#include "costing/recipecosting.h"
 #include "costing/weekmenu.h"
 #include "data/decimal.h"
 
@@ -19,8 +20,9 @@ class Database;
 // different kinds stay apart, never converted into each other. Lines that match no product are
 // added up by their name the same way. Lines without a quantity are listed once by name; lines
 // that cannot be read or whose measure is not known stay as they are written, each with its
-// recipe. Each line is priced as recipe costing prices it, from the product's latest purchase,
-// exactly; the total is the exact sum of the priced lines.
+// recipe. Each line is priced as recipe costing prices it, from the product's latest purchase and
+// its price kind (a line of another kind of unit is not priced), exactly; the total is the exact
+// sum of the priced lines.
 namespace costing {
 
 struct ShoppingLine
@@ -42,9 +44,13 @@ struct ShoppingLine
     QStringList recipes;             // the names of the recipes it comes from, each once
     QString category;                // of the product's latest purchase
     QString price;                   // that purchase's price as stored
-    std::optional<Decimal> cost;     // nullopt: not priced, see reason
-    QString reason;                  // why the line has no cost, in words
-    bool chosenByHand = false;       // the product was chosen by hand in one of the recipes
+    // How the price is taken: the product's kind as set, or (priceKindAssumed) as the line's unit
+    // makes it; nullopt without a product or a quantity.
+    std::optional<PriceKind> priceKind;
+    bool priceKindAssumed = false;
+    std::optional<Decimal> cost; // nullopt: not priced, see reason
+    QString reason;              // why the line has no cost, in words
+    bool chosenByHand = false;   // the product was chosen by hand in one of the recipes
 };
 
 struct ShoppingList
@@ -55,8 +61,6 @@ struct ShoppingList
     int unpricedCount = 0;      // lines without a cost
     bool totalTooLarge = false; // the sum does not fit the exact type
 };
-
-class ProductLookup;
 
 // The list of the menu in the file, or of the given entries.
 ShoppingList shoppingList(const Database& database, const QLocale& locale = QLocale());

@@ -14,6 +14,8 @@
 #include "platform/tablereport.h"
 #include "platform/twips.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCompleter>
 #include <QDateTime>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTableWidget>
@@ -34,12 +37,13 @@ namespace {
 
 const QString pending = QStringLiteral("\u2026");
 const QStringList menuHeaders = {QStringLiteral("Recipe"), QStringLiteral("Factor"), QStringLiteral("Note")};
-const QStringList listHeaders = {
-    QStringLiteral("Bought"), QStringLiteral("Product"), QStringLiteral("Quantity"), QStringLiteral("Unit"),
-    QStringLiteral("Price"),  QStringLiteral("Cost"),    QStringLiteral("Recipes")};
+const QStringList listHeaders = {QStringLiteral("Bought"),   QStringLiteral("Product"),
+                                 QStringLiteral("Quantity"), QStringLiteral("Unit"),
+                                 QStringLiteral("Price"),    QStringLiteral("Priced per"),
+                                 QStringLiteral("Cost"),     QStringLiteral("Recipes")};
 constexpr int factorColumn = 1;
 constexpr int boughtColumn = 0;
-constexpr int costColumn = 5;
+constexpr int costColumn = 6;
 
 frmmenu::CsvWriter& csvWriter()
 {
@@ -104,6 +108,15 @@ QString costText(const ShoppingLine& line)
 QString quantityText(const ShoppingLine& line)
 {
     return line.quantity ? line.quantity->toRegionalText() : QString();
+}
+
+// How the price is taken: "kg" as the user set it, "kg (assumed)" from the line's unit.
+QString priceKindShown(const ShoppingLine& line)
+{
+    if (!line.priceKind)
+        return {};
+    const QString kind = costing::priceKindText(*line.priceKind);
+    return line.priceKindAssumed ? QStringLiteral("%1 (assumed)").arg(kind) : kind;
 }
 
 // The name as the list shows it: a line that could not be read as it is written.
@@ -202,8 +215,8 @@ void frmmenu::buildListPart()
 {
     grdList = grid(listHeaders, "grdList", QStringLiteral("Shopping list"), this);
     grdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {700, 2700, 900, 700, 1000, 1500};
-    for (int column = 0; column < 6; ++column)
+    const int widths[] = {700, 2100, 900, 650, 800, 1400, 1500};
+    for (int column = 0; column < 7; ++column)
         grdList->setColumnWidth(column, platform::twipsToPixels(widths[column]));
     lblList = label(QStringLiteral("&Shopping list:"), "lblList", grdList, this);
     placeTwips(lblList, 120, 2820, 3000, 255);
@@ -228,6 +241,7 @@ void frmmenu::buildListPart()
     placeTwips(cmdCopy, 3460, 7620, 1300, 420);
     cmdExport = button(QStringLiteral("E&xport as CSV..."), "cmdExport", this);
     placeTwips(cmdExport, 4880, 7620, 1900, 420);
+    buildPricedPer();
     cmdClose = button(QStringLiteral("&Close"), "cmdClose", this);
     placeTwips(cmdClose, 9120, 7620, 1560, 420);
     setCancelButton(cmdClose);
@@ -238,6 +252,47 @@ void frmmenu::buildListPart()
     connect(cmdExport, &QPushButton::clicked, this, &frmmenu::cmdExport_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmmenu::unload);
     connect(grdList, &QTableWidget::itemChanged, this, &frmmenu::grdList_Changed);
+    connect(grdList, &QTableWidget::currentCellChanged, this, &frmmenu::enableButtons);
+}
+
+// How the selected line's product is priced, for every recipe and list: the button's menu, or the
+// list's context menu.
+void frmmenu::buildPricedPer()
+{
+    cmdPricedPer = button(QStringLiteral("Priced p&er..."), "cmdPricedPer", this);
+    cmdPricedPer->setToolTip(
+        QStringLiteral("Say how the product's price is meant: per kilogram, per litre or per piece"));
+    placeTwips(cmdPricedPer, 6900, 7620, 2100, 420);
+    mnuPricedPer = new QMenu(this);
+    mnuPricedPer->setObjectName(QStringLiteral("mnuPricedPer"));
+    auto* kinds = new QActionGroup(this);
+    const auto addKind = [this, kinds](const QString& text, const char* name,
+                                       std::optional<costing::PriceKind> kind) {
+        auto* action = new QAction(text, kinds);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, kind] { setPriceKind(kind); });
+        mnuPricedPer->addAction(action);
+        grdList->addAction(action);
+        return action;
+    };
+    actPerKilogram =
+        addKind(QStringLiteral("Priced per &kilogram"), "actPerKilogram", costing::PriceKind::PerKilogram);
+    actPerLitre = addKind(QStringLiteral("Priced per &litre"), "actPerLitre", costing::PriceKind::PerLitre);
+    actPerPiece = addKind(QStringLiteral("Priced per &piece"), "actPerPiece", costing::PriceKind::PerPiece);
+    actKindNotSet = addKind(QStringLiteral("&Not set: from each line's unit"), "actKindNotSet", std::nullopt);
+    cmdPricedPer->setMenu(mnuPricedPer);
+    grdList->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void frmmenu::setPriceKind(std::optional<costing::PriceKind> kind)
+{
+    const int row = grdList->currentRow();
+    if (waitingForIndex() || row < 0 || row >= shopping.lines.size() || shopping.lines[row].product.isEmpty())
+        return;
+    if (attempt(QStringLiteral("The price kind could not be kept"),
+                [&] { costing::setPriceKind(*database, shopping.lines[row].product, kind); }))
+        attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
 }
 
 bool frmmenu::waitingForIndex() const
@@ -344,17 +399,26 @@ void frmmenu::showList()
             box->setData(Qt::AccessibleTextRole,
                          ticked ? QStringLiteral("bought") : QStringLiteral("not bought"));
             grdList->setItem(row, boughtColumn, box);
-            const QStringList cells = {
-                shownName(line), quantityText(line),
-                line.unit,       line.cost ? amounttext::shownPrice(line.price) : QString(),
-                costText(line),  line.recipes.join(QStringLiteral("; "))};
-            for (int column = 0; column < cells.size(); ++column) {
-                auto* item = cell(cells[column], column == 1 || column == 3 || (column == 4 && line.cost));
-                if (!line.cost && column + 1 == costColumn) {
+            const bool hasPrice = line.sort == ShoppingLine::Sort::Summed && !line.product.isEmpty();
+            const QStringList cells = {shownName(line),
+                                       quantityText(line),
+                                       line.unit,
+                                       hasPrice ? amounttext::shownPrice(line.price) : QString(),
+                                       priceKindShown(line),
+                                       costText(line),
+                                       line.recipes.join(QStringLiteral("; "))};
+            for (int column = 1; column <= cells.size(); ++column) {
+                const bool number = column == 2 || column == 4 || (column == costColumn && line.cost);
+                auto* item = cell(cells[column - 1], number);
+                if (!line.cost && column == costColumn) {
                     item->setForeground(QColor(160, 0, 0));
                     item->setToolTip(line.reason);
+                } else if (column == costColumn - 1 && line.priceKindAssumed) {
+                    item->setToolTip(
+                        QStringLiteral("Taken from the line's unit: \"Priced per...\" says how the "
+                                       "product's price is meant."));
                 }
-                grdList->setItem(row, column + 1, item);
+                grdList->setItem(row, column, item);
             }
         }
     }
@@ -391,6 +455,21 @@ void frmmenu::enableButtons()
     cmdPrint->setEnabled(listShown);
     cmdCopy->setEnabled(listShown);
     cmdExport->setEnabled(listShown);
+    const int row = grdList->currentRow();
+    const bool priced = listShown && row >= 0 && row < shopping.lines.size() &&
+                        shopping.lines[row].sort == ShoppingLine::Sort::Summed &&
+                        !shopping.lines[row].product.isEmpty();
+    cmdPricedPer->setEnabled(priced);
+    for (QAction* action : {actPerKilogram, actPerLitre, actPerPiece, actKindNotSet})
+        action->setEnabled(priced);
+    if (priced) {
+        const ShoppingLine& line = shopping.lines[row];
+        actKindNotSet->setChecked(line.priceKindAssumed);
+        actPerKilogram->setChecked(!line.priceKindAssumed &&
+                                   line.priceKind == costing::PriceKind::PerKilogram);
+        actPerLitre->setChecked(!line.priceKindAssumed && line.priceKind == costing::PriceKind::PerLitre);
+        actPerPiece->setChecked(!line.priceKindAssumed && line.priceKind == costing::PriceKind::PerPiece);
+    }
 }
 
 void frmmenu::cmdAdd_Click()

@@ -6,12 +6,15 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Database;
 class NameIndexBuild;
 class QCompleter;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -54,6 +57,7 @@ protected:
 private:
     void buildMenuPart();
     void buildListPart();
+    void buildPricedPer();
     void readRecipeNames();
     void recompute();
     void showMenu();
@@ -71,6 +75,7 @@ private:
     void cmdExport_Click();
     void grdMenu_Changed(QTableWidgetItem* item);
     void grdList_Changed(QTableWidgetItem* item);
+    void setPriceKind(std::optional<costing::PriceKind> kind);
     bool attempt(const QString& doing, const std::function<void()>& step);
 
     std::unique_ptr<Database> database;
@@ -99,5 +104,11 @@ private:
     QPushButton* cmdPrint;
     QPushButton* cmdCopy;
     QPushButton* cmdExport;
+    QPushButton* cmdPricedPer;
+    QMenu* mnuPricedPer;
+    QAction* actPerKilogram;
+    QAction* actPerLitre;
+    QAction* actPerPiece;
+    QAction* actKindNotSet;
     QPushButton* cmdClose;
 };

@@ -8,6 +8,7 @@
 #include "printedtext.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
@@ -27,6 +28,7 @@ private slots:
     void followsEveryChange();
     void printsByCategoryWithBoxes();
     void waitsForTheNameIndex();
+    void priceKindSetFromTheList();
 };
 
 namespace {
@@ -207,6 +209,33 @@ void TestMenuWindow::waitsForTheNameIndex()
     QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Butter"));
     QCOMPARE(child<QLabel>(window, "lblTotal")->text(), QStringLiteral("Total: 3.90"));
     QVERIFY(child<QPushButton>(window, "cmdPurchase")->isEnabled());
+}
+
+// "Priced per..." on a line of the list: kept for the product, and the list and its total follow.
+void TestMenuWindow::priceKindSetFromTheList()
+{
+    WorkFolder work;
+    fillBook(work);
+    costing::addToMenu(Database(), 1, QStringLiteral("Cake"), Decimal::fromInt(1));
+    MessageLog messages;
+    frmmenu window;
+    window.show();
+    auto* list = child<QTableWidget>(window, "grdList");
+    auto* total = child<QLabel>(window, "lblTotal");
+    QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Butter"));
+    QCOMPARE(list->item(0, 5)->text(), QStringLiteral("kg (assumed)"));
+    QCOMPARE(total->text(), QStringLiteral("Total: 3.90"));
+    list->setCurrentCell(0, 1);
+    child<QAction>(window, "actPerPiece")->trigger();
+    QCOMPARE(list->item(0, 5)->text(), QStringLiteral("piece"));
+    QCOMPARE(list->item(0, 6)->text(), QStringLiteral("bought per piece, needed in g"));
+    QCOMPARE(total->text(), QStringLiteral("Total: 1.45 (1 line without a price)"));
+    QCOMPARE(costing::priceKindOf(Database(), QStringLiteral("butter")), costing::PriceKind::PerPiece);
+    QVERIFY(child<QAction>(window, "actPerPiece")->isChecked());
+    child<QAction>(window, "actPerKilogram")->trigger();
+    QCOMPARE(list->item(0, 5)->text(), QStringLiteral("kg"));
+    QCOMPARE(total->text(), QStringLiteral("Total: 3.90"));
+    QVERIFY(messages.texts.isEmpty());
 }
 
 #include "tst_frmmenu.moc"

@@ -20,6 +20,8 @@ private slots:
     void addsUpByProductAndKind();
     void totalIsTheExactSumRoundedOnce_data();
     void totalIsTheExactSumRoundedOnce();
+    void pricesUnderEachPriceKind_data();
+    void pricesUnderEachPriceKind();
     void roundsToTheCentHalfToEven_data();
     void roundsToTheCentHalfToEven();
     void aDeletedRecipeLeavesANote();
@@ -174,6 +176,71 @@ void TestShoppingList::totalIsTheExactSumRoundedOnce()
              python(QStringLiteral("(%1).normalize()").arg(reference)));
     QCOMPARE(costing::centsText(list.total),
              python(QStringLiteral("(%1).quantize(Decimal('0.01'), ROUND_HALF_EVEN)").arg(reference)));
+}
+
+// Onions by weight and by count, milk by volume, each product's price kind set or not: a line of
+// the kind its product is priced by is priced exactly, the others not, with the reason.
+void TestShoppingList::pricesUnderEachPriceKind_data()
+{
+    QTest::addColumn<QString>("onions"); // the onion's price kind: kg, l, piece or empty (not set)
+    QTest::addColumn<QString>("milk");
+    QTest::addColumn<QStringList>("lines"); // name|quantity|unit|priced per|cost or reason
+    QTest::addColumn<QString>("reference"); // Python's total
+    const QString weight = QStringLiteral("Onion|400|g|");
+    const QString count = QStringLiteral("Onion|4|pieces|");
+    const QString volume = QStringLiteral("Milk|2|l|");
+    QTest::newRow("not set: assumed from each unit")
+        << ""
+        << ""
+        << QStringList{weight + "kg (assumed)|0.96", count + "piece (assumed)|9.6",
+                       volume + "l (assumed)|2.3"}
+        << "Decimal('0.4')*Decimal('2.40') + 4*Decimal('2.40') + 2*Decimal('1.15')";
+    QTest::newRow("onions per kilogram")
+        << "kg"
+        << "l"
+        << QStringList{weight + "kg|0.96", count + "kg|bought per kg, needed in pieces", volume + "l|2.3"}
+        << "Decimal('0.4')*Decimal('2.40') + 2*Decimal('1.15')";
+    QTest::newRow("onions per piece, milk per kilogram")
+        << "piece"
+        << "kg"
+        << QStringList{weight + "piece|bought per piece, needed in g", count + "piece|9.6",
+                       volume + "kg|bought per kg, needed in l"}
+        << "4*Decimal('2.40')";
+    QTest::newRow("onions per litre")
+        << "l"
+        << ""
+        << QStringList{weight + "l|bought per l, needed in g", count + "l|bought per l, needed in pieces",
+                       volume + "l (assumed)|2.3"}
+        << "2*Decimal('1.15')";
+}
+
+void TestShoppingList::pricesUnderEachPriceKind()
+{
+    QFETCH(QString, onions);
+    QFETCH(QString, milk);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, reference);
+    WorkFolder work;
+    fillBook(work);
+    work.sql(QStringLiteral(R"(UPDATE recipes SET Ingredients = ? WHERE "Recipe Name" = 'Soup')"),
+             {QStringLiteral("200 g onions\n2 onions\n1 l milk")});
+    Database database;
+    costing::setPriceKind(database, QStringLiteral("onions"), costing::priceKindFromText(onions));
+    costing::setPriceKind(database, QStringLiteral("Milk"), costing::priceKindFromText(milk));
+    makeMenu(database, QStringLiteral("Soup*2"));
+    const costing::ShoppingList list = costing::shoppingList(database);
+    QStringList shown;
+    for (const costing::ShoppingLine& line : list.lines)
+        shown << QStringList{line.name, line.quantity->toCanonicalText(), line.unit,
+                             costing::priceKindText(*line.priceKind) +
+                                 (line.priceKindAssumed ? QStringLiteral(" (assumed)") : QString()),
+                             line.cost ? costing::withoutTrailingZeros(*line.cost).toCanonicalText()
+                                       : line.reason}
+                     .join(u'|');
+    QCOMPARE(shown, lines);
+    QCOMPARE(costing::withoutTrailingZeros(list.total).toCanonicalText(),
+             python(QStringLiteral("(%1).normalize()").arg(reference)));
+    QCOMPARE(list.unpricedCount, 3 - int(reference.count(u'+')) - 1);
 }
 
 void TestShoppingList::roundsToTheCentHalfToEven_data()
