@@ -487,6 +487,9 @@ void frmimport::cmdImport_Click()
             const QString label = QStringLiteral("Importing into %1...").arg(table.shownName);
             return runWithProgress(this, label, databasePath, [&](WorkContext& work) {
                 work.phase(label);
+                chosen.whileCopyFinishes = [&work] {
+                    work.phase(QStringLiteral("Finishing the backup copy..."));
+                };
                 result = importRows(work.connection(), table, *source, map, chosen, [&](qint64 done) {
                     work.phase(
                         QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));

@@ -172,6 +172,7 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
             if (options.snapshot)
                 backup.kind = SnapshotKind::BeforeImport;
             backup.goOnWithout = options.goOnWithoutSnapshot;
+            backup.whileCopyFinishes = options.whileCopyFinishes;
             transaction.emplace(database, backup);
         }
         if (options.mode == ImportMode::Replace) {

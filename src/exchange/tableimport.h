@@ -38,6 +38,9 @@ struct ImportOptions
     // False when the caller holds the write transaction (several tables imported as one); the
     // caller then checks the file and takes the snapshot (BulkChange).
     bool ownTransaction = true;
+    // Called when the rows are stored and the commit waits for the snapshot (a window names that
+    // step); empty: none.
+    std::function<void()> whileCopyFinishes = {};
 };
 
 struct ImportResult
