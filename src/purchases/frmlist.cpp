@@ -8,6 +8,7 @@
 #include "binding/longwork.h"
 #include "binding/recordsetmodel.h"
 #include "data/database.h"
+#include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/filedate.h"
 #include "data/querydescription.h"
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 using platform::placeTwips;
 
@@ -157,7 +159,12 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     grdDataGrid->tableView()->setFocus(); // the list opens with its grid to read, not its filter
 
     centerOnScreen();
+    // The figures of a large table are summed on a worker from before the grid counts its rows, so
+    // that both passes go at once; a small table's are summed at Activate, at once.
+    sumInTheBackground(true, {}, databaseFile::name());
     datPrimaryRS->open();
+    if (fewProducts())
+        stopSumming();
     fitColumns();
 }
 
@@ -337,7 +344,8 @@ void frmlist::Form_Activate()
     // All products: the table as it is now (the first time, the rows the grid holds since it
     // opened); a filter: the products it shows. A large table is summed on a worker, and the
     // figures come when it is done: the grid can be read meanwhile.
-    const SqlCondition rows = filter.isEmpty() && firstFigures ? rowsHeld() : SqlCondition{};
+    const bool first = firstFigures;
+    const SqlCondition rows = filter.isEmpty() && first ? rowsHeld() : SqlCondition{};
     firstFigures = false;
     const bool inTheBackground = filter.isEmpty() && !fewProducts();
     ProductSummary summary;
@@ -352,10 +360,11 @@ void frmlist::Form_Activate()
         Text2->setText(QString::number(summary.count));
     if (!attempt([&] { grdDataGrid->setCurrentColumn(totalColumn); }))
         return;
-    if (inTheBackground)
-        sumInTheBackground(true, rows);
-    else
+    // The first time, the sum begun on opening shows its figures when it is done.
+    if (!inTheBackground)
         showSummary(summary, true);
+    else if (!(first && summing))
+        sumInTheBackground(true, rows);
     attempt([&] { datPrimaryRS->moveLast(); });
     // The walk leaves the last total current; the user reads the list from its first row and column.
     grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
@@ -371,11 +380,9 @@ bool frmlist::fewProducts() const
 // added since are not in the grid).
 SqlCondition frmlist::rowsHeld() const
 {
-    const RecordSet& products = datPrimaryRS->recordset();
-    if (products.recordCount() == 0)
+    if (datPrimaryRS->recordset().recordCount() == 0)
         return {};
-    return SqlCondition{QStringLiteral("rowid <= CAST(? AS INTEGER)"),
-                        {QString::number(products.bookmarkAt(products.recordCount() - 1))}};
+    return SqlCondition{QStringLiteral("rowid <= CAST(? AS INTEGER)"), {QString::number(lastKeyHeld())}};
 }
 
 void frmlist::setSummedAtOnceBelow(qint64 products)
@@ -400,44 +407,79 @@ void frmlist::showSummary(const ProductSummary& summary, bool countShown)
     Form_Resize();
 }
 
-// The products of the whole table counted and summed on a worker; the boxes say so meanwhile. One
-// summing already under way is left to end. Its failure leaves the figures as they were, as a
-// failed sum on the window's connection does.
-void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows)
+// The products counted and summed on a worker; the boxes say so meanwhile. One summing already
+// under way is left to end. Its failure leaves the figures as they were, as a failed sum on the
+// window's connection does. From a file path (on opening, before the grid has its rows): the rows
+// up to the table's last key then, which must be the grid's last key, or the sum is made again
+// over the grid's rows.
+void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows, const QString& openingFile)
 {
     if (summing && summing->isRunning())
         return;
-    const QString count = Text2->text();
-    const QString total = Text1->text();
+    if (!summing) {
+        shownCount = Text2->text();
+        shownTotal = Text1->text();
+    }
     for (QLineEdit* box : {Text2, Text1}) {
         box->setPlaceholderText(tr("Counting..."));
         box->clear();
     }
-    summing = std::make_unique<LongWork>(datPrimaryRS->connection().filePath(), Database::Access::ReadOnly);
-    auto summed = std::make_shared<ProductSummary>();
-    connect(summing.get(), &LongWork::finished, this, [this, summed, count, total, withLeftOut] {
+    const bool opening = !openingFile.isEmpty();
+    summing = std::make_unique<LongWork>(opening ? openingFile : datPrimaryRS->connection().filePath(),
+                                         Database::Access::ReadOnly);
+    struct Summed
+    {
+        ProductSummary summary;
+        qint64 upToKey = 0;
+    };
+    auto summed = std::make_shared<Summed>();
+    connect(summing.get(), &LongWork::finished, this, [this, summed, withLeftOut, opening] {
+        if (opening && summing->outcome().succeeded() && datPrimaryRS->isOpen() &&
+            summed->upToKey != lastKeyHeld()) {
+            QTimer::singleShot(0, this, [this] { sumInTheBackground(true, rowsHeld()); });
+            return;
+        }
         for (QLineEdit* box : {Text2, Text1})
             box->setPlaceholderText(QString());
         if (!summing->outcome().succeeded()) {
-            Text2->setText(count);
-            Text1->setText(total);
+            Text2->setText(shownCount);
+            Text1->setText(shownTotal);
         } else if (withLeftOut) {
-            showSummary(*summed, false);
+            showSummary(summed->summary, false);
         } else {
-            Text2->setText(QString::number(summed->count));
-            Text1->setText(figureText(summed->total));
+            Text2->setText(QString::number(summed->summary.count));
+            Text1->setText(figureText(summed->summary.total));
             Text1->setCursorPosition(0);
         }
     });
-    summing->start(
-        [summed, rows](WorkContext& work) { *summed = summarizeProducts(work.connection(), rows); });
+    summing->start([summed, rows, opening](WorkContext& work) {
+        SqlCondition bounded = rows;
+        if (opening) {
+            Statement last(work.connection().handle(),
+                           QStringLiteral("SELECT max(rowid) FROM %1").arg(tables::product.quoted()));
+            summed->upToKey = last.step() ? last.integer(0) : 0;
+            bounded = SqlCondition{QStringLiteral("rowid <= CAST(? AS INTEGER)"),
+                                   {QString::number(summed->upToKey)}};
+        }
+        summed->summary = summarizeProducts(work.connection(), bounded);
+    });
+}
+
+qint64 frmlist::lastKeyHeld() const
+{
+    const RecordSet& products = datPrimaryRS->recordset();
+    return products.recordCount() == 0 ? 0 : products.bookmarkAt(products.recordCount() - 1);
 }
 
 void frmlist::stopSumming()
 {
+    if (!summing)
+        return;
     summing.reset();
     for (QLineEdit* box : {Text2, Text1})
         box->setPlaceholderText(QString());
+    Text2->setText(shownCount);
+    Text1->setText(shownTotal);
 }
 
 // The grid and the button bar span the window's width, the bar along the bottom edge; the grid's

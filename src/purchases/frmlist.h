@@ -67,10 +67,13 @@ private:
 
     bool fewProducts() const;
     void showSummary(const ProductSummary& summary, bool countShown);
-    void sumInTheBackground(bool withLeftOut, const SqlCondition& rows);
+    void sumInTheBackground(bool withLeftOut, const SqlCondition& rows, const QString& openingFile = {});
     SqlCondition rowsHeld() const;
+    qint64 lastKeyHeld() const;
     void stopSumming();
 
     std::unique_ptr<LongWork> summing; // the count and total of a large table, on a worker
     bool firstFigures = true;
+    QString shownCount; // the figures before the summing began, kept when it fails
+    QString shownTotal;
 };
