@@ -451,7 +451,7 @@ void warn(const QString& text)
 }
 
 // The report's figures, with what a user should know about them said on standard error.
-std::optional<reports::FigureTable> reportFigures(const Database& database, const CommandLine& commandLine)
+std::optional<reports::FigureExport> reportFigures(const Database& database, const CommandLine& commandLine)
 {
     const reports::AmountForm form =
         commandLine.regionalAmounts ? reports::AmountForm::Regional : reports::AmountForm::Stored;
@@ -459,7 +459,7 @@ std::optional<reports::FigureTable> reportFigures(const Database& database, cons
         const reports::SpendingByMonth spending = reports::spendingByMonth(database);
         warn(reports::leftOutNote(spending.leftOut));
         warn(reports::slashedReadingNote(spending.slashedDates));
-        return reports::monthCategoryTable(spending, form);
+        return reports::exportOf(reports::monthCategoryTable(spending, form));
     }
     if (commandLine.report == QLatin1String("spending-by-category")) {
         const reports::SpendingByCategory spending =
@@ -467,7 +467,7 @@ std::optional<reports::FigureTable> reportFigures(const Database& database, cons
                                         QDate::fromString(commandLine.to, Qt::ISODate));
         warn(reports::leftOutNote(spending.leftOut));
         warn(reports::slashedReadingNote(spending.slashedDates));
-        return reports::categoryTable(spending, form);
+        return reports::exportOf(reports::categoryTable(spending, form));
     }
     if (commandLine.report == QLatin1String("price-history")) {
         const reports::PriceHistory history = reports::priceHistory(database, commandLine.product);
@@ -477,15 +477,15 @@ std::optional<reports::FigureTable> reportFigures(const Database& database, cons
             return std::nullopt;
         }
         warn(reports::slashedReadingNote(history.slashedDates));
-        return reports::priceTable(history, form);
+        return reports::exportOf(reports::priceTable(history, form));
     }
-    const reports::BalanceOverTime balance = reports::balanceOverTime(database);
-    if (!balance.generated)
+    const auto balance = std::make_shared<const reports::BalanceOverTime>(reports::balanceOverTime(database));
+    if (!balance->generated)
         warn(QStringLiteral("the balances are not generated (row %1 is the first whose Balance is not the "
                             "running balance); the figures are the stored ones: run Generate Balance first")
-                 .arg(balance.firstNotGenerated));
-    warn(reports::slashedReadingNote(balance.slashedDates));
-    return reports::balanceTable(balance, form);
+                 .arg(balance->firstNotGenerated));
+    warn(reports::slashedReadingNote(balance->slashedDates));
+    return reports::balanceExport(balance, form);
 }
 
 } // namespace
@@ -497,24 +497,23 @@ int runReportAction(const CommandLine& commandLine)
         const QString forbidden = forbiddenExportTarget(database.filePath(), commandLine.exchangeFile);
         if (!forbidden.isEmpty())
             return fail(forbidden);
-        const std::optional<reports::FigureTable> figures = reportFigures(database, commandLine);
+        const std::optional<reports::FigureExport> figures = reportFigures(database, commandLine);
         if (!figures)
             return 1;
         exchange::ExportFile file(commandLine.exchangeFile);
         QString failure = file.open();
         if (failure.isEmpty()) {
             const char delimiter = commandLine.delimiter ? commandLine.delimiter : proposedDelimiter();
-            if (!file.write(reports::csvBytes(*figures, delimiter)))
+            if (!file.write(figures->csv(delimiter)))
                 file.cancel();
             failure = file.finish();
         }
         if (!failure.isEmpty())
             return fail(failure);
-        const QString report =
-            QStringLiteral("vorn: wrote %1 of %2 to %3\n")
-                .arg(figures->rows.size() == 1 ? QStringLiteral("1 row")
-                                               : QStringLiteral("%1 rows").arg(figures->rows.size()),
-                     commandLine.report, commandLine.exchangeFile);
+        const QString report = QStringLiteral("vorn: wrote %1 of %2 to %3\n")
+                                   .arg(figures->rows == 1 ? QStringLiteral("1 row")
+                                                           : QStringLiteral("%1 rows").arg(figures->rows),
+                                        commandLine.report, commandLine.exchangeFile);
         std::fputs(report.toLocal8Bit().constData(), file.writesStandardOutput() ? stderr : stdout);
         return 0;
     } catch (const DataError& error) {

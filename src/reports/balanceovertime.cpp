@@ -1,5 +1,6 @@
 #include "reports/balanceovertime.h"
 
+#include "data/csvfield.h"
 #include "data/database.h"
 #include "data/filedate.h"
 #include "data/runningbalance.h"
@@ -92,6 +93,36 @@ FigureTable balanceTable(const BalanceOverTime& balance, AmountForm form, const 
         table.rows.append(
             {dayText(point.date), point.balance ? amountText(*point.balance, form, locale) : QString()});
     return table;
+}
+
+FigureExport balanceExport(std::shared_ptr<const BalanceOverTime> balance, AmountForm form,
+                           const QLocale& locale)
+{
+    const qint64 count = static_cast<qint64>(balance->rows.size());
+    return {count, [rows = std::move(balance), form, locale](char delimiter) {
+                QByteArray out =
+                    csvBytes(FigureTable{{QStringLiteral("Date"), QStringLiteral("Balance")}, {}}, delimiter);
+                out.reserve(static_cast<qsizetype>(rows->rows.size()) * 24);
+                std::string text;
+                for (const BalancePoint& point : rows->rows) {
+                    out.append(dayText(point.date).toLatin1());
+                    out.append(delimiter);
+                    if (point.balance) {
+                        if (form == AmountForm::Stored) {
+                            point.balance->canonicalBytes(text);
+                            out.append(text.data(), static_cast<qsizetype>(text.size()));
+                        } else {
+                            const QByteArray regional = point.balance->toRegionalText(locale).toUtf8();
+                            appendCsvField(
+                                out,
+                                std::string_view(regional.constData(), static_cast<size_t>(regional.size())),
+                                delimiter);
+                        }
+                    }
+                    out.append("\r\n");
+                }
+                return out;
+            }};
 }
 
 FigureTable debitCreditTable(const BalanceOverTime& balance, AmountForm form, const QLocale& locale)

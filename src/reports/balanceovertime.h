@@ -3,6 +3,7 @@
 #include "data/exactsum.h"
 #include "reports/reportfigures.h"
 
+#include <memory>
 #include <vector>
 
 class Database;
@@ -45,6 +46,9 @@ BalanceOverTime balanceOverTime(const Database& database);
 
 // Date, Balance, in stored order; an undated row's date is written "undated".
 FigureTable balanceTable(const BalanceOverTime& balance, AmountForm form, const QLocale& locale = QLocale());
+// The CSV of balanceTable, written straight from the rows, which the export keeps.
+FigureExport balanceExport(std::shared_ptr<const BalanceOverTime> balance, AmountForm form,
+                           const QLocale& locale = QLocale());
 // Month, Debit, Credit, Balance (of the month's last row).
 FigureTable debitCreditTable(const BalanceOverTime& balance, AmountForm form,
                              const QLocale& locale = QLocale());

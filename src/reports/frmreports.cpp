@@ -85,8 +85,8 @@ struct frmreports::Page
     QSplitter* splitter = nullptr;
     QTableWidget* table = nullptr;
     QLabel* note = nullptr;
-    FigureTable shown;    // beside the chart, regional
-    FigureTable exported; // what Export figures writes: vorn --report's CSV
+    FigureTable shown;     // beside the chart, regional
+    FigureExport exported; // what Export figures writes: vorn --report's CSV
     bool computed = false;
 };
 
@@ -369,7 +369,7 @@ void frmreports::showReport(Report report)
 }
 
 void frmreports::place(Page& shown, QList<QChart*> charts, const FigureTable& figures,
-                       const FigureTable& exported, const QStringList& notes)
+                       const FigureExport& exported, const QStringList& notes)
 {
     QLayout* layout = shown.chartArea->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -455,8 +455,8 @@ void frmreports::computeSpendingByMonth()
     notes.append(slashedReadingNote(spending.slashedDates));
     notes.append(leftOutNote(spending.leftOut));
     place(page(SpendingByMonth), {spendingByMonthChart(spending)},
-          stackedTable(spending, AmountForm::Regional), monthCategoryTable(spending, AmountForm::Stored),
-          notes);
+          stackedTable(spending, AmountForm::Regional),
+          exportOf(monthCategoryTable(spending, AmountForm::Stored)), notes);
 }
 
 void frmreports::computeSpendingByCategory()
@@ -489,7 +489,8 @@ void frmreports::computeSpendingByCategory()
     notes.append(slashedReadingNote(spending.slashedDates));
     notes.append(leftOutNote(spending.leftOut));
     place(page(SpendingByCategory), {spendingByCategoryChart(spending)},
-          categoryTable(spending, AmountForm::Regional), categoryTable(spending, AmountForm::Stored), notes);
+          categoryTable(spending, AmountForm::Regional),
+          exportOf(categoryTable(spending, AmountForm::Stored)), notes);
 }
 
 void frmreports::computePriceHistory()
@@ -497,7 +498,7 @@ void frmreports::computePriceHistory()
     const QString typed = txtProduct->text().trimmed();
     if (typed.isEmpty()) {
         place(page(PriceHistory), {}, FigureTable{{"Date", "Price", "Unit"}, {}},
-              FigureTable{{"Date", "Price", "Unit"}, {}},
+              exportOf(FigureTable{{"Date", "Price", "Unit"}, {}}),
               {QStringLiteral(
                   "Type the name of a product bought: its price over its purchase dates is shown.")});
         page(PriceHistory).computed = false;
@@ -528,12 +529,12 @@ void frmreports::computePriceHistory()
         notes.append(QStringLiteral("%1 without a price that is a number.").arg(history.unreadablePrices));
     notes.append(slashedReadingNote(history.slashedDates));
     place(page(PriceHistory), {priceHistoryChart(history)}, priceTable(history, AmountForm::Regional),
-          priceTable(history, AmountForm::Stored), notes);
+          exportOf(priceTable(history, AmountForm::Stored)), notes);
 }
 
 void frmreports::computeBalanceOverTime()
 {
-    auto computed = std::make_unique<reports::BalanceOverTime>();
+    auto computed = std::make_shared<reports::BalanceOverTime>();
     if (!onWorker(BalanceOverTime, QStringLiteral("Reading the balance sheet..."),
                   [&](const Database& connection) { *computed = balanceOverTime(connection); }))
         return;
@@ -562,7 +563,7 @@ void frmreports::computeBalanceOverTime()
     QChart* line = balanceLineChart(*computed, columns);
     QChart* bars = debitCreditChart(*computed);
     const FigureTable shown = debitCreditTable(*computed, AmountForm::Regional);
-    const FigureTable exported = balanceTable(*computed, AmountForm::Stored);
+    const FigureExport exported = balanceExport(computed, AmountForm::Stored);
     // The chart's tool tips read the rows: they stay until the next figures replace the chart.
     place(page(BalanceOverTime), {line, bars}, shown, exported, notes);
     balance = std::move(computed);
@@ -644,14 +645,14 @@ void frmreports::exportFigures()
         return;
     }
     QSaveFile file(path);
-    const QByteArray bytes = csvBytes(shown.exported, proposedDelimiter());
+    const QByteArray bytes = shown.exported.csv ? shown.exported.csv(proposedDelimiter()) : QByteArray();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         platform::showMessage(QStringLiteral("Cannot write %1: %2. Nothing was written.")
                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     lblStatus->setText(QStringLiteral("%1 rows of figures were written to %2.")
-                           .arg(shown.exported.rows.size())
+                           .arg(shown.exported.rows)
                            .arg(QDir::toNativeSeparators(path)));
 }
 

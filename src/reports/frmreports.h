@@ -63,7 +63,7 @@ private:
     void computeSpendingByCategory();
     void computePriceHistory();
     void computeBalanceOverTime();
-    void place(Page& page, QList<QChart*> charts, const FigureTable& shown, const FigureTable& exported,
+    void place(Page& page, QList<QChart*> charts, const FigureTable& shown, const FigureExport& exported,
                const QStringList& notes);
     void offerProducts(const QString& typed);
     void generateBalance();
@@ -77,7 +77,7 @@ private:
 
     std::unique_ptr<Database> database;
     std::shared_ptr<NameIndexBuild> nameIndex;
-    std::unique_ptr<reports::BalanceOverTime> balance; // kept while its chart shows it (tool tips)
+    std::shared_ptr<reports::BalanceOverTime> balance; // kept while its chart shows it (tool tips)
     QTabWidget* tabReports;
     std::vector<std::unique_ptr<Page>> pages;
     QLineEdit* txtFrom = nullptr;

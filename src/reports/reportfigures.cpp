@@ -49,6 +49,12 @@ QByteArray csvBytes(const FigureTable& table, char delimiter)
     return out;
 }
 
+FigureExport exportOf(FigureTable table)
+{
+    const qint64 rows = table.rows.size();
+    return {rows, [table = std::move(table)](char delimiter) { return csvBytes(table, delimiter); }};
+}
+
 QString tabSeparated(const FigureTable& table)
 {
     QString out;

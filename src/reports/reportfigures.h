@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace reports {
@@ -38,6 +39,15 @@ struct FigureTable
 // The table as CSV (RFC 4180, data/csvfield.h), a header row first, lines ended by CRLF. An
 // empty text is written as an empty field.
 QByteArray csvBytes(const FigureTable& table, char delimiter);
+// What Export figures and vorn --report write: the CSV of the figures, made when it is asked for
+// (a balance sheet of a million rows is not kept twice as texts).
+struct FigureExport
+{
+    qint64 rows = 0;
+    std::function<QByteArray(char delimiter)> csv;
+};
+FigureExport exportOf(FigureTable table);
+
 // The table as tab-separated lines, header first, for the clipboard.
 QString tabSeparated(const FigureTable& table);
 

@@ -565,6 +565,9 @@ void TestCommandLine::reports_data()
     QTest::newRow("balance-over-time")
         << "vorn --report balance-over-time out.csv --delimiter=tab && cat out.csv" << german << 0
         << "Date\tBalance\r\n2026-12-01\t100\r\n2026-12-03\t69.5\r\n";
+    QTest::newRow("balance-over-time, regional")
+        << "vorn --report balance-over-time /dev/stdout --amounts=regional" << german << 0
+        << "Date;Balance\r\n2026-12-01;100\r\n2026-12-03;69,5\r\n";
     QTest::newRow("balance not generated")
         << "sqlite3 INVENTORY.MDB \"UPDATE balance SET Balance = '0' WHERE rowid = 2\" && "
            "vorn --report balance-over-time out.csv"
