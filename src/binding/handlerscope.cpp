@@ -55,3 +55,10 @@ void showSaveFailure(const DataError& error)
     if (error.number != ErrNoCurrentRecord)
         showDataError(error);
 }
+
+std::function<void(const DataError&)> showNotDone(const QString& notDone)
+{
+    return [notDone](const DataError& error) {
+        platform::showMessage(QStringLiteral("%1: %2").arg(notDone, error.text));
+    };
+}

@@ -94,6 +94,10 @@ template <typename Step, typename Failed> bool attempt(Step&& step, Failed&& fai
     }
 }
 
+// The route of a failed step that shows what was not done and why, as "<notDone>: <the error's
+// text>" ("The choice could not be kept: ...").
+std::function<void(const DataError&)> showNotDone(const QString& notDone);
+
 // The report of a failed save: shown to the user, so that nothing typed is lost silently (a locked
 // file, a refused value), except "No current record.", which only means there was nothing to save.
 void showSaveFailure(const DataError& error);

@@ -1,6 +1,7 @@
 #include "menu/frmmenu.h"
 
 #include "binding/amounttext.h"
+#include "binding/handlerscope.h"
 #include "costing/nameindexbuild.h"
 #include "costing/recipecosting.h"
 #include "costing/topurchase.h"
@@ -34,6 +35,8 @@ using costing::ShoppingLine;
 using platform::placeTwips;
 
 namespace {
+
+const QString listNotWorkedOut = QStringLiteral("The shopping list could not be worked out");
 
 const QString pending = QStringLiteral("\u2026");
 const QStringList menuHeaders = {QStringLiteral("Recipe"), QStringLiteral("Factor"), QStringLiteral("Note")};
@@ -149,9 +152,8 @@ frmmenu::frmmenu(QWidget* parent) : platform::Form(parent), database(std::make_u
     buildListPart();
 
     indexBuild = NameIndexBuild::forFile(*database);
-    connect(indexBuild.get(), &NameIndexBuild::finished, this, [this] {
-        attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
-    });
+    connect(indexBuild.get(), &NameIndexBuild::finished, this,
+            [this] { attempt([this] { recompute(); }, showNotDone(listNotWorkedOut)); });
     readRecipeNames();
     recompute();
     txtRecipe->setFocus();
@@ -290,9 +292,9 @@ void frmmenu::setPriceKind(std::optional<costing::PriceKind> kind)
     const int row = grdList->currentRow();
     if (waitingForIndex() || row < 0 || row >= shopping.lines.size() || shopping.lines[row].product.isEmpty())
         return;
-    if (attempt(QStringLiteral("The price kind could not be kept"),
-                [&] { costing::setPriceKind(*database, shopping.lines[row].product, kind); }))
-        attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
+    if (attempt([&] { costing::setPriceKind(*database, shopping.lines[row].product, kind); },
+                showNotDone(QStringLiteral("The price kind could not be kept"))))
+        attempt([this] { recompute(); }, showNotDone(listNotWorkedOut));
 }
 
 bool frmmenu::waitingForIndex() const
@@ -304,21 +306,12 @@ bool frmmenu::waitingForIndex() const
 // the list is worked out again each time the window comes back to the front.
 void frmmenu::Form_Activate()
 {
-    attempt(QStringLiteral("The shopping list could not be worked out"), [this] {
-        readRecipeNames();
-        recompute();
-    });
-}
-
-bool frmmenu::attempt(const QString& doing, const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const DataError& error) {
-        platform::showMessage(QStringLiteral("%1: %2").arg(doing, error.text));
-        return false;
-    }
+    attempt(
+        [this] {
+            readRecipeNames();
+            recompute();
+        },
+        showNotDone(listNotWorkedOut));
 }
 
 void frmmenu::readRecipeNames()
@@ -505,10 +498,10 @@ void frmmenu::cmdAdd_Click()
         txtFactor->selectAll();
         return;
     }
-    if (!attempt(QStringLiteral("The recipe could not be added to the menu"),
-                 [&] { costing::addToMenu(*database, recipeKey, name, *factor); }))
+    if (!attempt([&] { costing::addToMenu(*database, recipeKey, name, *factor); },
+                 showNotDone(QStringLiteral("The recipe could not be added to the menu"))))
         return;
-    attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
+    attempt([this] { recompute(); }, showNotDone(listNotWorkedOut));
     grdMenu->selectRow(grdMenu->rowCount() - 1);
     txtRecipe->clear();
     txtFactor->setText(QStringLiteral("1"));
@@ -520,9 +513,9 @@ void frmmenu::cmdRemove_Click()
     const int row = grdMenu->currentRow();
     if (row < 0 || row >= menu.size())
         return;
-    if (attempt(QStringLiteral("The recipe could not be taken off the menu"),
-                [&] { costing::removeFromMenu(*database, menu[row].key); }))
-        attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
+    if (attempt([&] { costing::removeFromMenu(*database, menu[row].key); },
+                showNotDone(QStringLiteral("The recipe could not be taken off the menu"))))
+        attempt([this] { recompute(); }, showNotDone(listNotWorkedOut));
     grdMenu->setFocus();
 }
 
@@ -533,8 +526,9 @@ void frmmenu::cmdNewWeek_Click()
                            "of the shopping list is cleared."),
             platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
-    if (attempt(QStringLiteral("The menu could not be emptied"), [this] { costing::clearMenu(*database); }))
-        attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
+    if (attempt([this] { costing::clearMenu(*database); },
+                showNotDone(QStringLiteral("The menu could not be emptied"))))
+        attempt([this] { recompute(); }, showNotDone(listNotWorkedOut));
     txtRecipe->setFocus();
 }
 
@@ -551,15 +545,12 @@ void frmmenu::grdMenu_Changed(QTableWidgetItem* item)
                            "such as 1, %1 or 2.")
                 .arg(Decimal::parseStored("0.5")->toRegionalText()));
     } else {
-        attempt(QStringLiteral("The factor could not be kept"),
-                [&] { costing::setMenuFactor(*database, entry.key, *factor); });
+        attempt([&] { costing::setMenuFactor(*database, entry.key, *factor); },
+                showNotDone(QStringLiteral("The factor could not be kept")));
     }
     // Queued: the grid is still inside the commit of its editor.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            attempt(QStringLiteral("The shopping list could not be worked out"), [this] { recompute(); });
-        },
+        this, [this] { attempt([this] { recompute(); }, showNotDone(listNotWorkedOut)); },
         Qt::QueuedConnection);
 }
 
@@ -569,8 +560,8 @@ void frmmenu::grdList_Changed(QTableWidgetItem* item)
         return;
     const QString key = shopping.lines[item->row()].key;
     const bool ticked = item->checkState() == Qt::Checked;
-    if (attempt(QStringLiteral("The tick could not be kept"),
-                [&] { costing::setBought(*database, key, ticked); })) {
+    if (attempt([&] { costing::setBought(*database, key, ticked); },
+                showNotDone(QStringLiteral("The tick could not be kept")))) {
         if (ticked)
             bought.insert(key);
         else
@@ -623,12 +614,9 @@ void frmmenu::cmdPurchase_Click()
     preview += QStringLiteral("\n\nAdd them?");
     if (platform::showMessage(preview, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
-    try {
-        costing::addPurchases(*database, records);
-    } catch (const DataError& error) {
-        platform::showMessage(QStringLiteral("Nothing was added to the purchases: %1").arg(error.text));
+    if (!attempt([&] { costing::addPurchases(*database, records); },
+                 showNotDone(QStringLiteral("Nothing was added to the purchases"))))
         return;
-    }
     platform::showMessage(ticked.size() == 1
                               ? QStringLiteral("1 line was added to the purchases.")
                               : QStringLiteral("%1 lines were added to the purchases.").arg(ticked.size()));

@@ -76,7 +76,6 @@ private:
     void grdMenu_Changed(QTableWidgetItem* item);
     void grdList_Changed(QTableWidgetItem* item);
     void setPriceKind(std::optional<costing::PriceKind> kind);
-    bool attempt(const QString& doing, const std::function<void()>& step);
 
     std::unique_ptr<Database> database;
     std::shared_ptr<NameIndexBuild> indexBuild;

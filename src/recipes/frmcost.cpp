@@ -255,12 +255,12 @@ void frmcost::setPriceKind(std::optional<costing::PriceKind> kind)
     const int row = grdCost->currentRow();
     if (waitingForIndex() || row < 0 || row >= costed.lines.size() || costed.lines[row].product.isEmpty())
         return;
-    try {
-        costing::setPriceKind(database, costed.lines[row].product, kind);
-        recompute();
-    } catch (const DataError& error) {
-        platform::showMessage(QStringLiteral("The price kind could not be kept: %1").arg(error.text));
-    }
+    attempt(
+        [&] {
+            costing::setPriceKind(database, costed.lines[row].product, kind);
+            recompute();
+        },
+        showNotDone(QStringLiteral("The price kind could not be kept")));
 }
 
 QString frmcost::totalText() const
@@ -321,9 +321,7 @@ void frmcost::cmdChoose_Click()
             costing::rememberChoice(database, recipeKey, line.ingredient.name, chooser.chosenProduct());
             recompute();
         },
-        [](const DataError& error) {
-            platform::showMessage(QStringLiteral("The choice could not be kept: %1").arg(error.text));
-        });
+        showNotDone(QStringLiteral("The choice could not be kept")));
 }
 
 platform::TableReport frmcost::printedCost() const

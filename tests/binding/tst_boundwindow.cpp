@@ -56,6 +56,8 @@ private Q_SLOTS:
     void typedIntoAnEmptyTableIsKeptOnClosing();
     void aWindowOpenedByAHandlerReportsItsOwnFailures();
     void aFileNotUpgradedIsToldOnceByTheFirstWindow();
+    void aFailedStepIsRoutedAsTheHandlerSays_data();
+    void aFailedStepIsRoutedAsTheHandlerSays();
 };
 
 void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
@@ -352,6 +354,44 @@ void TestBoundWindow::aWindowOpenedByAHandlerReportsItsOwnFailures()
     QCOMPARE(messages.texts.size(), 2);
     QCOMPARE(messages.texts[1], messages.texts[0]);
     QVERIFY_THROWS_EXCEPTION(DataError, opened.data()->moveNext()); // the handler runs again
+}
+
+void TestBoundWindow::aFailedStepIsRoutedAsTheHandlerSays_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("failure"); // the error the step throws; 0: none
+    QTest::addColumn<QStringList>("shown");
+    const int locked = ErrNotUpdatable;
+    const QString lockedText = dataError(ErrNotUpdatable).text;
+    QTest::newRow("a step that succeeds") << "not done" << 0 << QStringList();
+    QTest::newRow("a failure routed by the handler alone") << "none" << locked << QStringList();
+    QTest::newRow("what was not done, and why")
+        << "not done" << locked << QStringList{QStringLiteral("The tick could not be kept: ") + lockedText};
+    QTest::newRow("a failed save") << "save" << locked
+                                   << QStringList{QStringLiteral("Data error event hit err:") + lockedText};
+    QTest::newRow("nothing to save") << "save" << int(ErrNoCurrentRecord) << QStringList();
+}
+
+// A step run by attempt: true when it succeeded; a failure shown as its route says, no further.
+void TestBoundWindow::aFailedStepIsRoutedAsTheHandlerSays()
+{
+    QFETCH(QString, route);
+    QFETCH(int, failure);
+    QFETCH(QStringList, shown);
+    MessageLog messages;
+    const auto step = [failure] {
+        if (failure != 0)
+            throw dataError(static_cast<DataErrorNumber>(failure));
+    };
+    bool succeeded = false;
+    if (route == QLatin1String("none"))
+        succeeded = attempt(step);
+    else if (route == QLatin1String("save"))
+        succeeded = attemptSave(step);
+    else
+        succeeded = attempt(step, showNotDone(QStringLiteral("The tick could not be kept")));
+    QCOMPARE(succeeded, failure == 0);
+    QCOMPARE(messages.texts, shown);
 }
 
 int main(int argc, char** argv)
