@@ -423,7 +423,13 @@ bool frmreports::onWorker(Report report, const QString& label,
                           const std::function<void(const Database&)>& compute)
 {
     const WorkOutcome outcome = runWithProgress(
-        this, label, database->filePath(), [&](WorkContext& work) { compute(work.connection()); },
+        this, label, database->filePath(),
+        [&](WorkContext& work) {
+            work.phase(label);
+            compute(work.connection());
+            // Figures finished after Cancel are not shown: the user asked for none.
+            work.stopIfCancelled();
+        },
         Database::Access::ReadOnly);
     if (outcome.succeeded())
         return true;

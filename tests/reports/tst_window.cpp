@@ -1,6 +1,7 @@
 // The Reports window offscreen: each report's table of exact figures in the regional form, Copy,
 // Save picture (PNG and SVG of the stated size), Export figures (what vorn --report writes) and
 // Print (the chart's title and the figures in the PDF).
+#include "binding/longwork.h"
 #include "data/database.h"
 #include "fixture.h"
 #include "platform/printservice.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 using reports::frmreports;
@@ -30,6 +33,7 @@ private slots:
     void picturesOfTheStatedSize();
     void exportAndPrint();
     void notGeneratedOffersTheRun();
+    void cancelledFiguresSaySo();
 
 private:
     std::unique_ptr<WorkFolder> work;
@@ -182,6 +186,43 @@ void TestReportsWindow::notGeneratedOffersTheRun()
     QCOMPARE(runs, 1);
     QVERIFY(!note->text().contains(QLatin1String("not generated")));
     QVERIFY(!generate->isVisible());
+}
+
+// Cancel in the progress dialog of the figures: the report says they were not computed, and they
+// are computed when it is chosen again.
+void TestReportsWindow::cancelledFiguresSaySo()
+{
+    LongWork::setWorkerHook([](WorkContext& work, const LongWork::Progress& reported) {
+        if (reported.phase.startsWith(QLatin1String("Adding up the purchases by month"))) {
+            while (!work.cancelled())
+                QThread::msleep(1);
+        }
+    });
+    QTimer::singleShot(0, [] {
+        const auto progress = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
+                    return widget;
+            }
+            return static_cast<QWidget*>(nullptr);
+        };
+        VORN_TRY_VERIFY(progress());
+        QTest::keyClick(progress(), Qt::Key_Escape);
+    });
+    frmreports window(work->databasePath(), frmreports::SpendingByMonth);
+    LongWork::setWorkerHook({});
+    auto* note =
+        window.findChild<QTabWidget*>()->currentWidget()->findChild<QLabel*>(QStringLiteral("lblNote"));
+    QVERIFY2(note->text().startsWith(QLatin1String("Cancelled: the figures were not computed.")),
+             qPrintable(note->text()));
+    window.show();
+    QGuiApplication::clipboard()->clear();
+    auto* tabs = window.findChild<QTabWidget*>();
+    tabs->setCurrentIndex(frmreports::SpendingByCategory);
+    tabs->setCurrentIndex(frmreports::SpendingByMonth);
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdCopy")), Qt::LeftButton);
+    QVERIFY(
+        QGuiApplication::clipboard()->text().startsWith(QLatin1String("Month\tCategory\tAmount\n2026-11")));
 }
 
 QTEST_MAIN(TestReportsWindow)
