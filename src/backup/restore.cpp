@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/schemaversion.h"
+#include "data/tabledescription.h"
 #include "platform/clocktext.h"
 
 #include <QDateTime>
@@ -18,8 +19,8 @@
 
 namespace {
 
-// The four tables, in the order the Backups window shows their counts.
-const char* const tables[] = {"product", "infoinventaire", "recipes", "balance"};
+// The four tables a user keeps, in the order the Backups window shows their counts.
+const auto& shownTables = tables::exchangedTables;
 
 QString describe(const SnapshotFile& file)
 {
@@ -37,9 +38,9 @@ QString describe(const QString& snapshotPath)
     return info.fileName();
 }
 
-qint64 count(sqlite3* connection, const char* table, QString& error)
+qint64 count(sqlite3* connection, const tables::Table& table, QString& error)
 {
-    const QByteArray sql = QByteArray("SELECT count(*) FROM \"") + table + '"';
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1").arg(table.quoted()).toUtf8();
     const QString value = firstValue(connection, sql.constData(), error);
     return error.isEmpty() ? value.toLongLong() : -1;
 }
@@ -97,8 +98,8 @@ SnapshotSummary summarizeSnapshot(const SnapshotFile& file)
     const ReadOnlyConnection copy = openReadOnly(file.path, error);
     if (!copy)
         return summary;
-    for (const char* table : tables) {
-        const qint64 rows = count(copy.get(), table, error);
+    for (const tables::Table* table : shownTables) {
+        const qint64 rows = count(copy.get(), *table, error);
         if (rows < 0) {
             summary.rows.clear();
             return summary;
@@ -121,10 +122,10 @@ QString snapshotProblem(const QString& snapshotPath, int newestVersion)
     if (!error.isEmpty() || check != QLatin1String("ok"))
         return QStringLiteral("The backup \"%1\" is damaged: %2.").arg(name, error.isEmpty() ? check : error);
     QStringList missing;
-    for (const char* table : tables) {
-        count(copy.get(), table, error);
+    for (const tables::Table* table : shownTables) {
+        count(copy.get(), *table, error);
         if (!error.isEmpty())
-            missing << QString::fromLatin1(table);
+            missing << table->tableName();
         error.clear();
     }
     if (!missing.isEmpty()) {

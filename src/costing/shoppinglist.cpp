@@ -3,6 +3,7 @@
 #include "costing/recipecosting.h"
 #include "data/database.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -160,7 +161,9 @@ ShoppingList shoppingList(ProductLookup& products, const QList<MenuEntry>& menu,
     ShoppingList list;
     QHash<QString, qsizetype> lineOfKey;
     Statement read(products.database().handle(),
-                   QStringLiteral(R"(SELECT "Recipe Name", "Ingredients" FROM "recipes" WHERE rowid = ?)"));
+                   QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
+                       .arg(tables::recipes.quoted(tables::RecipeName),
+                            tables::recipes.quoted(tables::RecipeIngredients), tables::recipes.quoted()));
     for (const MenuEntry& entry : menu) {
         const Recipe recipe = recipeOf(read, entry.recipe);
         if (!recipe.found) {

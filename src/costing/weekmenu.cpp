@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <functional>
 
@@ -32,9 +33,11 @@ void write(const Database& database, const QString& sql, const std::function<voi
 
 bool hasMenu(const Database& database)
 {
-    Statement exists(database.handle(),
-                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                    "('week_menu', 'week_menu_bought')"));
+    Statement exists(
+        database.handle(),
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"));
+    exists.bind(1, tables::weekMenu.tableName());
+    exists.bind(2, tables::weekMenuBought.tableName());
     return exists.step() && exists.integer(0) == 2;
 }
 
@@ -44,8 +47,8 @@ QList<MenuEntry> readMenu(const Database& database)
     if (!hasMenu(database))
         return menu;
     Statement rows(database.handle(),
-                   QStringLiteral(R"(SELECT rowid, "Recipe", "Recipe Name", "Factor" FROM "week_menu" )"
-                                  R"(ORDER BY rowid)"));
+                   QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                       .arg(tables::weekMenu.quotedFieldList(), tables::weekMenu.quoted()));
     while (rows.step()) {
         // A factor another program wrote that is no number counts once.
         const auto factor = Decimal::parseStored(rows.utf8(3));
@@ -60,8 +63,8 @@ qint64 addToMenu(const Database& database, qint64 recipeKey, const QString& reci
     requireMenu(database);
     WriteTransaction transaction(database);
     Statement insert(database.handle(),
-                     QStringLiteral(R"(INSERT INTO "week_menu" ("Recipe", "Recipe Name", "Factor") )"
-                                    R"(VALUES (?, ?, ?))"));
+                     QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?)")
+                         .arg(tables::weekMenu.quoted(), tables::weekMenu.quotedFieldList()));
     insert.bind(1, recipeKey);
     insert.bind(2, recipeName);
     insert.bind(3, factor.toCanonicalText());
@@ -73,7 +76,9 @@ qint64 addToMenu(const Database& database, qint64 recipeKey, const QString& reci
 
 void setMenuFactor(const Database& database, qint64 entryKey, const Decimal& factor)
 {
-    write(database, QStringLiteral(R"(UPDATE "week_menu" SET "Factor" = ? WHERE rowid = ?)"),
+    write(database,
+          QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+              .arg(tables::weekMenu.quoted(), tables::weekMenu.quoted(tables::MenuFactor)),
           [&](Statement& update) {
               update.bind(1, factor.toCanonicalText());
               update.bind(2, entryKey);
@@ -82,7 +87,7 @@ void setMenuFactor(const Database& database, qint64 entryKey, const Decimal& fac
 
 void removeFromMenu(const Database& database, qint64 entryKey)
 {
-    write(database, QStringLiteral(R"(DELETE FROM "week_menu" WHERE rowid = ?)"),
+    write(database, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(tables::weekMenu.quoted()),
           [&](Statement& remove) { remove.bind(1, entryKey); });
 }
 
@@ -90,8 +95,8 @@ void clearMenu(const Database& database)
 {
     requireMenu(database);
     WriteTransaction transaction(database);
-    Statement(database.handle(), QStringLiteral(R"(DELETE FROM "week_menu")")).run();
-    Statement(database.handle(), QStringLiteral(R"(DELETE FROM "week_menu_bought")")).run();
+    for (const tables::Table* table : {&tables::weekMenu, &tables::weekMenuBought})
+        Statement(database.handle(), QStringLiteral("DELETE FROM %1").arg(table->quoted())).run();
     transaction.commit();
 }
 
@@ -100,7 +105,9 @@ QSet<QString> boughtLines(const Database& database)
     QSet<QString> bought;
     if (!hasMenu(database))
         return bought;
-    Statement rows(database.handle(), QStringLiteral(R"(SELECT "Line" FROM "week_menu_bought")"));
+    Statement rows(database.handle(), QStringLiteral("SELECT %1 FROM %2")
+                                          .arg(tables::weekMenuBought.quoted(tables::MenuBoughtLine),
+                                               tables::weekMenuBought.quoted()));
     while (rows.step())
         bought.insert(rows.text(0));
     return bought;
@@ -109,8 +116,9 @@ QSet<QString> boughtLines(const Database& database)
 void setBought(const Database& database, const QString& lineKey, bool bought)
 {
     write(database,
-          bought ? QStringLiteral(R"(INSERT OR IGNORE INTO "week_menu_bought" ("Line") VALUES (?))")
-                 : QStringLiteral(R"(DELETE FROM "week_menu_bought" WHERE "Line" = ?)"),
+          (bought ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (?)")
+                  : QStringLiteral("DELETE FROM %1 WHERE %2 = ?"))
+              .arg(tables::weekMenuBought.quoted(), tables::weekMenuBought.quoted(tables::MenuBoughtLine)),
           [&](Statement& statement) { statement.bind(1, lineKey); });
 }
 

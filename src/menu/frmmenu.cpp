@@ -9,6 +9,7 @@
 #include "data/dataerror.h"
 #include "data/regionalamount.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 #include "platform/clocktext.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
@@ -318,7 +319,8 @@ void frmmenu::readRecipeNames()
 {
     recipes.clear();
     Statement rows(database->handle(),
-                   QStringLiteral(R"(SELECT rowid, "Recipe Name" FROM "recipes" ORDER BY rowid)"));
+                   QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                       .arg(tables::recipes.quoted(tables::RecipeName), tables::recipes.quoted()));
     QStringList names;
     while (rows.step()) {
         const QString name = rows.text(1).trimmed();
