@@ -165,7 +165,10 @@ void frmbackups::refreshList(const QString& select)
     const QLocale locale;
     int selectedRow = files.isEmpty() ? -1 : 0;
     for (int row = 0; row < files.size(); ++row) {
-        const SnapshotSummary summary = summarizeSnapshot(files[row]);
+        auto known = summaries.constFind(files[row].path);
+        if (known == summaries.cend() || known->bytes != QFileInfo(files[row].path).size())
+            known = summaries.insert(files[row].path, summarizeSnapshot(files[row]));
+        const SnapshotSummary& summary = *known;
         QStringList cells = {snapshotTakenText(summary.file.taken), snapshotKindName(summary.file.kind),
                              locale.formattedDataSize(summary.bytes)};
         for (int table = 0; table < 4; ++table)
@@ -209,7 +212,19 @@ void frmbackups::saveSettings()
 
 void frmbackups::cmdBackUpNow_Click()
 {
-    const SnapshotResult result = takeSnapshotWithProgress(this, databasePath, SnapshotKind::Manual);
+    // The new copy's rows are counted on the worker too (the other copies are known).
+    const QString folder = snapshotFolder(databasePath, loadSnapshotSettings(databasePath));
+    const QList<QString> known = summaries.keys();
+    QList<SnapshotSummary> counted;
+    const SnapshotResult result =
+        takeSnapshotWithProgress(this, databasePath, SnapshotKind::Manual, [&folder, &known, &counted] {
+            for (const SnapshotFile& file : listSnapshots(folder)) {
+                if (!known.contains(file.path))
+                    counted << summarizeSnapshot(file);
+            }
+        });
+    for (const SnapshotSummary& summary : counted)
+        summaries.insert(summary.file.path, summary);
     if (result.failed())
         platform::showMessage(result.reason);
     refreshList(result.path);
@@ -255,6 +270,7 @@ void frmbackups::cmdDelete_Click()
                                  .arg(lstBackups->item(row, 0)->text(), lstBackups->item(row, 1)->text());
     if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
+    summaries.remove(chosen);
     if (!QFile::remove(chosen))
         platform::showMessage(
             QStringLiteral("The backup \"%1\" could not be deleted.").arg(QFileInfo(chosen).fileName()));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "backup/restore.h"
 #include "platform/form.h"
+
+#include <QHash>
 
 #include <QString>
 #include <functional>
@@ -39,6 +42,9 @@ private:
     void cmdFolder_Click();
 
     QString databasePath;
+    // What each listed copy holds, read once per copy (a copy does not change): its rows are
+    // counted in every table, a tenth of a second for a copy of millions of rows.
+    QHash<QString, SnapshotSummary> summaries;
     QLineEdit* txtFolder = nullptr;
     QPushButton* cmdFolder = nullptr;
     QTableWidget* lstBackups = nullptr;

@@ -4,7 +4,8 @@
 
 #include <QFileInfo>
 
-SnapshotResult takeSnapshotWithProgress(QWidget* window, const QString& databasePath, SnapshotKind kind)
+SnapshotResult takeSnapshotWithProgress(QWidget* window, const QString& databasePath, SnapshotKind kind,
+                                        const std::function<void()>& thenOnTheWorker)
 {
     // The settings are read here: the copy on the worker touches the file and the folder alone.
     const SnapshotSettings settings = loadSnapshotSettings(databasePath);
@@ -17,6 +18,8 @@ SnapshotResult takeSnapshotWithProgress(QWidget* window, const QString& database
         // A copy given up for the Cancel is a cancel; one that was made stays made.
         if (!result.taken())
             work.stopIfCancelled();
+        else if (thenOnTheWorker)
+            thenOnTheWorker();
     });
     if (outcome.cancelled) {
         result = SnapshotResult{};
