@@ -161,6 +161,9 @@ std::optional<DataError> BulkChange::damage()
     if (!guard)
         return std::nullopt;
     guard->stopCopy = true;
+    // A change stopped by the user's Cancel waits for no finding: the check stops too.
+    if (database.stopRequested())
+        guard->stopCheck = true;
     guard->join();
     if (guard->checked && guard->found != QLatin1String("ok"))
         return damaged(database, guard->found);
