@@ -3,6 +3,7 @@
 #include "binding/conflictquestion.h"
 #include "binding/handlerscope.h"
 #include "binding/recordsetmodel.h"
+#include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/recordconflict.h"
@@ -519,7 +520,13 @@ DataControl::FindResult DataControl::find(const QStringList& fields, const TextM
 {
     FindResult result;
     move(ActionFind, [&](RecordSet& records) {
-        result.found = records.find(fields, match, backwards);
+        if (records.recordCount() < viewOnAWorkerFrom) {
+            result.found = records.find(fields, match, backwards);
+        } else if (const auto found = findOnAWorker(records, fields, match, backwards)) {
+            result.found = *found;
+        } else {
+            return; // cancelled: the current record stays
+        }
         if (result.found)
             records.moveTo(result.found->row);
         result.ran = true;
@@ -527,15 +534,77 @@ DataControl::FindResult DataControl::find(const QStringList& fields, const TextM
     return result;
 }
 
+// Finding in a large set passes over its rows: on a worker, as a filter or sort does. None when
+// the user cancelled.
+std::optional<std::optional<RecordSet::Found>> DataControl::findOnAWorker(const RecordSet& records,
+                                                                          const QStringList& fields,
+                                                                          const TextMatch& match,
+                                                                          bool backwards)
+{
+    const std::optional<RecordSet::FindSearch> search = records.findSearch(fields, match, backwards);
+    if (!search)
+        return std::optional<RecordSet::Found>();
+    const Database& file = connection();
+    file.requireSameFile(); // the worker opens the file at the path: it must be this one
+    const QString label = tr("Finding...");
+    std::optional<RecordSet::FoundKey> key;
+    const WorkOutcome outcome = runWithProgress(
+        window(), label, file.filePath(),
+        [&](WorkContext& work) {
+            work.phase(label);
+            key = RecordSet::searchKey(work.connection().handle(), *search);
+        },
+        Database::Access::ReadOnly);
+    if (outcome.cancelled)
+        return std::nullopt;
+    if (outcome.failure)
+        throw *outcome.failure;
+    if (!key)
+        return std::optional<RecordSet::Found>();
+    if (const std::optional<RecordSet::Found> found = records.foundRow(*key))
+        return found;
+    return records.find(fields, match, backwards); // a row added elsewhere since: stepped over here
+}
+
 void DataControl::setView(const QueryDescription& view)
 {
     guarded([&] {
         RecordSet& records = recordset();
         storeChangedValues();
-        records.setView(view);
+        if (view.isDefault() || records.recordCount() < viewOnAWorkerFrom) {
+            records.setView(view);
+        } else if (!setViewOnAWorker(records, view)) {
+            return; // cancelled: the list stays as it was
+        }
         gridModel->setRecordSet(&records);
         afterMove();
     });
+}
+
+// A filter or sort of a large set reads every row: on a worker, with its own connection, while the
+// windows stay painted and the progress dialog offers Cancel. Cancelled, nothing changes.
+bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& view)
+{
+    const Database& file = connection();
+    file.requireSameFile(); // the worker opens the file at the path: it must be this one
+    const RecordSet::ViewRequest request = records.viewRequest(view);
+    const bool filterChanged =
+        view.filter.sql != records.view().filter.sql || view.filter.values != records.view().filter.values;
+    const QString label = filterChanged ? tr("Filtering the list...") : tr("Sorting the list...");
+    std::unique_ptr<ViewKeys> keys;
+    const WorkOutcome outcome = runWithProgress(
+        window(), label, file.filePath(),
+        [&](WorkContext& work) {
+            work.phase(label);
+            keys = RecordSet::readViewKeys(work.connection().handle(), request);
+        },
+        Database::Access::ReadOnly);
+    if (outcome.cancelled)
+        return false;
+    if (outcome.failure)
+        throw *outcome.failure;
+    records.setView(view, std::move(keys));
+    return true;
 }
 
 QueryDescription DataControl::view() const

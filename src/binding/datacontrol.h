@@ -140,7 +140,13 @@ private:
     void keepTypedOverEmptySet();
     void showCurrent();
     void afterMove();
+    bool setViewOnAWorker(RecordSet& records, const QueryDescription& view);
+    std::optional<std::optional<RecordSet::Found>> findOnAWorker(const RecordSet& records,
+                                                                 const QStringList& fields,
+                                                                 const TextMatch& match, bool backwards);
 
+    // From this many rows on, a find and a new filter or sort run on a worker (setViewOnAWorker).
+    static constexpr qint64 viewOnAWorkerFrom = 50000;
     QString databaseName;
     QString recordSource;
     RowScan openingScan;

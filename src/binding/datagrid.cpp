@@ -446,8 +446,15 @@ void DataGrid::sortBy(int column)
     platform::setMousePointer(platform::Hourglass);
     dataControl->setView(view);
     platform::setMousePointer(platform::DefaultPointer);
-    if (dataControl->view().order.has_value() != (nextColumn >= 0))
-        return; // the view could not change; the data control has reported why
+    if (dataControl->view().order.has_value() != (nextColumn >= 0) ||
+        (nextColumn >= 0 && (dataControl->view().order->field != model()->fieldOfColumn(nextColumn) ||
+                             dataControl->view().order->descending != nextDescending))) {
+        // Cancelled, or it could not change and the data control has said why: the indicator the
+        // click moved goes back.
+        this->view->horizontalHeader()->setSortIndicator(sortedColumn, descending ? Qt::DescendingOrder
+                                                                                  : Qt::AscendingOrder);
+        return;
+    }
     sortedColumn = nextColumn;
     descending = nextDescending;
     this->view->horizontalHeader()->setSortIndicator(sortedColumn,

@@ -521,14 +521,32 @@ void RecordSet::refresh()
     position = recordCount() == 0 ? -1 : 0;
 }
 
+RecordSet::ViewRequest RecordSet::viewRequest(const QueryDescription& view) const
+{
+    return ViewRequest{fromClause(), keyName(), view, ViewKeys::Unfiltered{keys.count(), keys.largest()},
+                       hasCurrent() ? std::optional(keyAt(position)) : std::nullopt};
+}
+
+std::unique_ptr<ViewKeys> RecordSet::readViewKeys(sqlite3* connection, const ViewRequest& request)
+{
+    if (request.view.isDefault())
+        return nullptr;
+    registerSqlFunctions(connection); // the collations of the locale now in force
+    return std::make_unique<ViewKeys>(connection, request.from, request.key, request.view, request.rows,
+                                      request.kept);
+}
+
 void RecordSet::setView(const QueryDescription& view)
 {
+    setView(view, readViewKeys(database.handle(), viewRequest(view)));
+}
+
+void RecordSet::setView(const QueryDescription& view, std::unique_ptr<ViewKeys> opened)
+{
     const std::optional<qint64> current = hasCurrent() ? std::optional(keyAt(position)) : std::nullopt;
-    registerSqlFunctions(database.handle()); // the collations of the locale now in force
-    std::unique_ptr<ViewKeys> opened;
-    if (!view.isDefault())
-        opened = std::make_unique<ViewKeys>(database.handle(), fromClause(), keyName(), view,
-                                            ViewKeys::Unfiltered{keys.count(), keys.largest()}, current);
+    registerSqlFunctions(database.handle());
+    if (opened)
+        opened->useConnection(database.handle()); // read on from here on the set's own connection
     viewKeys = std::move(opened);
     currentView = view;
     pages.clear();
@@ -539,28 +557,28 @@ void RecordSet::setView(const QueryDescription& view)
 
 // The first key in the set's order (backwards: the last) that matches, after the row of key after
 // (before it) when given.
-std::optional<qint64> RecordSet::findKey(const SqlCondition& match, std::optional<qint64> after,
-                                         bool backwards) const
+std::optional<qint64> RecordSet::findKey(sqlite3* connection, const FindSearch& search,
+                                         std::optional<qint64> after)
 {
-    const QString key = keyName();
-    const QString from = fromClause();
-    SqlCondition condition = match && currentView.filter;
-    const bool descending = currentView.order && currentView.order->descending;
-    const QString comparison = descending != backwards ? QStringLiteral("<") : QStringLiteral(">");
+    const QString& key = search.key;
+    const QueryDescription& view = search.view;
+    SqlCondition condition = search.match && view.filter;
+    const bool descending = view.order && view.order->descending;
+    const QString comparison = descending != search.backwards ? QStringLiteral("<") : QStringLiteral(">");
     if (after) {
         SqlCondition beyond;
-        if (currentView.order) {
-            const QString expression = currentView.order->expression();
+        if (view.order) {
+            const QString expression = view.order->expression();
             beyond.sql = QStringLiteral("(%1, %2) %3 (SELECT %1, %2 FROM %4 WHERE %2 = ?)")
-                             .arg(expression, key, comparison, from);
+                             .arg(expression, key, comparison, search.from);
         } else {
             beyond.sql = QStringLiteral("%1 %2 ?").arg(key, comparison);
         }
         condition = condition && beyond;
     }
-    Statement finding(database.handle(),
+    Statement finding(connection,
                       QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
-                          .arg(key, from, condition.sql, currentView.orderByClause(key, backwards)));
+                          .arg(key, search.from, condition.sql, view.orderByClause(key, search.backwards)));
     int index = 1;
     for (const QString& value : condition.values)
         finding.bind(index++, value);
@@ -571,21 +589,52 @@ std::optional<qint64> RecordSet::findKey(const SqlCondition& match, std::optiona
     return finding.integer(0);
 }
 
-std::optional<RecordSet::Found> RecordSet::find(const QStringList& fieldsToSearch, const TextMatch& match,
-                                                bool backwards) const
+std::optional<RecordSet::FindSearch> RecordSet::findSearch(const QStringList& fieldsToSearch,
+                                                           const TextMatch& match, bool backwards) const
 {
     if (match.text.isEmpty() || fieldsToSearch.isEmpty())
         return std::nullopt;
+    return FindSearch{fromClause(),
+                      keyName(),
+                      currentView,
+                      matchCondition(fieldsToSearch, match),
+                      hasCurrent() ? std::optional(keyAt(position)) : std::nullopt,
+                      backwards};
+}
+
+std::optional<RecordSet::FoundKey> RecordSet::searchKey(sqlite3* connection, const FindSearch& search)
+{
+    registerSqlFunctions(connection);
+    if (const std::optional<qint64> key = findKey(connection, search, search.after))
+        return FoundKey{*key, false};
+    if (!search.after)
+        return std::nullopt;
+    if (const std::optional<qint64> key = findKey(connection, search, std::nullopt))
+        return FoundKey{*key, true};
+    return std::nullopt;
+}
+
+std::optional<RecordSet::Found> RecordSet::foundRow(const FoundKey& found) const
+{
+    const std::optional<qint64> row = rowOfKey(found.key);
+    return row ? std::optional(Found{*row, found.wrapped}) : std::nullopt;
+}
+
+std::optional<RecordSet::Found> RecordSet::find(const QStringList& fieldsToSearch, const TextMatch& match,
+                                                bool backwards) const
+{
+    const std::optional<FindSearch> search = findSearch(fieldsToSearch, match, backwards);
+    if (!search)
+        return std::nullopt;
     registerSqlFunctions(database.handle());
-    const SqlCondition condition = matchCondition(fieldsToSearch, match);
-    std::optional<qint64> after = hasCurrent() ? std::optional(keyAt(position)) : std::nullopt;
+    std::optional<qint64> after = search->after;
     bool wrapped = false;
     // A found row that is not part of this set (another program added it since the set was read) is
     // stepped over.
     for (int tries = 0; tries < 1000; ++tries) {
-        const std::optional<qint64> key = findKey(condition, after, backwards);
+        const std::optional<qint64> key = findKey(database.handle(), *search, after);
         if (!key) {
-            if (wrapped || !hasCurrent())
+            if (wrapped || !search->after)
                 return std::nullopt;
             wrapped = true;
             after.reset();

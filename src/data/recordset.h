@@ -99,6 +99,20 @@ public:
     // order. The current row stays current when the view holds it, else the first row is.
     void setView(const QueryDescription& view);
     const QueryDescription& view() const { return currentView; }
+    // The same in two steps, so that the long part can run apart, on another connection to the same
+    // file (a worker's): what the view needs of the set, the view's keys read on that connection
+    // (a filter or sort over every row), and the view set from them here.
+    struct ViewRequest
+    {
+        QString from;
+        QString key;
+        QueryDescription view;
+        ViewKeys::Unfiltered rows;
+        std::optional<qint64> kept; // the current row, kept current where the view shows it
+    };
+    ViewRequest viewRequest(const QueryDescription& view) const;
+    static std::unique_ptr<ViewKeys> readViewKeys(sqlite3* connection, const ViewRequest& request);
+    void setView(const QueryDescription& view, std::unique_ptr<ViewKeys> keys);
 
     // The next row after the current one (backwards: before it) in the set's order whose field,
     // or one of the fields, matches; from the first (last) row when none is current. Past the
@@ -110,6 +124,28 @@ public:
     };
     std::optional<Found> find(const QStringList& fields, const TextMatch& match,
                               bool backwards = false) const;
+    // The same in steps, so that the search, a pass over the rows, can run on another connection to
+    // the same file (a worker's): what the set asks for (none: nothing to find), the first matching
+    // key, going on from the other end once, and that key's row here (none: not one of the set's
+    // rows, added elsewhere since; find() then steps over it).
+    struct FindSearch
+    {
+        QString from;
+        QString key;
+        QueryDescription view;
+        SqlCondition match;
+        std::optional<qint64> after; // the current row's key
+        bool backwards = false;
+    };
+    std::optional<FindSearch> findSearch(const QStringList& fields, const TextMatch& match,
+                                         bool backwards = false) const;
+    struct FoundKey
+    {
+        qint64 key;
+        bool wrapped;
+    };
+    static std::optional<FoundKey> searchKey(sqlite3* connection, const FindSearch& search);
+    std::optional<Found> foundRow(const FoundKey& found) const;
 
     // The stored text of the field in every row of the set, in no particular order, as UTF-8
     // bytes valid during the call. The rows are looked up by their keys, so that the filter of a
@@ -142,8 +178,8 @@ private:
     std::optional<qint64> rowOfKey(qint64 key) const;
     QString fromClause() const;
     QString keyName() const;
-    std::optional<qint64> findKey(const SqlCondition& match, std::optional<qint64> after,
-                                  bool backwards) const;
+    static std::optional<qint64> findKey(sqlite3* connection, const FindSearch& search,
+                                         std::optional<qint64> after);
     void readDeclaredTypes();
     bool rowExists(qint64 key) const;
     void requireUnchanged(qint64 key, const QList<int>& order, const Values& values,

@@ -44,13 +44,18 @@ void tallyPlace(sqlite3_context* context, int, sqlite3_value** arguments)
 
 ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view,
                    Unfiltered rows, std::optional<qint64> kept)
-    : connection(connection), from(std::move(fromClause)), key(std::move(keyExpression)),
-      view(std::move(view))
+    : from(std::move(fromClause)), key(std::move(keyExpression)), view(std::move(view))
 {
+    useConnection(connection);
+    reload(rows, kept);
+}
+
+void ViewKeys::useConnection(sqlite3* other)
+{
+    connection = other;
     // Not deterministic: it counts, so SQLite calls it once for every row it reads.
     sqlite3_create_function_v2(connection, "vorn_view_place", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                tallyPlace, nullptr, nullptr, nullptr);
-    reload(rows, kept);
 }
 
 bool ViewKeys::bounded() const

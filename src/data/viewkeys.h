@@ -41,6 +41,8 @@ public:
              Unfiltered rows, std::optional<qint64> kept = std::nullopt);
 
     void reload(Unfiltered rows, std::optional<qint64> kept = std::nullopt);
+    // Reads on through another connection to the same file (the keys were read on a worker's).
+    void useConnection(sqlite3* other);
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
     qint64 at(qint64 row) const;
     std::optional<qint64> rowOf(qint64 key) const;
@@ -80,7 +82,7 @@ private:
     QString whereClause(const QString& more = {}) const;
     int bindCondition(Statement& statement, int first = 1) const; // returns the next free index
 
-    sqlite3* connection;
+    sqlite3* connection = nullptr;
     QString from;
     QString key;
     QueryDescription view;

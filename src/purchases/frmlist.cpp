@@ -266,6 +266,12 @@ void frmlist::applyFilter()
     view.filter = filterCondition();
     platform::setMousePointer(platform::Hourglass);
     datPrimaryRS->setView(view);
+    const SqlCondition& shown = datPrimaryRS->view().filter;
+    if (shown.sql != view.filter.sql || shown.values != view.filter.values) {
+        // Cancelled (or failed, and said why): the list and its figures stay as they were.
+        platform::setMousePointer(platform::DefaultPointer);
+        return;
+    }
     // The figures follow; the current product and column stay where the user left them.
     {
         HandlerScope running;

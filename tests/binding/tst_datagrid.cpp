@@ -1,15 +1,19 @@
 // The grid bound to a data control, and the model under it.
 #include "binding/handlerscope.h"
+#include "binding/longwork.h"
 #include "fixture.h"
 #include "testrunner.h"
 #include "testwindows.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -44,6 +48,15 @@ void typeIntoCurrentCell(GridTestWindow& window, const QString& text)
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
+QWidget* shownProgress()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestDataGrid : public QObject
@@ -57,6 +70,10 @@ private Q_SLOTS:
     void addOnAnEmptyTableDoesNothing();
     void addReachesTheNewRecordRowAndTypingStoresARow();
     void gridFollowsTheDataControlBothWays();
+    void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing_data();
+    void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing();
+    void largeFindRunsOnAWorkerAndCancelMovesNowhere_data();
+    void largeFindRunsOnAWorkerAndCancelMovesNowhere();
     void refusedRowStaysCurrentAndRaisesTheGridError();
     void numbersAreShownAndTypedInTheRegionalForm();
     void newRecordRowOnlyWhereRowsCanBeAdded_data();
@@ -153,6 +170,127 @@ void TestDataGrid::gridFollowsTheDataControlBothWays()
     window.grid()->setCurrentRow(1);
     QCOMPARE(window.data()->recordset().absolutePosition(), 1);
     QCOMPARE(window.grid()->text(), QString());
+}
+
+void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing_data()
+{
+    QTest::addColumn<bool>("filter");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("sorted") << false << false;
+    QTest::newRow("sort cancelled") << false << true;
+    QTest::newRow("filtered and sorted") << true << false;
+    QTest::newRow("filter cancelled") << true << true;
+}
+
+// A filter or sort of a large set is read on a worker, the progress dialog over the window: done,
+// the list shows the new order; cancelled (Escape), the list, its current record and the grid are
+// as they were. Either way the window goes on working.
+void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
+{
+    QFETCH(bool, filter);
+    QFETCH(bool, cancel);
+    WorkFolder work;
+    work.sql(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                       "INSERT INTO balance (Date, Debit) SELECT printf('d%05d', 60001 - i), i % 2 FROM n"));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    HandlerScope running;
+    window.grid()->setCurrentRow(59998);
+    std::atomic<bool> onAWorker = false;
+    LongWork::setWorkerHook([&](WorkContext& context, const LongWork::Progress&) {
+        onAWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        while (cancel && !context.cancelled()) // held until Escape
+            QThread::msleep(1);
+    });
+    if (cancel) {
+        QTimer::singleShot(0, [] {
+            VORN_TRY_VERIFY(shownProgress());
+            QTest::keyClick(shownProgress(), Qt::Key_Escape);
+        });
+    }
+    if (filter) {
+        // As a list's filter line sets it.
+        window.data()->setView({SqlCondition{QStringLiteral("Debit = ?"), {QStringLiteral("0")}},
+                                SortOrder{QStringLiteral("Date"), SortKind::Text, false}});
+    } else {
+        // A click on the Date title.
+        window.grid()->enableSorting([](int) { return SortKind::Text; });
+        int date = 0;
+        while (window.grid()->model()->fieldOfColumn(date) != QLatin1String("Date"))
+            ++date;
+        QHeaderView* titles = window.grid()->tableView()->horizontalHeader();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(date) + 5, titles->height() / 2));
+        // Cancelled, the title shows no sort.
+        QCOMPARE(titles->sortIndicatorSection() == date, !cancel);
+    }
+    LongWork::setWorkerHook({});
+    QVERIFY(onAWorker);
+    VORN_TRY_VERIFY(!shownProgress());
+    RecordSet& records = window.data()->recordset();
+    if (cancel) {
+        QVERIFY(window.data()->view().isDefault());
+        QCOMPARE(records.recordCount(), 60000);
+        QCOMPARE(records.absolutePosition(), 59998);
+        QCOMPARE(window.grid()->currentRow(), 59998);
+    } else {
+        QCOMPARE(window.data()->view().order->field, QStringLiteral("Date"));
+        QCOMPARE(records.recordCount(), filter ? 30000 : 60000);
+        QCOMPARE(records.value(0, 0), QStringLiteral("d00001"));
+        QCOMPARE(records.value(1, 0), filter ? QStringLiteral("d00003") : QStringLiteral("d00002"));
+        QCOMPARE(window.grid()->currentRow(), records.absolutePosition());
+    }
+    window.data()->moveLast();
+    QCOMPARE(records.currentValue(0), cancel
+                                          ? QStringLiteral("d00001")
+                                          : (filter ? QStringLiteral("d59999") : QStringLiteral("d60000")));
+}
+
+void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("found") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// Find in a large set searches on a worker: the match becomes current; cancelled, the search says
+// it did not run and the current record stays.
+void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere()
+{
+    QFETCH(bool, cancel);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                            "INSERT INTO balance (Date) SELECT printf('d%05d', 60001 - i) FROM n"));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    HandlerScope running;
+    window.grid()->setCurrentRow(2);
+    std::atomic<bool> onAWorker = false;
+    LongWork::setWorkerHook([&](WorkContext& context, const LongWork::Progress&) {
+        onAWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        while (cancel && !context.cancelled()) // held until Escape
+            QThread::msleep(1);
+    });
+    if (cancel) {
+        QTimer::singleShot(0, [] {
+            VORN_TRY_VERIFY(shownProgress());
+            QTest::keyClick(shownProgress(), Qt::Key_Escape);
+        });
+    }
+    const DataControl::FindResult result =
+        window.data()->find({QStringLiteral("Date")}, TextMatch{QStringLiteral("d00005")}, false);
+    LongWork::setWorkerHook({});
+    QVERIFY(onAWorker);
+    QCOMPARE(result.ran, !cancel);
+    QCOMPARE(result.found.has_value(), !cancel);
+    RecordSet& records = window.data()->recordset();
+    QCOMPARE(records.absolutePosition(), cancel ? 2 : 59995);
+    QCOMPARE(window.grid()->currentRow(), records.absolutePosition());
+    window.data()->moveNext();
+    QCOMPARE(records.currentValue(0), cancel ? QStringLiteral("d59997") : QStringLiteral("d00004"));
 }
 
 void TestDataGrid::refusedRowStaysCurrentAndRaisesTheGridError()
