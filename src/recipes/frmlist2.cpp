@@ -182,8 +182,15 @@ void frmlist2::buildButtonBar()
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     Label2->move(std::max(Label2->x(), Label1->geometry().right() + 4), Label2->y());
     Label2->setAccessibleDescription(QStringLiteral("Number of recipes")); // the count stays its name
+    // The note takes the bar's height in two lines, so that "Added to the week's menu:" and the
+    // recipe's name both show beside the count.
     lblMenuNote = new MenuNote(picButtons);
-    placeTwips(lblMenuNote, 2400, 120, 2300, 255);
+    placeTwips(lblMenuNote, 2400, 0, 2300, 540);
+    lblMenuNote->setWordWrap(true);
+    lblMenuNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int noteLeft = std::max(lblMenuNote->x(), Label2->geometry().right() + 8);
+    lblMenuNote->setGeometry(noteLeft, 0, lblMenuNote->geometry().right() + 1 - noteLeft,
+                             lblMenuNote->height());
     Command1 = new QPushButton(QStringLiteral("&Print"), picButtons);
     Command1->setObjectName(QStringLiteral("Command1"));
     placeTwips(Command1, 4800, 0, 1215, 420);

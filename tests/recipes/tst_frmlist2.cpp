@@ -216,6 +216,8 @@ void TestRecipeList::ctrlMPutsTheCurrentRecipeOnTheMenu()
     WorkFolder work;
     addSoupAndStew(work);
     QString note;
+    bool noteWhole = false;
+    bool noteClear = false;
     frmrecipes window;
     window.show();
     const ListSeen seen = openList(window, [&](frmlist2* list) {
@@ -223,10 +225,18 @@ void TestRecipeList::ctrlMPutsTheCurrentRecipeOnTheMenu()
         table->setFocus();
         QTest::keyClick(table, Qt::Key_Down);
         QTest::keyClick(table, Qt::Key_M, Qt::ControlModifier);
-        note = control<QLabel>(list, QStringLiteral("lblMenuNote"))->text();
+        auto* label = control<QLabel>(list, QStringLiteral("lblMenuNote"));
+        note = label->text();
+        // The note shows whole, beside the count and clear of the Print button.
+        noteWhole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                      : label->sizeHint().width() <= label->width();
+        noteClear = label->geometry().right() < control<QWidget>(list, QStringLiteral("Command1"))->x() &&
+                    label->x() > control<QWidget>(list, QStringLiteral("Label2"))->geometry().right();
     });
     QVERIFY(seen.shown);
     QCOMPARE(note, QStringLiteral("Added to the week's menu: Stew"));
+    QVERIFY(noteWhole);
+    QVERIFY(noteClear);
     QCOMPARE(work.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu)")),
              QStringList{QStringLiteral("2|Stew|1")});
 }
