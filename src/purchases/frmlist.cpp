@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -260,7 +261,12 @@ void frmlist::applyFilter()
 {
     for (QLineEdit* date : {filterFrom, filterTo}) {
         const bool unreadable = !date->text().trimmed().isEmpty() && isoDate(date->text()).isEmpty();
-        date->setStyleSheet(unreadable ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
+        // The colour goes by the palette: a style sheet would also drop the list's font for the
+        // application's own.
+        QPalette colours;
+        if (unreadable)
+            colours.setColor(QPalette::Text, QColor(192, 0, 0));
+        date->setPalette(colours);
     }
     QueryDescription view = datPrimaryRS->view();
     view.filter = filterCondition();

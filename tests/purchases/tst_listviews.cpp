@@ -85,6 +85,7 @@ private Q_SLOTS:
     void filterFollowsCountAndTotal_data();
     void filterFollowsCountAndTotal();
     void printPrintsWhatIsShown();
+    void unreadableDateIsRedInTheListsFont();
     void findInThePurchaseWindow();
 };
 
@@ -280,6 +281,26 @@ void TestListViews::filterFollowsCountAndTotal()
     QCOMPARE(control<QLabel>(&list.window, QStringLiteral("Label2"))->text(),
              QStringLiteral("Number of products :"));
     QVERIFY(list.window.filterFrom->text().isEmpty());
+}
+
+// A date the filter cannot read turns red; once mended it looks as before, in the list's own font.
+void TestListViews::unreadableDateIsRedInTheListsFont()
+{
+    WorkFolder work;
+    addProducts(work, groceries);
+    ShownList list;
+    QLineEdit* from = list.window.filterFrom;
+    QLineEdit* to = list.window.filterTo;
+    const QColor plain = from->palette().color(QPalette::Text);
+    from->setText(QStringLiteral("dairy"));
+    QTest::keyClick(from, Qt::Key_Return);
+    QCOMPARE(from->palette().color(QPalette::Text), QColor(192, 0, 0));
+    QCOMPARE(from->font(), to->font());
+    from->clear();
+    QTest::keyClick(from, Qt::Key_Return);
+    QCOMPARE(from->palette().color(QPalette::Text), plain);
+    QCOMPARE(from->font(), to->font());
+    QCOMPARE(from->fontInfo().pointSizeF(), to->fontInfo().pointSizeF());
 }
 
 void TestListViews::printPrintsWhatIsShown()
