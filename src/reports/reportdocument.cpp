@@ -57,6 +57,9 @@ qint64 ReportDocument::run(QPagedPaintDevice& device, QPainter* painter) const
     const qint64 rows = figures.rows.size();
     const int columns = static_cast<int>(figures.header.size());
     const double column = columns > 0 ? width / columns : width;
+    // Room between a right-aligned figure and the text of the next column ("2,1  kg"), at the
+    // device's resolution.
+    const double cell = column - lines.averageCharWidth() * 2;
 
     // The pages are counted by laying them out once; the painting pass knows their number.
     qint64 totalPages = 0;
@@ -75,7 +78,7 @@ qint64 ReportDocument::run(QPagedPaintDevice& device, QPainter* painter) const
         if (painter) {
             painter->setFont(bold);
             for (int c = 0; c < columns; ++c)
-                painter->drawText(QRectF(c * column, y, column - 6, line),
+                painter->drawText(QRectF(c * column, y, cell, line),
                                   Qt::AlignVCenter |
                                       (isFigureColumn(figures, c) ? Qt::AlignRight : Qt::AlignLeft),
                                   figures.header[c]);
@@ -131,10 +134,10 @@ qint64 ReportDocument::run(QPagedPaintDevice& device, QPainter* painter) const
             painter->setFont(body);
             const QStringList& cells = figures.rows[row];
             for (int c = 0; c < columns && c < cells.size(); ++c) {
-                const QString text = lines.elidedText(cells[c], Qt::ElideRight, column - 6);
+                const QString text = lines.elidedText(cells[c], Qt::ElideRight, cell);
                 // Amounts right-aligned, as a table of figures has them.
                 painter->drawText(
-                    QRectF(c * column, y, column - 6, line),
+                    QRectF(c * column, y, cell, line),
                     Qt::AlignVCenter | (isFigureColumn(figures, c) ? Qt::AlignRight : Qt::AlignLeft), text);
             }
         }

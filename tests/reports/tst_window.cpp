@@ -32,6 +32,7 @@ private slots:
     void picturesOfTheStatedSize_data();
     void picturesOfTheStatedSize();
     void exportAndPrint();
+    void printedColumnsStandApart();
     void notGeneratedOffersTheRun();
     void cancelledFiguresSaySo();
 
@@ -163,6 +164,24 @@ void TestReportsWindow::exportAndPrint()
          {"Spending by category", "Meat (74,7 %)", "Dairy", "7,95", "23,8", "Page 1 of 1"})
         QVERIFY2(printed.contains(QLatin1String(expected)),
                  qPrintable(expected + QStringLiteral(" in ") + printed));
+}
+
+// A right-aligned figure and the text column after it are printed apart, not as "2,1kg".
+void TestReportsWindow::printedColumnsStandApart()
+{
+    work->sql(QStringLiteral(R"(INSERT INTO product_price_kind VALUES ('butter', 'kg'))"));
+    frmreports window(work->databasePath(), frmreports::PriceHistory);
+    window.show();
+    auto* box = control<QLineEdit>(&window, QStringLiteral("txtProduct"));
+    QTest::keyClicks(box, QStringLiteral("Butter"));
+    QTest::keyClick(box, Qt::Key_Return);
+    const QString pdf = QDir(work->path()).filePath(QStringLiteral("history.pdf"));
+    platform::setPrintToPdfForTests(pdf);
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdPrint")), Qt::LeftButton);
+    const QString printed = pdfPages(pdf).join(u'\n');
+    for (const char* apart : {R"(Price +Unit)", R"(1,95 +kg)", R"(2,1 +kg)"})
+        QVERIFY2(printed.contains(QRegularExpression(QLatin1String(apart))),
+                 qPrintable(apart + QStringLiteral(" in ") + printed));
 }
 
 void TestReportsWindow::notGeneratedOffersTheRun()
