@@ -5,6 +5,7 @@
 #include "data/filedate.h"
 #include "data/runningbalance.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 #include "reports/pricehistory.h"
 
 #include <map>
@@ -26,9 +27,12 @@ BalanceOverTime balanceOverTime(const Database& database)
 {
     BalanceOverTime result;
     const SlashedDateOrder order = slashedDateOrder();
-    Statement rows(database.handle(), QStringLiteral(R"(SELECT "Date", "Debit", "Credit", "Balance" )"
-                                                     R"(FROM "balance" ORDER BY %1)")
-                                          .arg(QLatin1String(balanceRowOrder)));
+    Statement rows(database.handle(), QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %6")
+                                          .arg(tables::balance.quoted(tables::BalanceDate),
+                                               tables::balance.quoted(tables::BalanceDebit),
+                                               tables::balance.quoted(tables::BalanceCredit),
+                                               tables::balance.quoted(tables::BalanceRunningTotal),
+                                               tables::balance.quoted(), QLatin1String(balanceRowOrder)));
     std::optional<Decimal> running;
     while (rows.step()) {
         BalancePoint point;
@@ -56,10 +60,12 @@ BalanceOverTime balanceOverTime(const Database& database)
     }
 
     const SqlDecimalSum sum(database.handle(), result.leftOut);
-    Statement months(database.handle(),
-                     QStringLiteral(R"(SELECT vorn_month_key("Date") AS "month", )"
-                                    R"(vorn_decimal_sum("Debit"), vorn_decimal_sum("Credit"), )"
-                                    R"(count(*) FROM "balance" GROUP BY "month" ORDER BY "month")"));
+    Statement months(
+        database.handle(),
+        QStringLiteral(R"(SELECT vorn_month_key(%1) AS "month", vorn_decimal_sum(%2), )"
+                       R"(vorn_decimal_sum(%3), count(*) FROM %4 GROUP BY "month" ORDER BY "month")")
+            .arg(tables::balance.quoted(tables::BalanceDate), tables::balance.quoted(tables::BalanceDebit),
+                 tables::balance.quoted(tables::BalanceCredit), tables::balance.quoted()));
     std::optional<MonthDebitCredit> undated;
     while (months.step()) {
         MonthDebitCredit month{months.isNull(0) ? undatedMonth : static_cast<MonthKey>(months.integer(0)),

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/filedate.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 namespace reports {
 
@@ -28,10 +29,10 @@ PriceHistory priceHistory(const Database& database, const QString& product)
             *kind == costing::PriceKind::PerPiece ? QStringLiteral("pieces") : costing::priceKindText(*kind);
     Statement rows(
         database.handle(),
-        QStringLiteral(R"(SELECT vorn_date_key("Purchase date") AS "day", "Price -kg or by unit-", )"
-                       R"(instr("Purchase date", '/') > 0 FROM "product" WHERE %1 = ? )"
+        QStringLiteral(R"(SELECT vorn_date_key(%1) AS "day", %2, instr(%1, '/') > 0 FROM %3 WHERE %4 = ? )"
                        R"(ORDER BY "day" IS NULL, "day", rowid)")
-            .arg(costing::keySql(QStringLiteral(R"("Product Name")"))));
+            .arg(tables::product.quoted(tables::PurchaseDate), tables::product.quoted(tables::ProductPrice),
+                 tables::product.quoted(), costing::keySql(tables::product.quoted(tables::ProductName))));
     rows.bind(1, costing::nameKey(named->name));
     while (rows.step()) {
         PricePoint point;

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/querydescription.h"
 #include "data/statement.h"
+#include "data/tabledescription.h"
 
 #include <algorithm>
 #include <map>
@@ -12,8 +13,19 @@ namespace reports {
 namespace {
 
 // Dates written with slashes that read as dates: their day and month follow the locale.
-const QString slashedCount =
-    QStringLiteral(R"(sum(instr("Purchase date", '/') > 0 AND vorn_month_key("Purchase date") IS NOT NULL))");
+QString slashedCount()
+{
+    return QStringLiteral("sum(instr(%1, '/') > 0 AND vorn_month_key(%1) IS NOT NULL)")
+        .arg(tables::product.quoted(tables::PurchaseDate));
+}
+
+// The category, the sum of the totals, the count and the slashed dates of a group of products.
+QString categorySums()
+{
+    return QStringLiteral(R"(coalesce(%1, '') AS "category", vorn_decimal_sum(%2), count(*), %3)")
+        .arg(tables::product.quoted(tables::ProductCategory), tables::product.quoted(tables::ProductTotal),
+             slashedCount());
+}
 
 std::optional<Decimal> sumText(const Statement& rows, int column)
 {
@@ -49,11 +61,9 @@ SpendingByMonth spendingByMonth(const Database& database)
     const SqlDecimalSum sum(database.handle(), spending.leftOut);
     Statement rows(
         database.handle(),
-        QStringLiteral(R"(SELECT vorn_month_key("Purchase date") AS "month", )"
-                       R"(coalesce("Product category", '') AS "category", )"
-                       R"(vorn_decimal_sum("Total Price of product"), count(*), %1 )"
-                       R"(FROM "product" GROUP BY "month", "category" ORDER BY "month", "category")")
-            .arg(slashedCount));
+        QStringLiteral(R"(SELECT vorn_month_key(%1) AS "month", %2 FROM %3 )"
+                       R"(GROUP BY "month", "category" ORDER BY "month", "category")")
+            .arg(tables::product.quoted(tables::PurchaseDate), categorySums(), tables::product.quoted()));
     std::vector<MonthCategoryAmount> undated;
     std::map<QString, std::optional<Decimal>> byCategory;
     spending.undatedAmount = Decimal();
@@ -144,16 +154,13 @@ SpendingByCategory spendingByCategory(const Database& database, const QDate& fro
 {
     SpendingByCategory spending;
     const SqlDecimalSum sum(database.handle(), spending.leftOut);
-    const SqlCondition period = dateRangeCondition(QStringLiteral("Purchase date"),
+    const SqlCondition period = dateRangeCondition(tables::product.field(tables::PurchaseDate),
                                                    from.isValid() ? from.toString(Qt::ISODate) : QString(),
                                                    to.isValid() ? to.toString(Qt::ISODate) : QString());
     const QueryDescription query{period, {}};
-    Statement rows(
-        database.handle(),
-        QStringLiteral(R"(SELECT coalesce("Product category", '') AS "category", )"
-                       R"(vorn_decimal_sum("Total Price of product"), count(*), %1 FROM "product")")
-                .arg(slashedCount) +
-            query.whereClause() + QStringLiteral(R"( GROUP BY "category")"));
+    Statement rows(database.handle(),
+                   QStringLiteral("SELECT %1 FROM %2").arg(categorySums(), tables::product.quoted()) +
+                       query.whereClause() + QStringLiteral(R"( GROUP BY "category")"));
     query.bind(rows);
     spending.total = Decimal();
     while (rows.step()) {
