@@ -1,5 +1,6 @@
 #include "exchange/frmexport.h"
 
+#include "binding/handlerscope.h"
 #include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -147,6 +148,7 @@ void frmexport::cmdBrowse_Click()
 
 void frmexport::cmdExport_Click()
 {
+    HandlerScope running;
     if (txtFile->text().trimmed().isEmpty())
         cmdBrowse_Click();
     const QString path = QDir::fromNativeSeparators(txtFile->text().trimmed());
@@ -160,39 +162,36 @@ void frmexport::cmdExport_Click()
         options.rows = shownRows->view;
         options.knownRows = shownRows->count;
     }
-    try {
-        // On a worker, with a connection of its own: the window stays painted, Cancel stops it.
-        ExportResult result;
-        const QString label = QStringLiteral("Exporting %1...").arg(table.shownName);
-        const WorkOutcome outcome = runWithProgress(this, label, databasePath, [&](WorkContext& work) {
-            work.phase(label);
-            result = exportTable(work.connection(), table, path, options, [&](qint64 done, qint64 total) {
-                // The list's count may be behind another program's change of the table.
-                work.progress(std::min(done, total), total);
-                return !work.cancelled();
-            });
-            if (!result.ok)
-                work.stopIfCancelled();
+    // On a worker, with a connection of its own: the window stays painted, Cancel stops it. The run
+    // answers its failure in its outcome and the export its refusals in its result: no step throws.
+    ExportResult result;
+    const QString label = QStringLiteral("Exporting %1...").arg(table.shownName);
+    const WorkOutcome outcome = runWithProgress(this, label, databasePath, [&](WorkContext& work) {
+        work.phase(label);
+        result = exportTable(work.connection(), table, path, options, [&](qint64 done, qint64 total) {
+            // The list's count may be behind another program's change of the table.
+            work.progress(std::min(done, total), total);
+            return !work.cancelled();
         });
-        if (outcome.cancelled || result.cancelled) {
-            platform::showMessage(result.message.isEmpty()
-                                      ? QStringLiteral("The export was cancelled; no file was written.")
-                                      : result.message);
-            return;
-        }
-        if (outcome.failure) {
-            platform::showMessage(outcome.failure->text);
-            return;
-        }
-        if (!result.ok) {
-            platform::showMessage(result.message);
-            return;
-        }
-        platform::showMessage(QStringLiteral("%1 of %2 %3 written to %4.")
-                                  .arg(rowCount(result.rows), table.shownName, wasOrWere(result.rows),
-                                       QDir::toNativeSeparators(path)));
-        unload();
-    } catch (const DataError& error) {
-        platform::showMessage(error.text);
+        if (!result.ok)
+            work.stopIfCancelled();
+    });
+    if (outcome.cancelled || result.cancelled) {
+        platform::showMessage(result.message.isEmpty()
+                                  ? QStringLiteral("The export was cancelled; no file was written.")
+                                  : result.message);
+        return;
     }
+    if (outcome.failure) {
+        platform::showMessage(outcome.failure->text);
+        return;
+    }
+    if (!result.ok) {
+        platform::showMessage(result.message);
+        return;
+    }
+    platform::showMessage(QStringLiteral("%1 of %2 %3 written to %4.")
+                              .arg(rowCount(result.rows), table.shownName, wasOrWere(result.rows),
+                                   QDir::toNativeSeparators(path)));
+    unload();
 }

@@ -1,6 +1,7 @@
 #include "exchange/frmimport.h"
 
 #include "binding/backupquestion.h"
+#include "binding/handlerscope.h"
 #include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -25,6 +26,12 @@ using platform::placeTwips;
 using namespace exchange;
 
 namespace {
+
+// A failed step of the import is told in the error's own words (which file, which value).
+void showErrorText(const DataError& error)
+{
+    platform::showMessage(error.text);
+}
 
 frmimport::FileChooser& fileChooser()
 {
@@ -458,6 +465,7 @@ void frmimport::fillPreview()
 
 void frmimport::cmdImport_Click()
 {
+    HandlerScope running;
     const TableFields& table = targetTable();
     const ColumnMapping map = mapping();
     RowSource* source = restartedSource();
@@ -470,69 +478,66 @@ void frmimport::cmdImport_Click()
             QStringLiteral("Map at least one column to a field of %1.").arg(table.shownName));
         return;
     }
-    try {
-        ImportOptions chosen = options();
-        if (chosen.mode == ImportMode::Replace) {
-            const Database database(databasePath);
-            const qint64 count = tableRowCount(database, table);
-            if (platform::showMessage(
-                    QStringLiteral("Replace the %1 of %2 with the rows of %3?")
-                        .arg(rowCount(count), table.shownName, QFileInfo(txtFile->text()).fileName()),
-                    platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
-                return;
-        }
-        // On a worker, with a connection of its own: the window stays painted, Cancel stops it.
-        ImportResult result;
-        const auto runImport = [&] {
-            const QString label = QStringLiteral("Importing into %1...").arg(table.shownName);
-            return runWithProgress(this, label, databasePath, [&](WorkContext& work) {
-                work.phase(label);
-                chosen.whileCopyFinishes = [&work] {
-                    work.phase(QStringLiteral("Finishing the backup copy..."));
-                };
-                result = importRows(work.connection(), table, *source, map, chosen, [&](qint64 done) {
-                    work.phase(
-                        QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));
-                    return !work.cancelled();
-                });
-                if (!result.ok)
-                    work.stopIfCancelled();
-            });
-        };
-        WorkOutcome outcome = runImport();
-        // Where no backup can be made, the user chooses; the refusal read no row of the file.
-        if (outcome.succeeded() && result.backupMissing) {
-            if (!askToGoOnWithoutBackup(result.message))
-                return;
-            chosen.goOnWithoutSnapshot = true;
-            source = restartedSource();
-            if (!source)
-                return;
-            outcome = runImport();
-        }
-        if (outcome.cancelled) {
-            platform::showMessage(QStringLiteral("The import was cancelled; nothing was changed."));
+    ImportOptions chosen = options();
+    if (chosen.mode == ImportMode::Replace) {
+        qint64 count = 0;
+        if (!attempt([&] { count = tableRowCount(Database(databasePath), table); }, showErrorText))
             return;
-        }
-        if (outcome.failure) {
-            platform::showMessage(outcome.failure->text);
+        if (platform::showMessage(
+                QStringLiteral("Replace the %1 of %2 with the rows of %3?")
+                    .arg(rowCount(count), table.shownName, QFileInfo(txtFile->text()).fileName()),
+                platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
             return;
-        }
-        if (!result.ok) {
-            platform::showMessage(result.message);
-            return;
-        }
-        QString text = QStringLiteral("%1 %2 imported into %3.")
-                           .arg(rowCount(result.rows), wasOrWere(result.rows), table.shownName);
-        if (chosen.mode == ImportMode::Replace)
-            text = QStringLiteral("The %1 of %2 %3 replaced; ")
-                       .arg(rowCount(result.replaced), table.shownName, wasOrWere(result.replaced)) +
-                   text;
-        if (!result.snapshotNote.isEmpty())
-            text += QStringLiteral("\nNo snapshot was taken before it: %1").arg(result.snapshotNote);
-        platform::showMessage(text);
-        unload();
-    } catch (const DataError& error) {
-        platform::showMessage(error.text);
     }
+    // On a worker, with a connection of its own: the window stays painted, Cancel stops it. The run
+    // answers its failure in its outcome and the import its refusals in its result.
+    ImportResult result;
+    const auto runImport = [&] {
+        const QString label = QStringLiteral("Importing into %1...").arg(table.shownName);
+        return runWithProgress(this, label, databasePath, [&](WorkContext& work) {
+            work.phase(label);
+            chosen.whileCopyFinishes = [&work] {
+                work.phase(QStringLiteral("Finishing the backup copy..."));
+            };
+            result = importRows(work.connection(), table, *source, map, chosen, [&](qint64 done) {
+                work.phase(QStringLiteral("Importing into %1: %2...").arg(table.shownName, rowCount(done)));
+                return !work.cancelled();
+            });
+            if (!result.ok)
+                work.stopIfCancelled();
+        });
+    };
+    WorkOutcome outcome = runImport();
+    // Where no backup can be made, the user chooses; the refusal read no row of the file.
+    if (outcome.succeeded() && result.backupMissing) {
+        if (!askToGoOnWithoutBackup(result.message))
+            return;
+        chosen.goOnWithoutSnapshot = true;
+        source = restartedSource();
+        if (!source)
+            return;
+        outcome = runImport();
+    }
+    if (outcome.cancelled) {
+        platform::showMessage(QStringLiteral("The import was cancelled; nothing was changed."));
+        return;
+    }
+    if (outcome.failure) {
+        platform::showMessage(outcome.failure->text);
+        return;
+    }
+    if (!result.ok) {
+        platform::showMessage(result.message);
+        return;
+    }
+    QString text = QStringLiteral("%1 %2 imported into %3.")
+                       .arg(rowCount(result.rows), wasOrWere(result.rows), table.shownName);
+    if (chosen.mode == ImportMode::Replace)
+        text = QStringLiteral("The %1 of %2 %3 replaced; ")
+                   .arg(rowCount(result.replaced), table.shownName, wasOrWere(result.replaced)) +
+               text;
+    if (!result.snapshotNote.isEmpty())
+        text += QStringLiteral("\nNo snapshot was taken before it: %1").arg(result.snapshotNote);
+    platform::showMessage(text);
+    unload();
 }
