@@ -130,6 +130,7 @@ private slots:
     void accessFileOfferedAsDatabase_data();
     void accessFileOfferedAsDatabase();
     void dialogImportsCsv();
+    void dialogReplaceOnUnreadableFileSaysWhy();
     void dialogCancelledImportChangesNothing();
     void dialogTakesTypedPath_data();
     void dialogTakesTypedPath();
@@ -949,6 +950,24 @@ void TestExchange::dialogImportsCsv()
              qPrintable(messages.texts[1]));
     QCOMPARE(work.sql(QStringLiteral("SELECT Date, Descriptions, quote(Debit) FROM balance ORDER BY rowid")),
              (QStringList{QStringLiteral("2/1|Café|NULL"), QStringLiteral("3/1|Thé|NULL")}));
+}
+
+// Replace first counts the rows it would replace: where the file cannot be read, the error's own
+// words are shown and nothing is asked or imported.
+void TestExchange::dialogReplaceOnUnreadableFileSaysWhy()
+{
+    WorkFolder work;
+    MessageLog messages;
+    const QString path = work.path() + QStringLiteral("/rows.csv");
+    writeFile(path, "Date,Descriptions\r\n2/1,Coffee\r\n");
+    frmimport::setFileChooser([&](QWidget*) { return path; });
+    frmimport window(work.databasePath());
+    QTest::mouseClick(control<QPushButton>(window, "cmdBrowse"), Qt::LeftButton);
+    writeFile(work.databasePath(), QByteArray(4096, 'x'));
+    QTest::mouseClick(control<QRadioButton>(window, "optReplace"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window, "cmdImport"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(QStringLiteral("not a database")), qPrintable(messages.texts[0]));
 }
 
 // The import runs on a worker with its progress over the window: Cancel, pressed once rows were
