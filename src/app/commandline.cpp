@@ -5,12 +5,12 @@
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/exportfile.h"
 #include "data/exporttarget.h"
 #include "data/filedate.h"
 #include "exchange/accessfile.h"
 #include "exchange/csvexport.h"
 #include "exchange/csvsource.h"
-#include "exchange/exportfile.h"
 #include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
 #include "exchange/vornimport.h"
@@ -500,7 +500,7 @@ int runReportAction(const CommandLine& commandLine)
         const std::optional<reports::FigureExport> figures = reportFigures(database, commandLine);
         if (!figures)
             return 1;
-        exchange::ExportFile file(commandLine.exchangeFile);
+        ExportFile file(commandLine.exchangeFile);
         QString failure = file.open();
         if (failure.isEmpty()) {
             const char delimiter = commandLine.delimiter ? commandLine.delimiter : proposedDelimiter();

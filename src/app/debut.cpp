@@ -11,7 +11,6 @@
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/snapshot.h"
-#include "exchange/csvexport.h"
 #include "exchange/frmexport.h"
 #include "exchange/frmimport.h"
 #include "menu/frmmenu.h"
@@ -289,14 +288,8 @@ void debut::recettebook_Click()
     window.showModal();
 }
 
-// The menu's window writes its CSV with the exchange's writer, which it cannot include itself.
 void debut::weekmenu_Click()
 {
-    frmmenu::setCsvWriter([](const QString& path, const QList<QStringList>& rows) {
-        const exchange::ExportResult written =
-            exchange::exportRows(databaseFile::name(), path, rows, exchange::proposedDelimiter());
-        return written.ok ? QString() : written.message;
-    });
     try {
         frmmenu window(this);
         window.showModal();

@@ -1,12 +1,13 @@
 #include "exchange/csvexport.h"
 
+#include "data/csvrows.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/decimal.h"
+#include "data/exportfile.h"
 #include "data/exporttarget.h"
 #include "data/statement.h"
 #include "exchange/csv.h"
-#include "exchange/exportfile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -155,28 +156,13 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
 ExportResult exportRows(const QString& databasePath, const QString& path, const QList<QStringList>& rows,
                         char delimiter)
 {
+    const CsvRowsWritten written = writeCsvRows(databasePath, path, rows, delimiter);
     ExportResult result;
-    std::optional<ExportFile> opened = openExport(databasePath, path, result);
-    if (!opened)
-        return result;
-    ExportFile& file = *opened;
-    QByteArray buffer;
-    for (const QStringList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                buffer.append(delimiter);
-            const QByteArray text = row[i].toUtf8();
-            // An empty cell is written as nothing: these rows have no missing values to tell apart.
-            appendCsvField(buffer, std::string_view(text.constData(), static_cast<size_t>(text.size())),
-                           delimiter, text.isEmpty());
-        }
-        buffer.append("\r\n");
-    }
-    file.write(buffer);
-    result.message = file.finish();
-    result.rows = std::max<qint64>(0, rows.size() - 1);
-    result.toStandardOutput = file.writesStandardOutput();
+    result.message = written.failure;
     result.ok = result.message.isEmpty();
+    if (result.ok)
+        result.rows = std::max<qint64>(0, rows.size() - 1);
+    result.toStandardOutput = written.toStandardOutput;
     return result;
 }
 

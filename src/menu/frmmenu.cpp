@@ -5,6 +5,8 @@
 #include "costing/nameindexbuild.h"
 #include "costing/recipecosting.h"
 #include "costing/topurchase.h"
+#include "data/csvfield.h"
+#include "data/csvrows.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/regionalamount.h"
@@ -48,12 +50,6 @@ const QStringList listHeaders = {QStringLiteral("Bought"),   QStringLiteral("Pro
 constexpr int factorColumn = 1;
 constexpr int boughtColumn = 0;
 constexpr int costColumn = 6;
-
-frmmenu::CsvWriter& csvWriter()
-{
-    static frmmenu::CsvWriter writer;
-    return writer;
-}
 
 frmmenu::FileChooser& fileChooser()
 {
@@ -132,11 +128,6 @@ QString shownName(const ShoppingLine& line)
 }
 
 } // namespace
-
-void frmmenu::setCsvWriter(CsvWriter writer)
-{
-    csvWriter() = std::move(writer);
-}
 
 void frmmenu::setFileChooser(FileChooser chooser)
 {
@@ -696,14 +687,12 @@ void frmmenu::cmdCopy_Click()
 
 void frmmenu::cmdExport_Click()
 {
-    if (!csvWriter()) {
-        platform::showMessage(QStringLiteral("This program cannot write CSV files."));
-        return;
-    }
     const QString path = fileChooser()(this, QStringLiteral("shopping-list.csv"));
     if (path.isEmpty())
         return;
-    const QString failure = csvWriter()(path, costing::shoppingListRows(shopping, false));
-    if (!failure.isEmpty())
-        platform::showMessage(failure);
+    // Written as `vorn --export shopping-list` writes it: the same rows, the same bytes.
+    const CsvRowsWritten written = writeCsvRows(
+        database->filePath(), path, costing::shoppingListRows(shopping, false), proposedDelimiter());
+    if (!written.failure.isEmpty())
+        platform::showMessage(written.failure);
 }

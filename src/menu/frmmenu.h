@@ -36,10 +36,6 @@ public:
     explicit frmmenu(QWidget* parent = nullptr);
     ~frmmenu() override;
 
-    // Writes rows (the header first) as a CSV file at path; returns the reason when it could not.
-    // The main window gives the exchange's writer.
-    using CsvWriter = std::function<QString(const QString& path, const QList<QStringList>& rows)>;
-    static void setCsvWriter(CsvWriter writer);
     // Asks where Export as CSV writes (a file dialog); tests give their own.
     using FileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
     static void setFileChooser(FileChooser chooser);

@@ -1,6 +1,6 @@
 #include "reports/reportfigures.h"
 
-#include "data/csvfield.h"
+#include "data/csvrows.h"
 #include "data/filedate.h"
 
 namespace reports {
@@ -31,22 +31,8 @@ QDate monthStart(MonthKey month)
 
 QByteArray csvBytes(const FigureTable& table, char delimiter)
 {
-    QByteArray out;
-    const auto appendLine = [&](const QStringList& fields) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                out.append(delimiter);
-            const QByteArray utf8 = fields[i].toUtf8();
-            // An empty figure (a product without category) is an empty field, not "".
-            appendCsvField(out, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
-                           delimiter, utf8.isEmpty());
-        }
-        out.append("\r\n");
-    };
-    appendLine(table.header);
-    for (const QStringList& row : table.rows)
-        appendLine(row);
-    return out;
+    // An empty figure (a product without category) is an empty field, not "".
+    return csvText(QList<QStringList>{table.header} + table.rows, delimiter);
 }
 
 FigureExport exportOf(FigureTable table)

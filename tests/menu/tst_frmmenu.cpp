@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@ private slots:
     void printsByCategoryWithBoxes();
     void waitsForTheNameIndex();
     void priceKindSetFromTheList();
+    void exportsTheListAsCsv();
 };
 
 namespace {
@@ -236,6 +238,36 @@ void TestMenuWindow::priceKindSetFromTheList()
     QCOMPARE(list->item(0, 5)->text(), QStringLiteral("kg"));
     QCOMPARE(total->text(), QStringLiteral("Total: 3.90"));
     QVERIFY(messages.texts.isEmpty());
+}
+
+// Export as CSV writes the list as `vorn --export shopping-list` does: the same rows, UTF-8, CRLF,
+// the locale's delimiter; the database file itself is refused.
+void TestMenuWindow::exportsTheListAsCsv()
+{
+    WorkFolder work;
+    fillBook(work);
+    {
+        Database database;
+        costing::addToMenu(database, 2, QStringLiteral("Pancakes"), Decimal::fromInt(2));
+    }
+    MessageLog messages;
+    frmmenu window;
+    const QString path = QDir(work.path()).filePath(QStringLiteral("list.csv"));
+    QString chosen = path;
+    frmmenu::setFileChooser([&](QWidget*, const QString&) { return chosen; });
+    QTest::mouseClick(child<QPushButton>(window, "cmdExport"), Qt::LeftButton);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(),
+             QByteArray("Product,Quantity,Unit,Cost,Recipes\r\nEgg,4,pieces,1.20,Pancakes\r\n"
+                        "Flour,250,g,0.28,Pancakes\r\nsalt,,,,Pancakes\r\n"));
+
+    chosen = work.databasePath();
+    QTest::mouseClick(child<QPushButton>(window, "cmdExport"), Qt::LeftButton);
+    frmmenu::setFileChooser({});
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(QStringLiteral("database")), qPrintable(messages.texts[0]));
 }
 
 #include "tst_frmmenu.moc"

@@ -10,12 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace exchange {
-
 // Where the rows go: a regular file (or a new one) is written under a temporary name and renamed
 // only when complete, its mode and owner kept; anything else that is there already (a device such
 // as /dev/stdout or /dev/null, a named pipe) is written in place, as shell tools do. The table
-// exports and the reports' figures from the command line write through it.
+// exports, the shopping list and the reports' figures from the command line write through it.
 class ExportFile
 {
 public:
@@ -120,5 +118,3 @@ private:
     std::unique_ptr<QFileDevice> device;
     int writeError = 0;
 };
-
-} // namespace exchange
