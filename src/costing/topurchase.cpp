@@ -15,6 +15,7 @@ QList<PurchaseRecord> purchaseRecords(const QList<ShoppingLine>& lines, const QD
             line.sort == ShoppingLine::Sort::AsWritten && line.product.isEmpty() ? line.text : line.name;
         record.date = day.toString(Qt::ISODate);
         record.category = line.category;
+        record.line = line.key;
         if (line.sort == ShoppingLine::Sort::Summed)
             record.quantity = withoutTrailingZeros(line.amount).toCanonicalText();
         if (line.cost) {
@@ -44,6 +45,14 @@ void addPurchases(const Database& database, const QList<PurchaseRecord>& records
         for (int field = 0; field < 6; ++field)
             insert.bind(field + 1, values[field]);
         insert.run();
+    }
+    Statement untick(database.handle(),
+                     QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                         .arg(weekMenuBought.quoted(), weekMenuBought.quoted(MenuBoughtLine)));
+    for (const PurchaseRecord& record : records) {
+        untick.reset();
+        untick.bind(1, record.line);
+        untick.run();
     }
     transaction.commit();
 }

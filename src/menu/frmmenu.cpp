@@ -610,9 +610,12 @@ void frmmenu::cmdPurchase_Click()
     if (!attempt([&] { costing::addPurchases(*database, records); },
                  showNotDone(QStringLiteral("Nothing was added to the purchases"))))
         return;
-    platform::showMessage(ticked.size() == 1
-                              ? QStringLiteral("1 line was added to the purchases.")
-                              : QStringLiteral("%1 lines were added to the purchases.").arg(ticked.size()));
+    // Their ticks went with them (the same transaction): the list shows what is still to buy.
+    recompute();
+    platform::showMessage(
+        ticked.size() == 1 ? QStringLiteral("1 line was added to the purchases; its tick was cleared.")
+                           : QStringLiteral("%1 lines were added to the purchases; their ticks were cleared.")
+                                 .arg(ticked.size()));
 }
 
 platform::TableReport frmmenu::printedList() const

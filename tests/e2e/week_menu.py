@@ -72,7 +72,7 @@ def main():
         preview = desktop.wait_message()
         desktop.activate(preview)
         desktop.keys("alt+y")
-        desktop.answer_message("Return")  # "2 lines were added to the purchases."
+        desktop.answer_message("Return")  # "2 lines were added to the purchases; their ticks were cleared."
         desktop.keys("alt+c")
         desktop.wait_gone("Week's menu")
         with sqlite3.connect(database) as db:

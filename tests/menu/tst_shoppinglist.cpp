@@ -302,7 +302,16 @@ void TestShoppingList::toPurchaseStoresTheLinesExactly()
     makeMenu(database, QStringLiteral("Cake*1;Soup*2"));
     const costing::ShoppingList list = costing::shoppingList(database);
     const QList<costing::ShoppingLine> ticked = {list.lines[0], list.lines[3], list.lines[6], list.lines[8]};
+    for (const costing::ShoppingLine& line : list.lines)
+        costing::setBought(database, line.key, true);
     costing::addPurchases(database, costing::purchaseRecords(ticked, QDate(2026, 12, 31)));
+    // The lines sent lose their ticks with the same transaction; the others keep theirs.
+    QSet<QString> stillTicked;
+    for (const costing::ShoppingLine& line : list.lines)
+        stillTicked.insert(line.key);
+    for (const costing::ShoppingLine& line : ticked)
+        stillTicked.remove(line.key);
+    QCOMPARE(costing::boughtLines(database), stillTicked);
     QCOMPARE(work.sql(QStringLiteral(
                  R"(SELECT "Product Name", "Purchase date", "Product category", "Price -kg or by unit-", )"
                  R"("Quantity -kg or by unit-", "Total Price of product" FROM product WHERE rowid > 6)")),
@@ -317,6 +326,7 @@ void TestShoppingList::toPurchaseAddsNothingWhenTheFileRefusesOne()
     Database database;
     makeMenu(database, QStringLiteral("Cake*1"));
     const costing::ShoppingList list = costing::shoppingList(database);
+    costing::setBought(database, list.lines[0].key, true);
     // The file refuses the third record only (another program's rule, added after opening).
     work.sql(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON product WHEN new.\"Product Name\" = 'Flour' "
@@ -328,6 +338,7 @@ void TestShoppingList::toPurchaseAddsNothingWhenTheFileRefusesOne()
         QVERIFY2(error.text.contains(QStringLiteral("no more flour")), qPrintable(error.text));
     }
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{"6"});
+    QCOMPARE(costing::boughtLines(database), QSet<QString>{list.lines[0].key});
 }
 
 #include "tst_shoppinglist.moc"
