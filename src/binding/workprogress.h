@@ -1,6 +1,6 @@
 #pragma once
 
-#include "binding/longwork.h"
+#include "data/longwork.h"
 
 #include <QDialog>
 

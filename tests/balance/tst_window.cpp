@@ -6,8 +6,8 @@
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
 #include "binding/findbar.h"
-#include "binding/longwork.h"
 #include "data/database.h"
+#include "data/longwork.h"
 #include "gridcheck.h"
 #include "platform/twips.h"
 

@@ -1,6 +1,6 @@
 // The grid bound to a data control, and the model under it.
 #include "binding/handlerscope.h"
-#include "binding/longwork.h"
+#include "data/longwork.h"
 #include "fixture.h"
 #include "testrunner.h"
 #include "testwindows.h"

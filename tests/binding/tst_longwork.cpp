@@ -1,7 +1,7 @@
 // Long work on a worker thread: its own connection, progress, Cancel, the result or the failure
 // handed back to the windows' thread, and nothing left running or locked when it ends.
-#include "binding/longwork.h"
 #include "binding/workprogress.h"
+#include "data/longwork.h"
 #include "data/statement.h"
 #include "data/yieldingwrite.h"
 #include "fixture.h"

@@ -2,11 +2,11 @@
 // import, and Access files read through libmdb.
 #include "balance/frmbalance.h"
 #include "binding/datagrid.h"
-#include "binding/longwork.h"
 #include "binding/recordsetmodel.h"
 #include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/decimal.h"
+#include "data/longwork.h"
 #include "exchange/accessfile.h"
 #include "exchange/accessopening.h"
 #include "exchange/csv.h"

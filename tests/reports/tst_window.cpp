@@ -1,8 +1,8 @@
 // The Reports window offscreen: each report's table of exact figures in the regional form, Copy,
 // Save picture (PNG and SVG of the stated size), Export figures (what vorn --report writes) and
 // Print (the chart's title and the figures in the PDF).
-#include "binding/longwork.h"
 #include "data/database.h"
+#include "data/longwork.h"
 #include "fixture.h"
 #include "platform/printservice.h"
 #include "reports/frmreports.h"

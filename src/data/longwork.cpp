@@ -1,4 +1,4 @@
-#include "binding/longwork.h"
+#include "data/longwork.h"
 
 #include "data/connectionstops.h"
 
