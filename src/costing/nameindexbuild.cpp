@@ -8,9 +8,9 @@
 #include "data/yieldingwrite.h"
 
 #include <QHash>
-#include <QMetaObject>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -68,62 +68,58 @@ std::shared_ptr<NameIndexBuild> NameIndexBuild::forFile(const Database& connecti
     return build;
 }
 
-NameIndexBuild::NameIndexBuild(QString filePath) : path(std::move(filePath))
+NameIndexBuild::NameIndexBuild(QString filePath) : work(std::move(filePath))
 {
+    connect(&work, &LongWork::finished, this, &NameIndexBuild::ended);
 }
 
-NameIndexBuild::~NameIndexBuild()
-{
-    stopRequested.store(true);
-    if (worker.joinable())
-        worker.join();
-}
+// Destroying the job's LongWork cancels it and waits for the worker; the part made rolls back.
+NameIndexBuild::~NameIndexBuild() = default;
 
 void NameIndexBuild::start()
 {
-    worker = std::thread([this] { run(); });
+    work.start([this](WorkContext& context) { build(context); });
 }
 
-// In the worker thread: nothing thrown may leave it.
-void NameIndexBuild::run()
+// On the worker. A failure thrown ends the job; LongWork hands it back at finished().
+void NameIndexBuild::build(WorkContext& context)
 {
-    QString failure;
     try {
-        const Database connection(path);
-        YieldingWrite write(connection, stopRequested);
-        while (!stopRequested.load()) {
+        const Database& connection = context.connection();
+        YieldingWrite write(connection, context.cancelFlag());
+        while (true) {
+            context.stopIfCancelled();
             try {
                 costing::makeNameIndex(connection);
-                break;
+                return;
             } catch (const DataError& error) {
-                if (stopRequested.load())
-                    break;
+                context.stopIfCancelled();
                 const bool gaveWay = write.gaveWay();
                 // Another program holding the file a long while is waited for again.
-                if (!gaveWay && error.number != ErrFileLocked) {
-                    failure = error.text;
-                    break;
-                }
+                if (!gaveWay && error.number != ErrFileLocked)
+                    throw;
                 if (gaveWay)
                     ++gaveWayCount;
-                for (auto paused = pauseSlice; paused <= pauseAfterGivingWay && !stopRequested.load();
+                for (auto paused = pauseSlice; paused <= pauseAfterGivingWay && !context.cancelled();
                      paused += pauseSlice)
                     std::this_thread::sleep_for(pauseSlice);
             }
         }
-    } catch (const DataError& error) {
-        failure = error.text;
-    } catch (...) {
-        failure = QStringLiteral("The index could not be made.");
+    } catch (const DataError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw DataError(ErrEngine, QStringLiteral("The index could not be made."));
     }
-    if (stopRequested.load())
+}
+
+// On the thread of the windows, once the worker has ended. A cancelled build is one being
+// destroyed: nobody waits for it.
+void NameIndexBuild::ended()
+{
+    const WorkOutcome& outcome = work.outcome();
+    if (outcome.cancelled)
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, failure] {
-            failedWith = failure;
-            done = true;
-            emit finished();
-        },
-        Qt::QueuedConnection);
+    failedWith = outcome.failure ? outcome.failure->text : QString();
+    done = true;
+    emit finished();
 }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "data/longwork.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 class Database;
 
 // The index that costing matches product names through, made without holding the windows: on a
-// large table (a second or more per 100,000 products) it is built in a thread of its own, on a
-// connection of its own, while the windows go on reading the file. The build gives way whenever
+// large table (a second or more per 100,000 products) it is built as a background job of LongWork,
+// on the job's own connection, while the windows go on reading the file. The build gives way whenever
 // a window of this program waits to write (it starts over afterwards), and goes through the
 // checks of every write (a file moved or replaced meanwhile gets nothing). A small table gets its
 // index at once. The build is shared by the windows costing the same file and lasts as long as
@@ -42,12 +43,13 @@ signals:
 private:
     explicit NameIndexBuild(QString filePath);
     void start();
-    void run();
+    void build(WorkContext& work);
+    void ended();
 
-    QString path;
     bool done = false;
     QString failedWith;
-    std::atomic<bool> stopRequested{false};
     std::atomic<int> gaveWayCount{0};
-    std::thread worker;
+    // Last, so that it is destroyed first: its destructor cancels the job and waits for the worker
+    // before the members the job writes go.
+    LongWork work;
 };

@@ -2,6 +2,7 @@
 #include "data/database.h"
 #include "fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -416,6 +417,12 @@ QStringList referenceResults(const QStringList& cases)
     return QString::fromUtf8(reference.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The threads this test program runs now (Linux lists them under /proc/self/task).
+qsizetype threadsRunning()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 } // namespace
 
 void TestCosting::priceKindsAgainstEachUnitKind_data()
@@ -715,7 +722,7 @@ void TestCosting::nameIndexMadeAtOnceOrMeanwhile()
 }
 
 // The last window gone stops a build that waits for the file (another program writing), and
-// nothing of it is left.
+// nothing of it is left: no index, no thread still running.
 void TestCosting::nameIndexBuildStoppedLeavesNoIndex()
 {
     const AtOnceBelow limit(0);
@@ -725,9 +732,12 @@ void TestCosting::nameIndexBuildStoppedLeavesNoIndex()
     sqlite3* otherProgram = nullptr;
     QCOMPARE(sqlite3_open(work.databasePath().toUtf8().constData(), &otherProgram), SQLITE_OK);
     QCOMPARE(sqlite3_exec(otherProgram, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const qsizetype threadsBefore = threadsRunning();
     std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
     QVERIFY(!build->ready());
+    QCOMPARE(threadsRunning(), threadsBefore + 1); // the build's worker, waiting for the file
     build.reset();
+    QCOMPARE(threadsRunning(), threadsBefore);
     QCOMPARE(sqlite3_exec(otherProgram, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(otherProgram);
     QVERIFY(!costing::hasNameIndex(database));
