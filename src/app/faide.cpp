@@ -61,7 +61,8 @@ void faide::buildControls()
     List1->setObjectName(QStringLiteral("List1"));
     List1->setAccessibleName(QStringLiteral("Help topics"));
     List1->addItems({QStringLiteral("About Vorn 1.0"), QStringLiteral("Balance"), QStringLiteral("Recipes"),
-                     QStringLiteral("Purchase"), QStringLiteral("Buttons")});
+                     QStringLiteral("Purchase"), QStringLiteral("Buttons"), QStringLiteral("Week's menu"),
+                     QStringLiteral("Reports")});
     placeTwips(List1, 120, 480, 2055, 3960);
     List1->raise();
     List1->installEventFilter(this);
@@ -91,7 +92,13 @@ void faide::buildControls()
     Frame6 = addPage(QStringLiteral("Frame6"), QStringLiteral("Label11"), QStringLiteral("BUTTONS"));
     buildButtonsPage();
 
-    pages = {Frame1, Frame2, Frame4, Frame5, Frame6};
+    Frame7 = addPage(QStringLiteral("Frame7"), QStringLiteral("Label17"), QStringLiteral("WEEK'S MENU"));
+    addLabel(Frame7, QStringLiteral("Label18"), helptexts::menuText(), 120, 720, 6015, 3615);
+
+    Frame8 = addPage(QStringLiteral("Frame8"), QStringLiteral("Label19"), QStringLiteral("REPORTS"));
+    addLabel(Frame8, QStringLiteral("Label20"), helptexts::reportsText(), 120, 720, 6015, 3615);
+
+    pages = {Frame1, Frame2, Frame4, Frame5, Frame6, Frame7, Frame8};
     for (QFrame* page : pages)
         page->hide();
     Frame1->show();

@@ -12,7 +12,7 @@ class QPushButton;
 class QTabWidget;
 class debut;
 
-// The Help window: five topics in a list, one page each; the page follows the selected topic.
+// The Help window: seven topics in a list, one page each; the page follows the selected topic.
 // Its first page can bring up the read-me text of the main window it was opened from.
 class faide : public platform::Form
 {
@@ -44,7 +44,9 @@ private:
     QFrame* Frame4 = nullptr;
     QFrame* Frame5 = nullptr;
     QFrame* Frame6 = nullptr;
-    std::array<QFrame*, 5> pages{}; // by topic index
+    QFrame* Frame7 = nullptr;
+    QFrame* Frame8 = nullptr;
+    std::array<QFrame*, 7> pages{}; // by topic index
     QPlainTextEdit* Text1 = nullptr;
     QLabel* lblWarning = nullptr;
     QPushButton* Command7 = nullptr;

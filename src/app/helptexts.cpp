@@ -78,4 +78,32 @@ QString buttonsText()
         "these operations , you must know the functions of these buttons :");
 }
 
+QString menuText()
+{
+    return QStringLiteral(
+        "Recipes > Week's menu: type the beginning of a recipe's name, choose it, write its Factor (how many "
+        "times it is made: 1, 2, or a half written as your regional settings write it) and click Add to "
+        "menu. Ctrl+M in the Recipe window or the recipe list puts that recipe on the menu at once.\n\n"
+        "The shopping list adds up what the recipes need. Tick a line's Bought box when you have it; the "
+        "ticks are kept. To purchase... adds the ticked lines to the purchases, dated today, and clears "
+        "their ticks. Print, Copy and Export as CSV... give the list on paper, on the clipboard or in a "
+        "file.\n\n"
+        "Priced per... says how a product's price is meant: per kilogram, per litre or per piece. Not set, "
+        "it is taken from the line's unit and marked (assumed).");
+}
+
+QString reportsText()
+{
+    return QStringLiteral(
+        "The Reports menu: Spending by month, Spending by category (From and To, empty for no limit, "
+        "then Show), Price history of a product (its name, then Show) and Balance over time. Beside "
+        "each chart a table gives the exact figures.\n\n"
+        "Save picture... keeps the chart as PNG or SVG, Export figures... writes the figures to a CSV "
+        "file, Print... prints the chart and its figures or makes a PDF, Copy puts the table on the "
+        "clipboard.\n\n"
+        "Dates are read one way everywhere: 2026-12-01 and 01.12.2026 in every locale, 01/12/2026 day "
+        "first (month first where your regional settings put the month first).\n\n"
+        "Without a window: vorn --report spending-by-month OUT.csv (vorn --help lists the reports).");
+}
+
 } // namespace helptexts

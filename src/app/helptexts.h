@@ -11,5 +11,7 @@ QString balanceText();  // page 1
 QString recipesText();  // page 2
 QString purchaseText(); // page 3
 QString buttonsText();  // page 4, above the pictured buttons
+QString menuText();     // page 5, the week's menu and its shopping list
+QString reportsText();  // page 6
 
 } // namespace helptexts

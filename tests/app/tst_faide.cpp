@@ -15,7 +15,7 @@
 
 namespace {
 
-const QStringList pageNames = {"Frame1", "Frame2", "Frame4", "Frame5", "Frame6"};
+const QStringList pageNames = {"Frame1", "Frame2", "Frame4", "Frame5", "Frame6", "Frame7", "Frame8"};
 
 // The pages on screen, by name; one name when all is well.
 QString shownPages(const faide* help)
@@ -92,9 +92,9 @@ void HelpTest::pageFollowsTheArrowKeys()
         QCOMPARE(shownPages(help), pageNames[row]);
     }
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(shownPages(help), QString("Frame6"));
+    QCOMPARE(shownPages(help), QString("Frame8"));
     QTest::keyClick(list, Qt::Key_Up);
-    QCOMPARE(shownPages(help), QString("Frame5"));
+    QCOMPARE(shownPages(help), QString("Frame7"));
     QTest::keyClick(list, Qt::Key_Home);
     QCOMPARE(shownPages(help), QString("Frame1"));
 }
@@ -110,6 +110,8 @@ void HelpTest::pageFollowsFirstLetters_data()
                        << "Frame4";
     QTest::newRow("P") << Qt::Key_P << "Purchase"
                        << "Frame5";
+    QTest::newRow("W") << Qt::Key_W << "Week's menu"
+                       << "Frame7";
 }
 
 void HelpTest::pageFollowsFirstLetters()
@@ -127,6 +129,8 @@ void HelpTest::pageFollowsClicks_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("topic");
+    QTest::newRow("Reports") << 6 << "Reports";
+    QTest::newRow("Week's menu") << 5 << "Week's menu";
     QTest::newRow("Buttons") << 4 << "Buttons";
     QTest::newRow("Purchase") << 3 << "Purchase";
     QTest::newRow("Recipes") << 2 << "Recipes";
@@ -173,7 +177,7 @@ void HelpTest::indexTabChangesNothing()
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QCOMPARE(shownPages(help), QString("Frame5"));
     QVERIFY(topics(help)->isVisible());
-    QCOMPARE(topics(help)->count(), 5);
+    QCOMPARE(topics(help)->count(), 7);
 }
 
 void HelpTest::picturedButtonsReactToNothing()
@@ -211,6 +215,10 @@ void HelpTest::pageTexts_data()
                                << "PURCHASE";
     QTest::newRow("heading 4") << "Label11"
                                << "BUTTONS";
+    QTest::newRow("heading 5") << "Label17"
+                               << "WEEK'S MENU";
+    QTest::newRow("heading 6") << "Label19"
+                               << "REPORTS";
     QTest::newRow("balance")
         << "Label2"
         << "In this section , you will be able to write your budgetary balance ." + blanks(261) +
@@ -252,6 +260,53 @@ void HelpTest::pageTexts()
     QFETCH(QString, text);
     faide* help = openHelp();
     QCOMPARE(control<QLabel>(help, name)->text(), text);
+}
+
+void HelpTest::newTopicsNameWhatTheyExplain_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("week's menu") << 5 << "Label18"
+                                 << QStringList{"Factor",
+                                                "Ctrl+M",
+                                                "Bought",
+                                                "To purchase...",
+                                                "clears their ticks",
+                                                "Print, Copy and Export as CSV...",
+                                                "Priced per..."};
+    QTest::newRow("reports") << 6 << "Label20"
+                             << QStringList{"Spending by month",
+                                            "Spending by category",
+                                            "Price history",
+                                            "Balance over time",
+                                            "exact figures",
+                                            "Save picture...",
+                                            "Export figures...",
+                                            "Print...",
+                                            "Copy",
+                                            "01.12.2026",
+                                            "vorn --report"};
+}
+
+// The topics of the week's menu and the reports: their main words, every line of them on the page.
+void HelpTest::newTopicsNameWhatTheyExplain()
+{
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(QStringList, words);
+    faide* help = openHelp();
+    clickTopic(help, row);
+    auto* text = control<QLabel>(help, name);
+    QVERIFY(text->isVisible());
+    for (const QString& word : words)
+        QVERIFY2(text->text().contains(word), qPrintable(word));
+    QVERIFY(text->wordWrap());
+    QVERIFY2(
+        text->heightForWidth(text->width()) <= text->height(),
+        qPrintable(QString("%1 of %2 pixels").arg(text->heightForWidth(text->width())).arg(text->height())));
+    const QRect page = text->parentWidget()->rect();
+    QVERIFY(page.contains(text->geometry()));
 }
 
 void HelpTest::aboutTextLineByLine()

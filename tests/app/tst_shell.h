@@ -53,6 +53,8 @@ private slots:
     void picturedButtonsReactToNothing();
     void pageTexts_data();
     void pageTexts();
+    void newTopicsNameWhatTheyExplain_data();
+    void newTopicsNameWhatTheyExplain();
     void aboutTextLineByLine();
 };
 
