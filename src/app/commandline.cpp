@@ -105,6 +105,8 @@ CommandLine parse(const QList<Argument>& arguments)
 {
     using Action = CommandLine::Action;
     CommandLine result;
+    QString typedFrom; // --from and --to as typed, for a message
+    QString typedTo;
     bool optionsEnded = false;
     bool amountsGiven = false;
     int operandsWanted = 0; // the table and the file an action still waits for
@@ -168,6 +170,7 @@ CommandLine parse(const QList<Argument>& arguments)
                 return refused(QStringLiteral("%1 takes a date such as 2026-12-01 or 01.12.2026, not '%2'")
                                    .arg(from ? QStringLiteral("--from") : QStringLiteral("--to"), typed));
             (from ? result.from : result.to) = date->toString(Qt::ISODate);
+            (from ? typedFrom : typedTo) = typed;
         } else if (argument.startsWith(QLatin1String("--product="))) {
             result.product = argument.mid(10);
             if (result.product.trimmed().isEmpty())
@@ -207,6 +210,11 @@ CommandLine parse(const QList<Argument>& arguments)
     const bool period = !result.from.isEmpty() || !result.to.isEmpty();
     if (period && result.report != QLatin1String("spending-by-category"))
         return refused(QStringLiteral("--from and --to go with --report spending-by-category"));
+    // A period that ends before it starts holds nothing: say so rather than write an empty report.
+    if (!result.from.isEmpty() && !result.to.isEmpty() &&
+        QDate::fromString(result.from, Qt::ISODate) > QDate::fromString(result.to, Qt::ISODate))
+        return refused(QStringLiteral("the period starts after it ends: --from=%1 is after --to=%2")
+                           .arg(typedFrom, typedTo));
     if (!result.product.isEmpty() && result.report != QLatin1String("price-history"))
         return refused(QStringLiteral("--product goes with --report price-history"));
     if (reporting && result.report == QLatin1String("price-history") && result.product.isEmpty())
@@ -494,7 +502,8 @@ int runReportAction(const CommandLine& commandLine)
 {
     try {
         const Database database(databasePath(commandLine));
-        const QString forbidden = forbiddenExportTarget(database.filePath(), commandLine.exchangeFile);
+        const QString forbidden =
+            forbiddenExportTarget(database.filePath(), commandLine.exchangeFile, WrittenFile::Report);
         if (!forbidden.isEmpty())
             return fail(forbidden);
         const std::optional<reports::FigureExport> figures = reportFigures(database, commandLine);

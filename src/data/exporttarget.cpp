@@ -46,25 +46,29 @@ bool samePlace(const QString& path, const std::optional<FileIdentity>& pathIdent
 
 } // namespace
 
-QString forbiddenExportTarget(const QString& databasePath, const QString& target)
+QString forbiddenExportTarget(const QString& databasePath, const QString& target, WrittenFile written)
 {
+    const bool report = written == WrittenFile::Report;
+    const QString cannot = report ? QStringLiteral("Cannot write the report to %1").arg(target)
+                                  : QStringLiteral("Cannot export to %1").arg(target);
     const QFileInfo database(databasePath);
-    const std::optional<FileIdentity> written = identity(target);
+    const std::optional<FileIdentity> targetIdentity = identity(target);
     // The folder a new file of that name would be made in.
     const std::optional<FileIdentity> targetFolder = identity(QFileInfo(target).absolutePath());
 
-    if (samePlace(target, written, database.absoluteFilePath()))
-        return QStringLiteral("Cannot export to %1: it is the database file %2 itself, which the export "
-                              "would destroy. Nothing was written; choose another file.")
-            .arg(target, QDir::toNativeSeparators(database.absoluteFilePath()));
+    if (samePlace(target, targetIdentity, database.absoluteFilePath()))
+        return QStringLiteral("%1: it is the database file %2 itself, which %3 would destroy. Nothing was "
+                              "written; choose another file.")
+            .arg(cannot, QDir::toNativeSeparators(database.absoluteFilePath()),
+                 report ? QStringLiteral("the report") : QStringLiteral("the export"));
 
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const QString companion = database.absoluteFilePath() + QLatin1String(suffix);
-        if (samePlace(target, written, companion))
-            return QStringLiteral("Cannot export to %1: it is %2, where SQLite keeps the changes of the "
+        if (samePlace(target, targetIdentity, companion))
+            return QStringLiteral("%1: it is %2, where SQLite keeps the changes of the "
                                   "database file %3; writing it would damage the database. Nothing was "
                                   "written; choose another file.")
-                .arg(target, QDir::toNativeSeparators(companion),
+                .arg(cannot, QDir::toNativeSeparators(companion),
                      QDir::toNativeSeparators(database.absoluteFilePath()));
     }
 
@@ -75,15 +79,15 @@ QString forbiddenExportTarget(const QString& databasePath, const QString& target
     folders.removeDuplicates();
     for (const QString& folder : folders) {
         const std::optional<FileIdentity> folderIdentity = identity(folder);
-        bool inFolder = samePlace(target, written, folder) || sameFile(targetFolder, folderIdentity);
+        bool inFolder = samePlace(target, targetIdentity, folder) || sameFile(targetFolder, folderIdentity);
         const QFileInfoList copies = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-        for (qsizetype i = 0; !inFolder && written && i < copies.size(); ++i)
-            inFolder = sameFile(written, identity(copies[i].absoluteFilePath()));
+        for (qsizetype i = 0; !inFolder && targetIdentity && i < copies.size(); ++i)
+            inFolder = sameFile(targetIdentity, identity(copies[i].absoluteFilePath()));
         if (inFolder)
-            return QStringLiteral("Cannot export to %1: it is in %2, the backups folder of the database "
+            return QStringLiteral("%1: it is in %2, the backups folder of the database "
                                   "file %3, which keeps the copies to go back to. Nothing was written; "
                                   "choose another file.")
-                .arg(target, QDir::toNativeSeparators(folder),
+                .arg(cannot, QDir::toNativeSeparators(folder),
                      QDir::toNativeSeparators(database.absoluteFilePath()));
     }
     return {};

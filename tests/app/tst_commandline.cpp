@@ -588,6 +588,16 @@ void TestCommandLine::reports_data()
     QTest::newRow("--from not a date")
         << "vorn --report spending-by-category out.csv --from=tomorrow" << c << 2
         << "--from takes a date such as 2026-12-01 or 01.12.2026, not 'tomorrow'";
+    QTest::newRow("period ending before it starts")
+        << "vorn --report spending-by-category out.csv --from=31.12.2026 --to=01.01.2026; s=$?; "
+           "test -e out.csv || echo none; exit $s"
+        << c << 2
+        << "none\nvorn: the period starts after it ends: --from=31.12.2026 is after --to=01.01.2026\n"
+           "Try 'vorn --help'.";
+    QTest::newRow("a period of one day")
+        << "vorn --report spending-by-category /dev/stdout --from=2026-12-01 "
+           "--to=01.12.2026"
+        << c << 0 << "Category,Amount,Share\r\nDairy,6,100.0\r\n";
     QTest::newRow("--replace") << "vorn --report spending-by-month out.csv --replace" << c << 2
                                << "--replace and --no-backup go with --import";
     // Failures: status 1, nothing written.
@@ -596,7 +606,11 @@ void TestCommandLine::reports_data()
            "test -e out.csv || echo none; exit $s"
         << c << 1 << "none\nvorn: no product named 'Caviar' was bought; nothing was written";
     QTest::newRow("onto the database")
-        << "vorn --report spending-by-month INVENTORY.MDB" << c << 1 << "it is the database file ";
+        << "vorn --report spending-by-month INVENTORY.MDB" << c << 1
+        << "vorn: Cannot write the report to INVENTORY.MDB: it is the database file ";
+    QTest::newRow("onto the database's journal")
+        << "vorn --report balance-over-time INVENTORY.MDB-wal" << c << 1
+        << "vorn: Cannot write the report to INVENTORY.MDB-wal: it is ";
 }
 
 // Each report's figures as a script reads them, and each refusal, without a display.
