@@ -477,6 +477,15 @@ void frmreports::computeSpendingByCategory()
                     .arg(QLocale().toString(QDate(2026, 12, 1), QStringLiteral("dd.MM.yyyy"))));
         return;
     }
+    if (from->isValid() && to->isValid() && *from > *to) {
+        page(SpendingByCategory)
+            .note->setText(
+                QStringLiteral("The period starts after it ends: From %1 is after To %2. Write the "
+                               "earlier date in From.")
+                    .arg(QLocale().toString(*from, QLocale::ShortFormat),
+                         QLocale().toString(*to, QLocale::ShortFormat)));
+        return;
+    }
     reports::SpendingByCategory spending;
     if (!onWorker(SpendingByCategory, QStringLiteral("Adding up the purchases by category..."),
                   [&](const Database& connection) {

@@ -35,6 +35,8 @@ private slots:
     void printedColumnsStandApart();
     void notGeneratedOffersTheRun();
     void cancelledFiguresSaySo();
+    void periodIsReadBeforeItIsAddedUp_data();
+    void periodIsReadBeforeItIsAddedUp();
 
 private:
     std::unique_ptr<WorkFolder> work;
@@ -242,6 +244,41 @@ void TestReportsWindow::cancelledFiguresSaySo()
     QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdCopy")), Qt::LeftButton);
     QVERIFY(
         QGuiApplication::clipboard()->text().startsWith(QLatin1String("Month\tCategory\tAmount\n2026-11")));
+}
+
+void TestReportsWindow::periodIsReadBeforeItIsAddedUp_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("ends before it starts") << "31.12.2026"
+                                           << "01.01.2026"
+                                           << "The period starts after it ends: From 31.12.26 is after To "
+                                              "01.01.26. Write the earlier date in From.";
+    QTest::newRow("one day") << "01.12.2026"
+                             << "2026-12-01"
+                             << "From 01.12.26 to 01.12.26. Total: 6.";
+    QTest::newRow("unreadable")
+        << "soon"
+        << ""
+        << "A date of the period cannot be read: write it as 01.12.2026 or 2026-12-01.";
+}
+
+// Spending by category's From and To: a period that holds no day is refused in words, not shown
+// as an empty chart.
+void TestReportsWindow::periodIsReadBeforeItIsAddedUp()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, note);
+    frmreports window(work->databasePath(), frmreports::SpendingByCategory);
+    window.show();
+    QTest::keyClicks(control<QLineEdit>(&window, QStringLiteral("txtFrom")), from);
+    QTest::keyClicks(control<QLineEdit>(&window, QStringLiteral("txtTo")), to);
+    QWidget* page = window.findChild<QTabWidget*>()->currentWidget();
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("cmdShow")), Qt::LeftButton);
+    auto* shown = page->findChild<QLabel*>(QStringLiteral("lblNote"));
+    QCOMPARE(shown->text(), note);
 }
 
 QTEST_MAIN(TestReportsWindow)
