@@ -514,15 +514,8 @@ void TestBackup::backUpNowCancelledLeavesNoCopy()
             QThread::msleep(1);
     });
     QTimer::singleShot(0, [] {
-        const auto shown = [] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
-                    return widget;
-            }
-            return static_cast<QWidget*>(nullptr);
-        };
-        VORN_TRY_VERIFY(shown());
-        QTest::keyClick(shown(), Qt::Key_Escape);
+        VORN_TRY_VERIFY(shownWorkProgress());
+        QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
     });
     QTest::mouseClick(control<QPushButton>(&window, "cmdBackUpNow"), Qt::LeftButton);
     LongWork::setWorkerHook({});

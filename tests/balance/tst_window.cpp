@@ -123,15 +123,6 @@ public:
     HeldRun& operator=(const HeldRun&) = delete;
 };
 
-QWidget* shownProgress()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
 // No connection keeps a transaction open: another program takes the write lock at once.
 bool fileIsFree(const WorkFolder& work)
 {
@@ -1070,13 +1061,13 @@ void WindowTest::generateCancelledChangesNothing()
     {
         const HeldRun held(heldAtRows);
         QTimer::singleShot(0, [] {
-            VORN_TRY_VERIFY(shownProgress());
-            QTest::keyClick(shownProgress(), Qt::Key_Escape);
+            VORN_TRY_VERIFY(shownWorkProgress());
+            QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
         });
         window.click("Command1fdgfdgretretret");
     }
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
-    QVERIFY(!shownProgress());
+    QVERIFY(!shownWorkProgress());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
     QVERIFY(fileIsFree(work));
     messages.clear();

@@ -48,15 +48,6 @@ void typeIntoCurrentCell(GridTestWindow& window, const QString& text)
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
-QWidget* shownProgress()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestDataGrid : public QObject
@@ -206,8 +197,8 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
     });
     if (cancel) {
         QTimer::singleShot(0, [] {
-            VORN_TRY_VERIFY(shownProgress());
-            QTest::keyClick(shownProgress(), Qt::Key_Escape);
+            VORN_TRY_VERIFY(shownWorkProgress());
+            QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
         });
     }
     if (filter) {
@@ -228,7 +219,7 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
     }
     LongWork::setWorkerHook({});
     QVERIFY(onAWorker);
-    VORN_TRY_VERIFY(!shownProgress());
+    VORN_TRY_VERIFY(!shownWorkProgress());
     RecordSet& records = window.data()->recordset();
     if (cancel) {
         QVERIFY(window.data()->view().isDefault());
@@ -276,8 +267,8 @@ void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere()
     });
     if (cancel) {
         QTimer::singleShot(0, [] {
-            VORN_TRY_VERIFY(shownProgress());
-            QTest::keyClick(shownProgress(), Qt::Key_Escape);
+            VORN_TRY_VERIFY(shownWorkProgress());
+            QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
         });
     }
     const DataControl::FindResult result =

@@ -85,15 +85,6 @@ bool fileIsFree(const QString& path)
     return free;
 }
 
-QWidget* shownProgress()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
-            return widget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestLongWork : public QObject
@@ -237,8 +228,8 @@ void TestLongWork::theDialogShowsProgressAndEscapeCancels()
     window.show();
     QString shownStep;
     QTimer::singleShot(0, [&] {
-        VORN_TRY_VERIFY(shownProgress());
-        QWidget* dialog = shownProgress();
+        VORN_TRY_VERIFY(shownWorkProgress());
+        QWidget* dialog = shownWorkProgress();
         QVERIFY(dialog->isModal());
         VORN_TRY_VERIFY(dialog->findChild<QLabel*>(QStringLiteral("lblStep"))->text() == "working");
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -248,7 +239,7 @@ void TestLongWork::theDialogShowsProgressAndEscapeCancels()
                                                 endlessJob(Busy::OneStatement));
     QVERIFY(outcome.cancelled);
     QCOMPARE(shownStep, QStringLiteral("Cancelling..."));
-    QVERIFY(!shownProgress());
+    QVERIFY(!shownWorkProgress());
     QCOMPARE(folder->sql(QStringLiteral("SELECT count(*) FROM filler")), QStringList{"0"});
 }
 

@@ -220,15 +220,8 @@ void TestReportsWindow::cancelledFiguresSaySo()
         }
     });
     QTimer::singleShot(0, [] {
-        const auto progress = [] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
-                    return widget;
-            }
-            return static_cast<QWidget*>(nullptr);
-        };
-        VORN_TRY_VERIFY(progress());
-        QTest::keyClick(progress(), Qt::Key_Escape);
+        VORN_TRY_VERIFY(shownWorkProgress());
+        QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
     });
     frmreports window(work->databasePath(), frmreports::SpendingByMonth);
     LongWork::setWorkerHook({});

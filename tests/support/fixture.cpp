@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -139,4 +140,13 @@ QStringList pdfPages(const QString& pdfPath)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast(); // pdftotext ends every page with a form feed
     return pages;
+}
+
+QWidget* shownWorkProgress()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("workProgress") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }

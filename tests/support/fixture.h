@@ -81,6 +81,9 @@ void writeFile(const QString& path, const QByteArray& content);
 // their letters.
 QStringList pdfPages(const QString& pdfPath);
 
+// The progress window of long work while it shows (its objectName is "workProgress"), else null.
+QWidget* shownWorkProgress();
+
 // A control of a window by its name (its objectName); a missing one ends the run, since every check
 // after it would be void.
 template <typename T = QWidget> T* control(const QObject* window, const QString& name)
