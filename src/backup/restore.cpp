@@ -68,7 +68,7 @@ QString keepDamagedPages(const Database& database, QString& error)
     sqlite3* target = nullptr;
     int code = sqlite3_open_v2(kept.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE, nullptr);
     if (code == SQLITE_OK) {
-        sqlite3_backup* copy = sqlite3_backup_init(target, "main", database.handle(), "main");
+        sqlite3_backup* copy = sqlite3_backup_init(target, "main", database.fileHandle(), "main");
         code = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(target);
         sqlite3_backup_finish(copy);
     }
@@ -189,7 +189,7 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
     }
     QElapsedTimer waited;
     waited.start();
-    sqlite3_backup* backup = sqlite3_backup_init(database.handle(), "main", copy.get(), "main");
+    sqlite3_backup* backup = sqlite3_backup_init(database.fileHandle(), "main", copy.get(), "main");
     int code = SQLITE_ERROR;
     if (backup) {
         // All pages in one step: one write transaction on the open file. A lock held elsewhere is
@@ -222,7 +222,7 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
         return result;
     }
     result.message = QStringLiteral("The backup could not be restored into %1: %2. Nothing was changed.")
-                         .arg(fileName, QString::fromUtf8(sqlite3_errmsg(database.handle())));
+                         .arg(fileName, QString::fromUtf8(sqlite3_errmsg(database.fileHandle())));
     return result;
 }
 

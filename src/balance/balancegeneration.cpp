@@ -213,7 +213,7 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         if (progress && !progress(0, running.total))
             running.cancelled = true;
         if (!running.cancelled) {
-            const RunningBalanceFunction function(database.handle(), running);
+            const RunningBalanceFunction function(database.fileHandle(), running);
             Statement update(database.handle(), balanceUpdate);
             try {
                 update.run();

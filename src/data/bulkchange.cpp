@@ -28,14 +28,14 @@ const char* const quickCheck = "PRAGMA quick_check(1)";
 void requireSoundFile(const Database& database)
 {
     const auto ignoreChecks = [&](bool ignore) {
-        Statement(database.handle(), ignore ? QStringLiteral("PRAGMA ignore_check_constraints = ON")
-                                            : QStringLiteral("PRAGMA ignore_check_constraints = OFF"))
+        Statement(database.fileHandle(), ignore ? QStringLiteral("PRAGMA ignore_check_constraints = ON")
+                                                : QStringLiteral("PRAGMA ignore_check_constraints = OFF"))
             .run();
     };
     QString found;
     ignoreChecks(true);
     try {
-        Statement check(database.handle(), QString::fromLatin1(quickCheck));
+        Statement check(database.fileHandle(), QString::fromLatin1(quickCheck));
         found = check.step() ? check.text(0) : QStringLiteral("no answer");
     } catch (const DataError& error) {
         ignoreChecks(false);
@@ -126,7 +126,7 @@ BulkChange::BulkChange(const Database& database, const BulkBackup& backup)
     : database(database), backup(backup), transaction(database)
 {
     // A file of its own, which other connections can open (not a database in memory).
-    const char* file = sqlite3_db_filename(database.handle(), "main");
+    const char* file = sqlite3_db_filename(database.fileHandle(), "main");
     if (!file || !*file)
         return;
     guard = std::make_unique<Guard>();

@@ -16,7 +16,8 @@ ConnectionStops::ConnectionStops(sqlite3* connection) : connection(connection)
 
 ConnectionStops::~ConnectionStops()
 {
-    sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+    if (connection)
+        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
 }
 
 void ConnectionStops::add(const std::atomic<bool>& flag)
@@ -47,6 +48,8 @@ bool ConnectionStops::anySet() const
 
 void ConnectionStops::install()
 {
+    if (!connection) // a server book's statements are not stopped through SQLite
+        return;
     if (flags.empty() && !onLook)
         sqlite3_progress_handler(connection, 0, nullptr, nullptr);
     else

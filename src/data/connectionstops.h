@@ -17,6 +17,7 @@ struct sqlite3;
 class ConnectionStops
 {
 public:
+    // Null for a server book: the flags are kept and asked, nothing is installed.
     explicit ConnectionStops(sqlite3* connection);
     ~ConnectionStops();
     ConnectionStops(const ConnectionStops&) = delete;

@@ -6,6 +6,8 @@
 #include "data/foreignschema.h"
 #include "data/openedfile.h"
 #include "data/schemaversion.h"
+#include "data/serverconnection.h"
+#include "data/serverlayout.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
 #include "data/yieldingwrite.h"
@@ -35,7 +37,7 @@ int waitForLock(void* context, int attempt)
     if (database->stopRequested())
         return 0;
     if (attempt == 0)
-        YieldingWrite::othersWait(database->filePath(), database->handle());
+        YieldingWrite::othersWait(database->filePath(), database->fileHandle());
     constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int lastStep = int(std::size(steps)) - 1;
     int waited = 0;
@@ -132,8 +134,13 @@ Database::Database() : Database(databaseFile::name())
 {
 }
 
-Database::Database(const QString& fileName, Access access) : path(QFileInfo(fileName).absoluteFilePath())
+Database::Database(const QString& fileName, Access access)
+    : path(isServerAddress(fileName) ? fileName : QFileInfo(fileName).absoluteFilePath())
 {
+    if (isServerAddress(fileName)) {
+        openServer();
+        return;
+    }
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         throw dataError(ErrFileNotFound, {file.fileName(), file.absolutePath()});
@@ -160,12 +167,12 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
         throw dataError(ErrEngine,
                         {QString::fromUtf8(opened ? sqlite3_errmsg(opened) : sqlite3_errstr(code))});
     }
-    sqlite3_extended_result_codes(handle(), 1);
+    sqlite3_extended_result_codes(fileHandle(), 1);
     // No function of the program's own runs from the file's schema (a CHECK, an index, a default):
     // only the functions SQLite holds harmless.
-    sqlite3_db_config(handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_handler(handle(), &waitForLock, this);
-    registerSqlFunctions(handle()); // the collations and functions of sorting, finding and filtering
+    sqlite3_db_config(fileHandle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_handler(fileHandle(), &waitForLock, this);
+    registerSqlFunctions(fileHandle()); // the collations and functions of sorting, finding and filtering
 
     // SQLite reads the file lazily: ask for the schema now, so that a file of another kind fails
     // here. An empty file reads as a database without tables and is refused just the same.
@@ -174,15 +181,38 @@ Database::Database(const QString& fileName, Access access) : path(QFileInfo(file
         if (!tables.step() || tables.integer(0) == 0)
             throw dataError(ErrNotADatabase, {file.fileName(), file.absolutePath()});
     } catch (const DataError& error) {
-        throw openingFailure(handle(), file, error);
+        throw openingFailure(fileHandle(), file, error);
     }
     // Another program's triggers would run their statements in every write of this one (one on
     // product could delete every recipe at each import), and its views stand in for tables: such a
     // file is not opened, before anything is written into it.
-    refuseForeignSchema(handle(), file);
+    refuseForeignSchema(fileHandle(), file);
     // The file as it is now: from here on every write first checks that it is still at the path.
-    openedFile = std::make_unique<OpenedFile>(handle(), QFile::encodeName(path));
+    openedFile = std::make_unique<OpenedFile>(fileHandle(), QFile::encodeName(path));
     checkVersion();
+}
+
+// A server book is made whole by vorn-newdb: a database without its version row is not one, and
+// one of another layout version is not changed here.
+void Database::openServer()
+{
+    server = std::make_unique<ServerConnection>(path);
+    const int version = serverlayout::version(*server);
+    if (version == 0)
+        throw dataError(ErrNotAServerBook, {server->book()});
+    if (version != schemaversion::newest())
+        throw dataError(ErrServerBookVersion,
+                        {server->book(), QString::number(version), QString::number(schemaversion::newest())});
+}
+
+Connection Database::handle() const
+{
+    return server ? Connection(*server) : Connection(connection.get());
+}
+
+QString Database::bookName() const
+{
+    return server ? server->book() : QFileInfo(path).fileName();
 }
 
 void Database::checkVersion()
@@ -206,13 +236,14 @@ Database::~Database()
     openedFile.reset();
     stopFlags.reset();
     connection.reset();
+    server.reset();
     OpenedFile::removeLeftovers(leftovers);
 }
 
 ConnectionStops& Database::stops() const
 {
     if (!stopFlags)
-        stopFlags = std::make_unique<ConnectionStops>(handle());
+        stopFlags = std::make_unique<ConnectionStops>(fileHandle());
     return *stopFlags;
 }
 
@@ -223,12 +254,16 @@ bool Database::stopRequested() const
 
 qint64 Database::lastInsertedKey() const
 {
-    return sqlite3_last_insert_rowid(handle());
+    if (server) { // the key column's identity is the sequence this session used last
+        Statement last(handle(), QStringLiteral("SELECT lastval()"));
+        return last.step() ? last.integer(0) : 0;
+    }
+    return sqlite3_last_insert_rowid(fileHandle());
 }
 
 qint64 Database::changedRows() const
 {
-    return sqlite3_changes64(handle());
+    return server ? server->changedRows() : sqlite3_changes64(fileHandle());
 }
 
 void Database::requireSameFile() const
@@ -247,7 +282,9 @@ void Database::rememberFile() const
 
 WriteTransaction::WriteTransaction(const Database& database) : database(database)
 {
-    Statement(database.handle(), QStringLiteral("BEGIN IMMEDIATE")).run();
+    Statement(database.handle(),
+              database.onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))
+        .run();
     open = true;
     // With the write lock held, so that no other connection's commit runs during the check.
     try {

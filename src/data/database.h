@@ -1,15 +1,20 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include <QString>
 #include <memory>
 
 class ConnectionStops;
 class OpenedFile;
+class ServerConnection;
 struct sqlite3;
 
-// One open connection to the database file, shared and read-write; the object owns the SQLite
-// handle and closes it. Opening never creates the file: a missing file, a file that is not a
-// database of this program and a file that cannot be opened all throw a DataError.
+// One open connection to the book: the database file, shared and read-write, or a book on a
+// PostgreSQL server named by its address (postgresql://...); the object owns the SQLite handle or
+// the server connection and closes it. Opening never creates the book: a missing file, a file that
+// is not a database of this program, a server database without the program's tables and a book
+// that cannot be opened all throw a DataError.
 class Database
 {
 public:
@@ -21,14 +26,22 @@ public:
     Database();
     // A relative name is looked for in the current working folder. A file of an older layout
     // version is upgraded the first time it is opened in a run (see schemaversion.h); one of a
-    // newer version is refused.
+    // newer version is refused. A server address opens the book there (the password, where the
+    // server asks for one, as serverconnection.h says).
     explicit Database(const QString& fileName, Access access = Access::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    sqlite3* handle() const { return connection.get(); }
+    // What statements run on, whichever the book.
+    Connection handle() const;
+    bool onServer() const { return server != nullptr; }
+    // The SQLite handle of a book in a file; null on a server, where what needs it does not apply.
+    sqlite3* fileHandle() const { return connection.get(); }
+    // The file's absolute path, or the server book's address.
     QString filePath() const { return path; }
+    // The book as a message names it: the file's name, or "database 'vorn' on kitchen-server".
+    QString bookName() const;
     // The flags that stop a long statement on this connection (the one progress handler SQLite
     // keeps per connection), made on first use; used on the connection's own thread.
     ConnectionStops& stops() const;
@@ -48,6 +61,7 @@ public:
     void rememberFile() const;
 
 private:
+    void openServer();
     void checkVersion();
 
     struct Close
@@ -57,13 +71,15 @@ private:
 
     QString path;
     std::unique_ptr<sqlite3, Close> connection;
+    std::unique_ptr<ServerConnection> server;
     std::unique_ptr<OpenedFile> openedFile; // null until the file was read
     mutable std::unique_ptr<ConnectionStops> stopFlags;
 };
 
-// One write transaction: BEGIN IMMEDIATE takes the write lock at once (waiting up to the busy
-// timeout for another process), then the file is checked to be still the one at its path (else
-// ErrFileMoved, nothing written); the destructor rolls back unless commit() ran.
+// One write transaction: on a file BEGIN IMMEDIATE takes the write lock at once (waiting up to the
+// busy timeout for another process), then the file is checked to be still the one at its path
+// (else ErrFileMoved, nothing written); on a server BEGIN. The destructor rolls back unless
+// commit() ran.
 class WriteTransaction
 {
 public:

@@ -104,6 +104,15 @@ const QHash<int, QString>& errorTexts()
         {ErrServerBookExists,
          QStringLiteral("The database %1 holds Vorn's tables already: nothing was changed. A new book needs "
                         "an empty database.")},
+        {ErrNotAServerBook,
+         QStringLiteral("The database %1 holds no book of Vorn: nothing was changed. Make one there with "
+                        "vorn-newdb and that address, or check the database's name.")},
+        {ErrServerTooOld,
+         QStringLiteral("The server of the book %1 runs PostgreSQL %2, which is too old: Vorn needs "
+                        "PostgreSQL 11 or newer.")},
+        {ErrServerBookVersion,
+         QStringLiteral("The book %1 has layout version %2, and this Vorn reads version %3 only: open it "
+                        "with the Vorn that made it, or copy it into a file with that Vorn.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

@@ -65,6 +65,9 @@ enum DataErrorNumber {
     ErrPasswordInAddress = 3432,
     ErrServerRefused = 3433,
     ErrServerBookExists = 3434,
+    ErrNotAServerBook = 3435,
+    ErrServerTooOld = 3436,
+    ErrServerBookVersion = 3437,
     ErrEngine = 3000,
 };
 

@@ -177,8 +177,10 @@ void sumFinal(sqlite3_context* context)
 
 } // namespace
 
-SqlDecimalSum::SqlDecimalSum(sqlite3* connection, SqlSumReport& report) : connection(connection)
+SqlDecimalSum::SqlDecimalSum(Connection on, SqlSumReport& report) : connection(on.file())
 {
+    if (!connection)
+        return;
     const int code = sqlite3_create_function_v2(connection, sumName, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                                 &report, nullptr, sumStep, sumFinal, nullptr);
     if (code != SQLITE_OK)
@@ -187,6 +189,7 @@ SqlDecimalSum::SqlDecimalSum(sqlite3* connection, SqlSumReport& report) : connec
 
 SqlDecimalSum::~SqlDecimalSum()
 {
-    sqlite3_create_function_v2(connection, sumName, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                               nullptr);
+    if (connection)
+        sqlite3_create_function_v2(connection, sumName, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
 }

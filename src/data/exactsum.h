@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/connection.h"
 #include "data/decimal.h"
 
 #include <QLocale>
@@ -7,8 +8,6 @@
 #include <array>
 #include <optional>
 #include <string_view>
-
-struct sqlite3;
 
 // Sums decimal texts exactly: the one adding-up of the totals window, the product list and the
 // reports. A plain text of at most 18 digits ("12.5", " 7.5", "-6") is added as an integer into
@@ -49,11 +48,12 @@ struct SqlSumReport
 
 // vorn_decimal_sum(text): the exact sum of the stored amounts of a group as canonical decimal text
 // (an ExactSum in the stored form), NULL when it leaves the decimal range; texts that are no number
-// are left out and counted in the report. Registered on the connection while the object lives.
+// are left out and counted in the report. Registered on the connection while the object lives; a
+// server book has the function of its own (serverlayout.h), which leaves such texts out uncounted.
 class SqlDecimalSum
 {
 public:
-    SqlDecimalSum(sqlite3* connection, SqlSumReport& report);
+    SqlDecimalSum(Connection connection, SqlSumReport& report);
     ~SqlDecimalSum();
     SqlDecimalSum(const SqlDecimalSum&) = delete;
     SqlDecimalSum& operator=(const SqlDecimalSum&) = delete;

@@ -21,7 +21,7 @@ bool isQueryText(const QString& source)
 
 // SQLite's three names of a table's row number; a field of the table named like one of them hides
 // it behind its own values.
-std::optional<QString> unhiddenRowNumberName(sqlite3* connection, const QString& table)
+std::optional<QString> unhiddenRowNumberName(Connection connection, const QString& table)
 {
     Statement columns(connection, QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"));
     columns.bind(1, table);
@@ -61,8 +61,10 @@ QStringList fieldsOf(const Database& database, const QString& select)
 
 // How the rows of the source are keyed: by the table's row number under a name that no field
 // hides, or numbered in the order they come.
-RecordSet::Shape RecordSet::shapeOf(sqlite3* connection, const QString& source, bool query)
+RecordSet::Shape RecordSet::shapeOf(Connection connection, const QString& source, bool query)
 {
+    if (connection.onServer())
+        return serverShapeOf(connection, source, query);
     if (query) {
         const QString columnsAndFrom = source.trimmed().mid(6).trimmed();
         const QString keyed = keyedSelect(QStringLiteral("rowid"), columnsAndFrom);
@@ -95,9 +97,52 @@ RecordSet::Shape RecordSet::shapeOf(sqlite3* connection, const QString& source, 
     return Shape{keyedSelect(*name, all), *name, true, {}};
 }
 
+// The same on a server book: the hidden key column vorn_key keys a table's rows and stays out of
+// its fields.
+RecordSet::Shape RecordSet::serverShapeOf(Connection connection, const QString& source, bool query)
+{
+    const QString key = QString::fromLatin1(connection.rowKey());
+    if (query) {
+        const QString columnsAndFrom = source.trimmed().mid(6).trimmed();
+        const QString keyed = keyedSelect(key, columnsAndFrom);
+        try {
+            Statement probe(connection, keyed + QStringLiteral(" LIMIT 0"));
+            probe.step();
+            return Shape{keyed, keyColumn, false, {}};
+        } catch (const DataError&) {
+            // No key column in what it reads: numbered, or the query's own error below.
+        }
+        return Shape{numberedSelect(columnsAndFrom), keyColumn, false, {}};
+    }
+    Statement kind(connection, QStringLiteral("SELECT table_type FROM information_schema.tables WHERE "
+                                              "table_schema = current_schema() AND table_name = ?"));
+    kind.bind(1, source);
+    if (!kind.step())
+        throw dataError(ErrTableMissing, {source});
+    const bool view = kind.text(0) == QLatin1String("VIEW");
+    Statement columns(connection, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                 "table_schema = current_schema() AND table_name = ? "
+                                                 "ORDER BY ordinal_position"));
+    columns.bind(1, source);
+    QStringList names;
+    bool keyed = false;
+    while (columns.step()) {
+        const QString name = columns.text(0);
+        if (name == key)
+            keyed = true;
+        else
+            names << quotedIdentifier(name);
+    }
+    const QString all = QStringLiteral("%1 FROM %2").arg(names.join(u','), quotedIdentifier(source));
+    if (view || !keyed)
+        return Shape{numberedSelect(all), keyColumn, false, view ? ErrViewInPlace : ErrNoRowKey};
+    return Shape{keyedSelect(key, all), key, true, {}};
+}
+
 QString RecordSet::Shape::from(const QString& source) const
 {
-    return direct ? quotedIdentifier(source) : QLatin1Char('(') + select + QLatin1Char(')');
+    // A server wants a name for a subquery in FROM.
+    return direct ? quotedIdentifier(source) : QLatin1Char('(') + select + QStringLiteral(") AS vorn_rows");
 }
 
 RecordSet::RecordSet(const Database& database, const QString& source) : RecordSet(database, source, RowScan{})
@@ -137,7 +182,12 @@ bool keepsTextExactly(const QString& declared)
 
 void RecordSet::readDeclaredTypes()
 {
-    Statement columns(database.handle(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    Statement columns(
+        database.handle(),
+        database.onServer()
+            ? QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
+                             "table_schema = current_schema() AND table_name = ?")
+            : QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     columns.bind(1, source);
     while (columns.step()) {
         const int field = fieldIndex(columns.text(0));
@@ -238,7 +288,7 @@ const RecordSet::Page& RecordSet::pageOf(qint64 row) const
         for (qint64 row = first; row <= last; ++row)
             places.insert(keyAt(row), row);
         QStringList marks(places.size(), QStringLiteral("?"));
-        Statement rows(database.handle(), QStringLiteral("SELECT * FROM (%1) WHERE %2 IN (%3)")
+        Statement rows(database.handle(), QStringLiteral("SELECT * FROM (%1) AS vorn_page WHERE %2 IN (%3)")
                                               .arg(selectSql(), keyColumn, marks.join(u',')));
         int index = 1;
         for (auto slot = places.cbegin(); slot != places.cend(); ++slot)
@@ -248,7 +298,7 @@ const RecordSet::Page& RecordSet::pageOf(qint64 row) const
         return *pages.insert(pageNumber, std::move(page));
     }
     Statement rows(database.handle(),
-                   QStringLiteral("SELECT * FROM (%1) WHERE %2 BETWEEN ? AND ? ORDER BY %2")
+                   QStringLiteral("SELECT * FROM (%1) AS vorn_page WHERE %2 BETWEEN ? AND ? ORDER BY %2")
                        .arg(selectSql(), keyColumn));
     rows.bind(1, keys.at(first));
     rows.bind(2, keys.at(last));
@@ -419,7 +469,7 @@ void RecordSet::update(const Values& values, const Values& read)
     for (int field : order)
         names << quotedIdentifier(fields.value(field));
 
-    sqlite3* connection = database.handle();
+    const Connection connection = database.handle();
     qint64 key = 0;
     try {
         WriteTransaction transaction(database);
@@ -527,7 +577,7 @@ RecordSet::ViewRequest RecordSet::viewRequest(const QueryDescription& view) cons
                        hasCurrent() ? std::optional(keyAt(position)) : std::nullopt};
 }
 
-std::unique_ptr<ViewKeys> RecordSet::readViewKeys(sqlite3* connection, const ViewRequest& request)
+std::unique_ptr<ViewKeys> RecordSet::readViewKeys(Connection connection, const ViewRequest& request)
 {
     if (request.view.isDefault())
         return nullptr;
@@ -557,7 +607,7 @@ void RecordSet::setView(const QueryDescription& view, std::unique_ptr<ViewKeys> 
 
 // The first key in the set's order (backwards: the last) that matches, after the row of key after
 // (before it) when given.
-std::optional<qint64> RecordSet::findKey(sqlite3* connection, const FindSearch& search,
+std::optional<qint64> RecordSet::findKey(Connection connection, const FindSearch& search,
                                          std::optional<qint64> after)
 {
     const QString& key = search.key;
@@ -602,7 +652,7 @@ std::optional<RecordSet::FindSearch> RecordSet::findSearch(const QStringList& fi
                       backwards};
 }
 
-std::optional<RecordSet::FoundKey> RecordSet::searchKey(sqlite3* connection, const FindSearch& search)
+std::optional<RecordSet::FoundKey> RecordSet::searchKey(Connection connection, const FindSearch& search)
 {
     registerSqlFunctions(connection);
     if (const std::optional<qint64> key = findKey(connection, search, search.after))

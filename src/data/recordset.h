@@ -14,7 +14,6 @@
 #include <vector>
 
 class Database;
-struct sqlite3;
 
 // Whether a column declared with this type keeps every text exactly as written (TEXT or no type),
 // rather than turning what looks like a number into one (REAL, NUMERIC, INTEGER...).
@@ -111,7 +110,7 @@ public:
         std::optional<qint64> kept; // the current row, kept current where the view shows it
     };
     ViewRequest viewRequest(const QueryDescription& view) const;
-    static std::unique_ptr<ViewKeys> readViewKeys(sqlite3* connection, const ViewRequest& request);
+    static std::unique_ptr<ViewKeys> readViewKeys(Connection connection, const ViewRequest& request);
     void setView(const QueryDescription& view, std::unique_ptr<ViewKeys> keys);
 
     // The next row after the current one (backwards: before it) in the set's order whose field,
@@ -144,7 +143,7 @@ public:
         qint64 key;
         bool wrapped;
     };
-    static std::optional<FoundKey> searchKey(sqlite3* connection, const FindSearch& search);
+    static std::optional<FoundKey> searchKey(Connection connection, const FindSearch& search);
     std::optional<Found> foundRow(const FoundKey& found) const;
 
     // The stored text of the field in every row of the set, in no particular order, as UTF-8
@@ -161,7 +160,8 @@ private:
         std::optional<DataErrorNumber> unchangeable;
         QString from(const QString& source) const;
     };
-    static Shape shapeOf(sqlite3* connection, const QString& source, bool query);
+    static Shape shapeOf(Connection connection, const QString& source, bool query);
+    static Shape serverShapeOf(Connection connection, const QString& source, bool query);
 
     struct Page
     {
@@ -178,7 +178,7 @@ private:
     std::optional<qint64> rowOfKey(qint64 key) const;
     QString fromClause() const;
     QString keyName() const;
-    static std::optional<qint64> findKey(sqlite3* connection, const FindSearch& search,
+    static std::optional<qint64> findKey(Connection connection, const FindSearch& search,
                                          std::optional<qint64> after);
     void readDeclaredTypes();
     bool rowExists(qint64 key) const;

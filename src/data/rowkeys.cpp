@@ -12,7 +12,7 @@ constexpr qsizetype maxCachedChunks = 64;
 
 } // namespace
 
-RowKeys::RowKeys(sqlite3* connection, QString fromClause, QString keyExpression, const RowScan* scan)
+RowKeys::RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan)
     : connection(connection), from(std::move(fromClause)), key(std::move(keyExpression))
 {
     load(scan);

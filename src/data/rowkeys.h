@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -7,8 +9,6 @@
 #include <optional>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
 
 // A field read from every row in the pass that counts the rows when a set first opens, so that a
 // window needing something of each row (a list's total) does not read the table a second time.
@@ -40,7 +40,7 @@ public:
 
     // fromClause: a table name or a subquery; keyExpression: its rowid column. With a scan the
     // first loading reads every row once, its key and the scan's field, instead of counting.
-    RowKeys(sqlite3* connection, QString fromClause, QString keyExpression, const RowScan* scan = nullptr);
+    RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan = nullptr);
 
     void reload();
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
@@ -60,7 +60,7 @@ private:
     qint64 chunkLength(qint64 index) const;
     const Chunk& allKeys() const;
 
-    sqlite3* connection;
+    Connection connection;
     QString from;
     QString key;
     qint64 baseCount = 0;

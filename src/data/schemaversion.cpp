@@ -147,7 +147,7 @@ Upgrade upgrade(const Database& database)
     result.from = result.now = of(database);
     if (result.from >= newest())
         return result;
-    if (sqlite3_db_readonly(database.handle(), "main") == 1) {
+    if (sqlite3_db_readonly(database.fileHandle(), "main") == 1) {
         result.reason = tr("the file can only be read.");
         return result;
     }

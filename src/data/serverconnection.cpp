@@ -2,6 +2,8 @@
 
 #include "data/dataerror.h"
 
+#include <QHash>
+#include <QMutex>
 #include <libpq-fe.h>
 
 namespace {
@@ -82,7 +84,60 @@ pg_conn* connectTo(const QByteArray& address, const QByteArray* password)
     return PQconnectdbParams(keywords.data(), values.data(), 1);
 }
 
+struct Passwords
+{
+    QMutex lock;
+    ServerConnection::PasswordPrompt prompt;
+    QHash<QString, QByteArray> opened; // address -> the password that opened it
+};
+
+Passwords& passwords()
+{
+    static Passwords kept;
+    return kept;
+}
+
+std::optional<QByteArray> keptPassword(const QString& address)
+{
+    Passwords& kept = passwords();
+    const QMutexLocker locked(&kept.lock);
+    const auto found = kept.opened.constFind(address);
+    return found == kept.opened.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+void keepPassword(const QString& address, const std::optional<QByteArray>& password)
+{
+    Passwords& kept = passwords();
+    const QMutexLocker locked(&kept.lock);
+    if (password)
+        kept.opened.insert(address, *password);
+    else
+        kept.opened.remove(address);
+}
+
+ServerConnection::PasswordPrompt defaultPrompt()
+{
+    Passwords& kept = passwords();
+    const QMutexLocker locked(&kept.lock);
+    return kept.prompt;
+}
+
+// "relation \"x\" does not exist": the name between the first pair of double quotes.
+QString quotedName(const QString& message)
+{
+    const qsizetype open = message.indexOf(u'"');
+    const qsizetype close = open < 0 ? -1 : message.indexOf(u'"', open + 1);
+    return close < 0 ? message : message.mid(open + 1, close - open - 1);
+}
+
 } // namespace
+
+void setPasswordPrompt(ServerConnection::PasswordPrompt prompt)
+{
+    Passwords& kept = passwords();
+    const QMutexLocker locked(&kept.lock);
+    kept.prompt = std::move(prompt);
+}
 
 bool isServerAddress(const QString& name)
 {
@@ -105,10 +160,17 @@ ServerConnection::ServerConnection(const QString& address, const PasswordPrompt&
     const QString noPassword =
         QStringLiteral("the server asks for a password, and none was given (put it in ~/.pgpass)");
     if (PQstatus(connection.get()) != CONNECTION_OK && PQconnectionNeedsPassword(connection.get())) {
-        std::optional<QByteArray> password = askPassword ? askPassword(description) : std::nullopt;
-        if (!password)
-            throw dataError(ErrServerUnreachable, {description, noPassword});
-        connection.reset(connectTo(text, &*password));
+        std::optional<QByteArray> password = keptPassword(address);
+        if (password)
+            connection.reset(connectTo(text, &*password));
+        if (!password || PQstatus(connection.get()) != CONNECTION_OK) {
+            const PasswordPrompt ask = askPassword ? askPassword : defaultPrompt();
+            password = ask ? ask(description) : std::nullopt;
+            if (!password)
+                throw dataError(ErrServerUnreachable, {description, noPassword});
+            connection.reset(connectTo(text, &*password));
+        }
+        keepPassword(address, PQstatus(connection.get()) == CONNECTION_OK ? password : std::nullopt);
         password->fill('\0');
     }
     if (PQstatus(connection.get()) != CONNECTION_OK)
@@ -116,6 +178,11 @@ ServerConnection::ServerConnection(const QString& address, const PasswordPrompt&
                         {description, PQconnectionNeedsPassword(connection.get())
                                           ? noPassword
                                           : serverWords(PQerrorMessage(connection.get()))});
+    // Identity columns and EXECUTE FUNCTION in triggers came with PostgreSQL 11.
+    constexpr int oldestServer = 110000;
+    if (PQserverVersion(connection.get()) < oldestServer)
+        throw dataError(ErrServerTooOld,
+                        {description, QString::number(PQserverVersion(connection.get()) / 10000)});
     // Every text goes to and comes from the server as UTF-8, whatever the server's default.
     PQsetClientEncoding(connection.get(), "UTF8");
 }
@@ -151,4 +218,34 @@ ServerRows ServerConnection::run(const QString& sql, const QStringList& values) 
         rows.rows.push_back(cells);
     }
     return rows;
+}
+
+pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<const char*>& values) const
+{
+    Result result(PQexecParams(connection.get(), sql.constData(), int(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        const char* rows = PQcmdTuples(result.get());
+        changed = rows && *rows ? QByteArray(rows).toLongLong() : 0;
+        return result.release();
+    }
+    const QString words = serverWords(PQresultErrorMessage(result.get()));
+    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    const QByteArray code = state ? QByteArray(state) : QByteArray();
+    if (PQstatus(connection.get()) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P0"))
+        throw dataError(ErrServerUnreachable, {description, words});
+    if (code == "23514") { // a CHECK, named after its field, refused a value
+        const QString field = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_CONSTRAINT_NAME));
+        DataError error = dataError(ErrValueRefused, {field, QString()});
+        error.field = field;
+        throw error;
+    }
+    if (code == "42P01")
+        throw dataError(ErrTableMissing, {quotedName(words)});
+    if (code == "42703")
+        throw dataError(ErrNoSuchField, {quotedName(words)});
+    if (code == "57014") // the user's Cancel
+        throw dataError(ErrCancelled);
+    throw dataError(ErrServerRefused, {description, words});
 }

@@ -47,6 +47,13 @@ public:
     // with the server's own words.
     ServerRows run(const QString& sql, const QStringList& values = {}) const;
 
+    // Runs one statement of a ServerStatement: values as UTF-8 texts, a null pointer for NULL.
+    // The caller owns the result. A failure throws the data error a user reads: a value the
+    // book's rules refuse names its field, a lost connection names the server.
+    pg_result* execute(const QByteArray& sql, const std::vector<const char*>& values) const;
+    // The rows the last INSERT, UPDATE or DELETE changed.
+    qint64 changedRows() const { return changed; }
+
     pg_conn* handle() const { return connection.get(); }
 
 private:
@@ -57,4 +64,11 @@ private:
 
     std::unique_ptr<pg_conn, Close> connection;
     QString description;
+    mutable qint64 changed = 0;
 };
+
+// The prompt a connection asks when it is given none and the server wants a password: the windows
+// set a dialog, the command line a prompt without echo. A password that opened a book is kept in
+// this process's memory for the next connection to the same address (each window has its own),
+// never written anywhere; one the server refused is forgotten.
+void setPasswordPrompt(ServerConnection::PasswordPrompt prompt);

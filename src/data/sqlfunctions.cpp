@@ -395,3 +395,9 @@ void registerSqlFunctions(sqlite3* connection)
                                new SlashedDateOrder(slashedDateOrder(locale)), monthKeyFunction, nullptr,
                                nullptr, destroy<SlashedDateOrder>);
 }
+
+void registerSqlFunctions(Connection connection)
+{
+    if (connection.file())
+        registerSqlFunctions(connection.file());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include "data/filedate.h"
 
 #include <QString>
@@ -22,6 +24,8 @@ struct sqlite3;
 //   vorn_month_key(text) the month of that date as the integer yyyymm, or NULL
 // Registering again takes the default locale anew (tests switch it).
 void registerSqlFunctions(sqlite3* connection);
+// The same for a connection of either kind: a server book has its own (serverlayout.h).
+void registerSqlFunctions(Connection connection);
 
 namespace sqlorder {
 

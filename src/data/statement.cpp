@@ -7,8 +7,22 @@
 #include <cerrno>
 #include <sqlite3.h>
 
-Statement::Statement(sqlite3* connection, const QString& sql) : connection(connection)
+namespace {
+
+[[noreturn]] void refuseOnServer(const char* what)
 {
+    throw dataError(ErrEngine,
+                    {QStringLiteral("%1 is for a book in a file, not on a server").arg(QLatin1String(what))});
+}
+
+} // namespace
+
+Statement::Statement(Connection on, const QString& sql) : connection(on.file())
+{
+    if (on.onServer()) {
+        server = std::make_unique<ServerStatement>(*on.server(), sql);
+        return;
+    }
     const QByteArray utf8 = sql.toUtf8();
     const int code =
         sqlite3_prepare_v2(connection, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr);
@@ -23,6 +37,8 @@ Statement::~Statement()
 
 void Statement::bind(int index, const QString& text)
 {
+    if (server)
+        return server->bind(index, text.toUtf8());
     const QByteArray utf8 = text.toUtf8();
     const int code = sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
                                        SQLITE_TRANSIENT);
@@ -32,6 +48,8 @@ void Statement::bind(int index, const QString& text)
 
 void Statement::bind(int index, qint64 value)
 {
+    if (server)
+        return server->bind(index, QByteArray::number(value));
     const int code = sqlite3_bind_int64(statement, index, value);
     if (code != SQLITE_OK)
         throwEngineError(connection, code);
@@ -39,6 +57,8 @@ void Statement::bind(int index, qint64 value)
 
 void Statement::bind(int index, std::string_view utf8)
 {
+    if (server)
+        return server->bind(index, QByteArray(utf8.data(), qsizetype(utf8.size())));
     const int code =
         sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     if (code != SQLITE_OK)
@@ -47,6 +67,8 @@ void Statement::bind(int index, std::string_view utf8)
 
 void Statement::bindStatic(int index, std::string_view utf8)
 {
+    if (server)
+        return server->bind(index, QByteArray(utf8.data(), qsizetype(utf8.size())));
     const int code =
         sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
     if (code != SQLITE_OK)
@@ -55,6 +77,8 @@ void Statement::bindStatic(int index, std::string_view utf8)
 
 void Statement::bindNull(int index)
 {
+    if (server)
+        return server->bindNull(index);
     const int code = sqlite3_bind_null(statement, index);
     if (code != SQLITE_OK)
         throwEngineError(connection, code);
@@ -62,6 +86,8 @@ void Statement::bindNull(int index)
 
 void Statement::bind(int index, const sqlite3_value* value)
 {
+    if (server)
+        refuseOnServer("An SQLite value");
     const int code = sqlite3_bind_value(statement, index, value);
     if (code != SQLITE_OK)
         throwEngineError(connection, code);
@@ -69,6 +95,8 @@ void Statement::bind(int index, const sqlite3_value* value)
 
 void Statement::bindPointer(int index, void* pointer, const char* type)
 {
+    if (server)
+        refuseOnServer("A pointer parameter");
     const int code = sqlite3_bind_pointer(statement, index, pointer, type, nullptr);
     if (code != SQLITE_OK)
         throwEngineError(connection, code);
@@ -76,11 +104,15 @@ void Statement::bindPointer(int index, void* pointer, const char* type)
 
 bool Statement::sortedRows() const
 {
+    if (server)
+        return false;
     return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_SORT, 0) > 0;
 }
 
 sqlite3_value* Statement::value(int column) const
 {
+    if (server)
+        refuseOnServer("An SQLite value");
     return sqlite3_column_value(statement, column);
 }
 
@@ -92,39 +124,54 @@ void Statement::run()
 
 void Statement::reset()
 {
+    if (server)
+        return server->reset();
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
 }
 
 int Statement::columnCount() const
 {
+    if (server)
+        return server->columnCount();
     return sqlite3_column_count(statement);
 }
 
 QString Statement::columnName(int column) const
 {
+    if (server)
+        return server->columnName(column);
     return QString::fromUtf8(sqlite3_column_name(statement, column));
 }
 
 QString Statement::columnTable(int column) const
 {
+    if (server)
+        return QString(); // the record set asks the server's catalogue instead
     return QString::fromUtf8(sqlite3_column_table_name(statement, column));
 }
 
 QString Statement::text(int column) const
 {
+    if (server) {
+        const std::string_view bytes = server->utf8(column);
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)) : QString();
 }
 
 qint64 Statement::integer(int column) const
 {
+    if (server)
+        return server->integer(column);
     return sqlite3_column_int64(statement, column);
 }
 
 QString Statement::text(int column, bool& isText) const
 {
-    if (sqlite3_column_type(statement, column) == SQLITE_BLOB) {
+    // A server's text columns hold valid UTF-8 only: what it gives is text.
+    if (!server && sqlite3_column_type(statement, column) == SQLITE_BLOB) {
         isText = false;
         return QString();
     }
@@ -137,11 +184,15 @@ QString Statement::text(int column, bool& isText) const
 
 qint64 Statement::byteCount(int column) const
 {
+    if (server)
+        return qint64(server->utf8(column).size());
     return sqlite3_column_bytes(statement, column);
 }
 
 bool Statement::isNull(int column) const
 {
+    if (server)
+        return server->isNull(column);
     return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }
 

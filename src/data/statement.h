@@ -1,17 +1,22 @@
 #pragma once
 
+#include "data/connection.h"
+#include "data/serverstatement.h"
+
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <sqlite3.h>
 #include <string_view>
 
-// One prepared SQL statement on an open connection, with values bound as parameters. The record
-// set reads and writes through it, so that a million row keys are read without a QVariant each.
-// Every failure throws a DataError.
+// One prepared SQL statement on an open connection, a file's or a server's, with values bound as
+// parameters ('?' marks). The record set reads and writes through it, so that a million row keys
+// are read without a QVariant each. Every failure throws a DataError. What only SQLite has (its
+// values of any type, pointers, the sort counter) is for the file: on a server those are refused.
 class Statement
 {
 public:
-    Statement(sqlite3* connection, const QString& sql);
+    Statement(Connection connection, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -49,8 +54,9 @@ public:
     bool sortedRows() const;
 
 private:
-    sqlite3* connection;
+    sqlite3* connection = nullptr;
     sqlite3_stmt* statement = nullptr;
+    std::unique_ptr<ServerStatement> server; // on a server book, in place of the two above
 };
 
 // Turns SQLite's result code and message into the data error a user reads.
@@ -60,6 +66,8 @@ private:
 // their own.
 inline bool Statement::step()
 {
+    if (server)
+        return server->step();
     const int code = sqlite3_step(statement);
     if (code == SQLITE_ROW)
         return true;
@@ -70,6 +78,8 @@ inline bool Statement::step()
 
 inline std::string_view Statement::utf8(int column) const
 {
+    if (server)
+        return server->utf8(column);
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
                  : std::string_view();

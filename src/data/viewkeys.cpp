@@ -42,7 +42,7 @@ void tallyPlace(sqlite3_context* context, int, sqlite3_value** arguments)
 
 } // namespace
 
-ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view,
+ViewKeys::ViewKeys(Connection connection, QString fromClause, QString keyExpression, QueryDescription view,
                    Unfiltered rows, std::optional<qint64> kept)
     : from(std::move(fromClause)), key(std::move(keyExpression)), view(std::move(view))
 {
@@ -50,12 +50,14 @@ ViewKeys::ViewKeys(sqlite3* connection, QString fromClause, QString keyExpressio
     reload(rows, kept);
 }
 
-void ViewKeys::useConnection(sqlite3* other)
+void ViewKeys::useConnection(Connection other)
 {
     connection = other;
+    if (!connection.file())
+        return;
     // Not deterministic: it counts, so SQLite calls it once for every row it reads.
-    sqlite3_create_function_v2(connection, "vorn_view_place", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                               tallyPlace, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection.file(), "vorn_view_place", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                               nullptr, tallyPlace, nullptr, nullptr, nullptr);
 }
 
 bool ViewKeys::bounded() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include "data/querydescription.h"
 
 #include <QString>
@@ -37,12 +39,12 @@ public:
     };
 
     // kept: a row the view is opened around, when it shows that row (rowOf finds it without a read).
-    ViewKeys(sqlite3* connection, QString fromClause, QString keyExpression, QueryDescription view,
+    ViewKeys(Connection connection, QString fromClause, QString keyExpression, QueryDescription view,
              Unfiltered rows, std::optional<qint64> kept = std::nullopt);
 
     void reload(Unfiltered rows, std::optional<qint64> kept = std::nullopt);
     // Reads on through another connection to the same file (the keys were read on a worker's).
-    void useConnection(sqlite3* other);
+    void useConnection(Connection other);
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
     qint64 at(qint64 row) const;
     std::optional<qint64> rowOf(qint64 key) const;
@@ -82,7 +84,7 @@ private:
     QString whereClause(const QString& more = {}) const;
     int bindCondition(Statement& statement, int first = 1) const; // returns the next free index
 
-    sqlite3* connection = nullptr;
+    Connection connection = nullptr;
     QString from;
     QString key;
     QueryDescription view;

@@ -35,9 +35,9 @@ YieldingWrite::YieldingWrite(const Database& database, const std::atomic<bool>& 
     // The connection's one progress handler also looks at the user's Cancel of the job, if any.
     database.stops().add(stopRequested);
     database.stops().add(yieldRequested);
-    sqlite3_busy_handler(database.handle(), &YieldingWrite::onBusy, this);
+    sqlite3_busy_handler(database.fileHandle(), &YieldingWrite::onBusy, this);
     const QMutexLocker locked(&registryLock);
-    registered().append(Registered{this, database.filePath(), database.handle()});
+    registered().append(Registered{this, database.filePath(), database.fileHandle()});
 }
 
 YieldingWrite::~YieldingWrite()
@@ -48,7 +48,7 @@ YieldingWrite::~YieldingWrite()
     }
     database.stops().remove(yieldRequested);
     database.stops().remove(stopRequested);
-    sqlite3_busy_timeout(database.handle(), longestWaitMs);
+    sqlite3_busy_timeout(database.fileHandle(), longestWaitMs);
 }
 
 bool YieldingWrite::gaveWay()

@@ -551,7 +551,7 @@ void TestExchange::filteredExportCountsOnce()
     Database database(work.databasePath());
     QStringList run;
     sqlite3_trace_v2(
-        database.handle(), SQLITE_TRACE_STMT,
+        database.fileHandle(), SQLITE_TRACE_STMT,
         [](unsigned, void* into, void* statement, void*) {
             static_cast<QStringList*>(into)->append(
                 QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
@@ -568,7 +568,7 @@ void TestExchange::filteredExportCountsOnce()
                         told = all;
                         return true;
                     });
-    sqlite3_trace_v2(database.handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(database.fileHandle(), 0, nullptr, nullptr);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.rows, 2000);
     QCOMPARE(told, total);

@@ -1,0 +1,98 @@
+#include "testbook.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+#include "data/serverconnection.h"
+#include "data/serverlayout.h"
+#include "data/statement.h"
+#include "fixture.h"
+
+#include <QFile>
+#include <QtTest>
+#include <unistd.h>
+
+namespace testserver {
+
+QString folder()
+{
+    QFile state(qEnvironmentVariable("VORN_PG_STATE"));
+    if (!state.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(state.readAll()).trimmed();
+}
+
+QString address(const QString& database, const QString& user)
+{
+    return QStringLiteral("postgresql:///%1?host=%2&port=5432&user=%3").arg(database, folder(), user);
+}
+
+bool required()
+{
+    if (!folder().isEmpty())
+        return true;
+    if (qEnvironmentVariable("VORN_REQUIRE_FIXTURES") == QLatin1String("1"))
+        qFatal("no PostgreSQL server for the tests: pg_server_start did not start one");
+    QTest::qSkip("no PostgreSQL server for the tests (scripts/setup.sh --tests installs postgresql)",
+                 __FILE__, __LINE__);
+    return false;
+}
+
+QString freshDatabase(const QString& owner)
+{
+    static int made = 0;
+    static const ServerConnection admin(address(QStringLiteral("postgres")));
+    const QString name = QStringLiteral("book_%1_%2").arg(getpid()).arg(++made);
+    admin.run(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner));
+    return name;
+}
+
+} // namespace testserver
+
+TestBook::TestBook(Backend backend) : kind(backend)
+{
+    if (backend == Backend::Server) {
+        bookName = testserver::address(testserver::freshDatabase());
+        serverlayout::createBook(ServerConnection(bookName));
+        return;
+    }
+    folder = std::make_unique<QTemporaryDir>();
+    bookName = folder->filePath(QStringLiteral("INVENTORY.MDB"));
+    if (!WorkFolder::makeDatabase(bookName))
+        qFatal("newdb could not make a test book");
+}
+
+TestBook::~TestBook() = default;
+
+QStringList TestBook::sql(const QString& statement, const QStringList& values) const
+{
+    try {
+        const Database book(bookName);
+        Statement query(book.handle(), statement);
+        for (int i = 0; i < values.size(); ++i)
+            query.bind(i + 1, values[i]);
+        QStringList rows;
+        while (query.step()) {
+            QStringList cells;
+            for (int column = 0; column < query.columnCount(); ++column)
+                cells << (query.isNull(column) ? QStringLiteral("<null>") : query.text(column));
+            rows << cells.join(u'|');
+        }
+        return rows;
+    } catch (const DataError& error) {
+        qFatal("test SQL failed: %s (%s)", qPrintable(statement), qPrintable(error.text));
+    }
+}
+
+void addBackendRows()
+{
+    QTest::newRow("file") << Backend::File;
+    QTest::newRow("server") << Backend::Server;
+}
+
+std::optional<Backend> caseBackend()
+{
+    QFETCH(Backend, backend);
+    if (backend == Backend::Server && !testserver::required())
+        return std::nullopt;
+    return backend;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMetaType>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+class ServerConnection;
+
+// Where a book of a case lives: the same case runs on both, with the same results.
+enum class Backend { File, Server };
+Q_DECLARE_METATYPE(Backend)
+
+// The run's PostgreSQL server (tests/support/pgserver.py, the CTest fixture pgserver, whose socket
+// folder the file named by VORN_PG_STATE holds): its address for a database and a user.
+namespace testserver {
+// The socket folder, or empty when the run has no server.
+QString folder();
+QString address(const QString& database, const QString& user = QStringLiteral("postgres"));
+// True when the run has a server; else the case is skipped with a message saying so (or fails
+// where VORN_REQUIRE_FIXTURES=1 says the server must be there): if (!testserver::required()) return;
+bool required();
+// A new empty database of its own for one case (dropped with the server at the end of the run).
+QString freshDatabase(const QString& owner = QStringLiteral("postgres"));
+} // namespace testserver
+
+// A fresh book for one case: a file made by newdb in a temporary folder, or a database of its own
+// on the run's server holding what vorn-newdb makes there.
+class TestBook
+{
+public:
+    explicit TestBook(Backend backend);
+    ~TestBook();
+    TestBook(const TestBook&) = delete;
+    TestBook& operator=(const TestBook&) = delete;
+
+    Backend backend() const { return kind; }
+    // The file's path or the server book's address: what Database() and `vorn` take.
+    QString name() const { return bookName; }
+    // Runs SQL with '?' marks on a connection of its own, as another program would; the rows, cells
+    // joined by '|', NULL as "<null>". A failure fails the case (the SQL and the reason printed).
+    QStringList sql(const QString& statement, const QStringList& values = {}) const;
+
+private:
+    Backend kind;
+    QString bookName;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+// The rows "file" and "server" of a data-driven case's column "backend" (a Backend): every case of
+// the storage core runs on both. Call in a _data() function after QTest::addColumn<Backend>.
+void addBackendRows();
+// The case's backend, or none after it skipped (no server): if (!caseBackend()) return;
+std::optional<Backend> caseBackend();
