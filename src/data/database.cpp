@@ -138,7 +138,7 @@ Database::Database(const QString& fileName, Access access)
     : path(isServerAddress(fileName) ? fileName : QFileInfo(fileName).absoluteFilePath())
 {
     if (isServerAddress(fileName)) {
-        openServer();
+        openServer(access);
         return;
     }
     const QFileInfo file(path);
@@ -194,9 +194,11 @@ Database::Database(const QString& fileName, Access access)
 
 // A server book is made whole by vorn-newdb: a database without its version row is not one, and
 // one of another layout version is not changed here.
-void Database::openServer()
+void Database::openServer(Access access)
 {
     server = std::make_unique<ServerConnection>(path);
+    if (access == Access::ReadOnly)
+        server->run(QStringLiteral("SET default_transaction_read_only = on"));
     const int version = serverlayout::version(*server);
     if (version == 0)
         throw dataError(ErrNotAServerBook, {server->book()});
@@ -242,8 +244,11 @@ Database::~Database()
 
 ConnectionStops& Database::stops() const
 {
-    if (!stopFlags)
+    if (!stopFlags) {
         stopFlags = std::make_unique<ConnectionStops>(fileHandle());
+        if (server) // a server's statement asks the flags while it waits for its answer
+            server->setStopRequested([flags = stopFlags.get()] { return flags->anySet(); });
+    }
     return *stopFlags;
 }
 

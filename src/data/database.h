@@ -61,7 +61,7 @@ public:
     void rememberFile() const;
 
 private:
-    void openServer();
+    void openServer(Access access);
     void checkVersion();
 
     struct Close

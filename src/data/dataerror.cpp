@@ -113,6 +113,9 @@ const QHash<int, QString>& errorTexts()
         {ErrServerBookVersion,
          QStringLiteral("The book %1 has layout version %2, and this Vorn reads version %3 only: open it "
                         "with the Vorn that made it, or copy it into a file with that Vorn.")},
+        {ErrBookLocked,
+         QStringLiteral("Another computer is changing the same records of the book %1 and held them for "
+                        "5 seconds: the change was not saved. Try again in a moment.")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

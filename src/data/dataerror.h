@@ -68,6 +68,7 @@ enum DataErrorNumber {
     ErrNotAServerBook = 3435,
     ErrServerTooOld = 3436,
     ErrServerBookVersion = 3437,
+    ErrBookLocked = 3438,
     ErrEngine = 3000,
 };
 

@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QMutex>
+#include <cerrno>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 
@@ -130,6 +132,13 @@ QString quotedName(const QString& message)
     return close < 0 ? message : message.mid(open + 1, close - open - 1);
 }
 
+// How often a running statement asks whether to stop: Cancel is honoured well within 0.2 s.
+constexpr int stopLookMs = 20;
+
+// Another client's lock on the same rows is waited for as long as another program's lock on a
+// file (the busy timeout there), then the change is refused in words.
+constexpr char lockWait[] = "SET lock_timeout = '5s'";
+
 } // namespace
 
 void setPasswordPrompt(ServerConnection::PasswordPrompt prompt)
@@ -185,6 +194,7 @@ ServerConnection::ServerConnection(const QString& address, const PasswordPrompt&
                         {description, QString::number(PQserverVersion(connection.get()) / 10000)});
     // Every text goes to and comes from the server as UTF-8, whatever the server's default.
     PQsetClientEncoding(connection.get(), "UTF8");
+    run(QString::fromLatin1(lockWait));
 }
 
 ServerConnection::~ServerConnection() = default;
@@ -198,11 +208,7 @@ ServerRows ServerConnection::run(const QString& sql, const QStringList& values) 
         texts.push_back(value.toUtf8());
         pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
     }
-    const Result result(PQexecParams(connection.get(), sql.toUtf8().constData(), int(pointers.size()),
-                                     nullptr, pointers.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw dataError(ErrServerRefused, {description, serverWords(PQresultErrorMessage(result.get()))});
+    const Result result(execute(sql.toUtf8(), pointers));
     ServerRows rows;
     const int fields = PQnfields(result.get());
     for (int field = 0; field < fields; ++field)
@@ -220,10 +226,44 @@ ServerRows ServerConnection::run(const QString& sql, const QStringList& values) 
     return rows;
 }
 
+// Sends the statement and waits for its result, looking at the stop flags meanwhile; a stop asks
+// the server to cancel, and the statement then ends with the server's "canceling statement".
+pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const
+{
+    pg_conn* const link = connection.get();
+    if (!PQsendQueryParams(link, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0))
+        throw dataError(ErrServerUnreachable, {description, serverWords(PQerrorMessage(link))});
+    bool cancelSent = false;
+    while (PQisBusy(link)) {
+        pollfd socket{PQsocket(link), POLLIN, 0};
+        if (poll(&socket, 1, stopLookMs) < 0 && errno != EINTR)
+            break;
+        if (!PQconsumeInput(link))
+            break; // the connection is gone: PQgetResult says so
+        if (!cancelSent && stopRequested && stopRequested()) {
+            if (PGcancel* cancel = PQgetCancel(link)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+            cancelSent = true;
+        }
+    }
+    // The last result of the statement is its answer; the null after it ends the exchange.
+    pg_result* last = nullptr;
+    while (pg_result* next = PQgetResult(link)) {
+        PQclear(last);
+        last = next;
+    }
+    return last;
+}
+
 pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<const char*>& values) const
 {
-    Result result(PQexecParams(connection.get(), sql.constData(), int(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0));
+    Result result(awaitResult(sql, values));
+    if (!result)
+        throw dataError(ErrServerUnreachable, {description, serverWords(PQerrorMessage(connection.get()))});
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         const char* rows = PQcmdTuples(result.get());
@@ -247,5 +287,7 @@ pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<co
         throw dataError(ErrNoSuchField, {quotedName(words)});
     if (code == "57014") // the user's Cancel
         throw dataError(ErrCancelled);
+    if (code == "55P03" || code == "40P01") // waited for another client's lock in vain
+        throw dataError(ErrBookLocked, {description});
     throw dataError(ErrServerRefused, {description, words});
 }

@@ -53,10 +53,15 @@ public:
     pg_result* execute(const QByteArray& sql, const std::vector<const char*>& values) const;
     // The rows the last INSERT, UPDATE or DELETE changed.
     qint64 changedRows() const { return changed; }
+    // Asked while a statement runs (every few milliseconds): true cancels it on the server, and it
+    // throws ErrCancelled. The connection's stop flags (ConnectionStops) are asked so.
+    void setStopRequested(std::function<bool()> asked) { stopRequested = std::move(asked); }
 
     pg_conn* handle() const { return connection.get(); }
 
 private:
+    pg_result* awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const;
+
     struct Close
     {
         void operator()(pg_conn* connection) const;
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<pg_conn, Close> connection;
     QString description;
     mutable qint64 changed = 0;
+    std::function<bool()> stopRequested;
 };
 
 // The prompt a connection asks when it is given none and the server wants a password: the windows

@@ -1,9 +1,11 @@
 // The record set's work on a book in a file and on a book on a PostgreSQL server, case by case
 // with the same results: reading, adding, changing, deleting, refusals and conflicts.
+#include "data/connectionstops.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/recordconflict.h"
 #include "data/recordset.h"
+#include "data/statement.h"
 #include "testbook.h"
 
 #include <QtTest>
@@ -132,6 +134,58 @@ private slots:
         QCOMPARE(names.recordCount(), 3);
         QCOMPARE(names.value(2, 0), QStringLiteral("c"));
         QVERIFY(!names.isUpdatable());
+    }
+
+    // A long statement stops at the user's Cancel on both: SQLite's progress handler, the server's
+    // cancel request.
+    void stopFlagCancelsALongStatement_data() { addBackends(); }
+    void stopFlagCancelsALongStatement()
+    {
+        const std::optional<Backend> backend = caseBackend();
+        if (!backend)
+            return;
+        const TestBook book(*backend);
+        const Database database(book.name());
+        std::atomic<bool> stop = true;
+        database.stops().add(stop);
+        const QString endless =
+            *backend == Backend::Server
+                ? QStringLiteral("SELECT pg_sleep(30)")
+                : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                 "FROM n) SELECT count(*) FROM n");
+        try {
+            Statement(database.handle(), endless).run();
+            QFAIL("the statement ran to its end");
+        } catch (const DataError& error) {
+            QCOMPARE(error.number, int(ErrCancelled));
+        }
+        database.stops().remove(stop);
+        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("0")});
+    }
+
+    // Another computer holding the row: the save waits the same 5 s as for a locked file, then says so.
+    void anotherClientsLockIsWaitedForThenRefused()
+    {
+        if (!testserver::required())
+            return;
+        const TestBook book(Backend::Server);
+        book.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Oil')"));
+        const Database other(book.name());
+        Statement(other.handle(), QStringLiteral("BEGIN")).run();
+        Statement(other.handle(), QStringLiteral("UPDATE product SET \"Product Name\" = 'Olive oil'")).run();
+        const Database database(book.name());
+        RecordSet products(database, QStringLiteral("product"));
+        try {
+            products.update({{products.fieldIndex(productName), QStringLiteral("Sunflower oil")}});
+            QFAIL("the save went past another client's lock");
+        } catch (const DataError& error) {
+            QCOMPARE(error.number, int(ErrBookLocked));
+            QVERIFY2(error.text.contains(QStringLiteral("book_")), qPrintable(error.text));
+        }
+        Statement(other.handle(), QStringLiteral("ROLLBACK")).run();
+        products.update({{products.fieldIndex(productName), QStringLiteral("Sunflower oil")}});
+        QCOMPARE(book.sql(QStringLiteral("SELECT \"Product Name\" FROM product")),
+                 QStringList{QStringLiteral("Sunflower oil")});
     }
 
 private:

@@ -179,15 +179,17 @@ private slots:
                                    .filter(QStringLiteral("error"))
                                    .isEmpty();
         const ServerConnection book(address(database));
-        QString refusal;
+        std::optional<DataError> refusal;
         try {
             book.run(QStringLiteral("INSERT INTO balance (\"Debit\") VALUES ($1)"), {value});
         } catch (const DataError& error) {
-            refusal = error.text;
+            refusal = error;
         }
-        QCOMPARE(refusal.isEmpty(), fileTakes);
-        if (!fileTakes)
-            QVERIFY2(refusal.contains(QLatin1String("\"Debit\"")), qPrintable(refusal));
+        QCOMPARE(!refusal, fileTakes);
+        if (refusal) { // the rule's CHECK names its field, as the file's does
+            QCOMPARE(refusal->number, int(ErrValueRefused));
+            QCOMPARE(refusal->field, QStringLiteral("Debit"));
+        }
     }
 
     void newBookRefusesDatabaseWithTables()
