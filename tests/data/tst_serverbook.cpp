@@ -1,6 +1,7 @@
 // A book on a real PostgreSQL server (started for the run by tests/support/pgserver.py): made by
 // vorn-newdb from the same table description as a fresh file, keeping the same rules, and
 // reached with a password only through libpq's own ways.
+#include "data/database.h"
 #include "data/dataerror.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
@@ -204,6 +205,36 @@ private slots:
                  qPrintable(again.output));
         QCOMPARE(book.run(QStringLiteral("SELECT \"Product Name\" FROM product")).rows,
                  (std::vector<QStringList>{{QStringLiteral("Butter")}}));
+    }
+
+    // Opening what is not a book of this Vorn's layout: refused in words naming the database.
+    void openingRefusesWhatIsNoBook_data()
+    {
+        QTest::addColumn<QString>("layout"); // what the database holds
+        QTest::addColumn<int>("number");
+        QTest::newRow("empty database") << QString() << int(ErrNotAServerBook);
+        QTest::newRow("another layout version")
+            << QStringLiteral("UPDATE vorn_schema SET version = 99") << int(ErrServerBookVersion);
+        QTest::newRow("no such database") << QStringLiteral("missing") << int(ErrServerUnreachable);
+    }
+    void openingRefusesWhatIsNoBook()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, number);
+        QString database = freshDatabase();
+        if (layout == QLatin1String("missing")) {
+            database += QStringLiteral("_missing");
+        } else if (!layout.isEmpty()) {
+            QCOMPARE(newdb(address(database)).status, 0);
+            ServerConnection(address(database)).run(layout);
+        }
+        try {
+            const Database book(address(database));
+            QFAIL("a database that is no book of this Vorn was opened");
+        } catch (const DataError& error) {
+            QCOMPARE(error.number, number);
+            QVERIFY2(error.text.contains(database), qPrintable(error.text));
+        }
     }
 
     // The password from a pass file, refused when wrong, refused in the address, missing; never shown.
