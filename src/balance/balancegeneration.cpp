@@ -9,6 +9,7 @@
 #include "data/tabledescription.h"
 
 #include <QCoreApplication>
+#include <cstring>
 #include <sqlite3.h>
 #include <string>
 
@@ -42,6 +43,7 @@ struct Running
     qint64 differing = 0; // rows whose stored Balance is not the one computed
     const BalanceProgress* progress = nullptr;
     qint64 total = 0;
+    qint64 written = 0; // balances stored so far by the UPDATE
 };
 
 QString bytesText(sqlite3_value* value)
@@ -111,7 +113,8 @@ void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
         ++run.differing;
         sqlite3_result_text(context, run.text.data(), static_cast<int>(run.text.size()), SQLITE_TRANSIENT);
     }
-    if (*run.progress && run.rows % progressStep == 0 && !(*run.progress)(run.rows, run.total)) {
+    if (*run.progress && run.rows % progressStep == 0 &&
+        !(*run.progress)(BalanceStep::Reading, run.rows, run.total)) {
         run.cancelled = true;
         sqlite3_result_error(context, "balance run cancelled", -1);
     }
@@ -140,6 +143,48 @@ public:
 
 private:
     sqlite3* connection;
+};
+
+// Counts the balances the UPDATE stores, as SQLite stores each, and reports every few thousand:
+// the writing is most of a long run, and its progress would else stand still until the commit.
+// Set on the connection for one run; a Cancel from the report stops the statement at its next
+// step, and the run is rolled back.
+class WrittenBalances
+{
+public:
+    WrittenBalances(sqlite3* connection, Running& run) : connection(connection), run(run)
+    {
+        sqlite3_update_hook(connection, stored, this);
+    }
+    ~WrittenBalances() { sqlite3_update_hook(connection, nullptr, nullptr); }
+    WrittenBalances(const WrittenBalances&) = delete;
+    WrittenBalances& operator=(const WrittenBalances&) = delete;
+
+private:
+    static void stored(void* self, int change, const char* database, const char* table, sqlite3_int64)
+    {
+        auto& counter = *static_cast<WrittenBalances*>(self);
+        Running& run = counter.run;
+        // A trigger another program put into the file may write other tables meanwhile.
+        if (change != SQLITE_UPDATE || std::strcmp(database, "main") != 0 ||
+            std::strcmp(table, tables::balance.name) != 0 || run.cancelled)
+            return;
+        if (run.written == 0)
+            counter.report();
+        ++run.written;
+        if (run.written % progressStep == 0)
+            counter.report();
+    }
+    void report()
+    {
+        if (!(*run.progress)(BalanceStep::Writing, run.written, run.differing)) {
+            run.cancelled = true;
+            sqlite3_interrupt(connection);
+        }
+    }
+
+    sqlite3* connection;
+    Running& run;
 };
 
 // One statement: the balances are computed in rowid order into a materialized table (never
@@ -210,10 +255,13 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
                                 .arg(type)};
         running.total = progress ? countRows(database) : 0;
         // The first report: the run has its lock and starts (a Cancel meanwhile ends it here).
-        if (progress && !progress(0, running.total))
+        if (progress && !progress(BalanceStep::Reading, 0, running.total))
             running.cancelled = true;
         if (!running.cancelled) {
             const RunningBalanceFunction function(database.fileHandle(), running);
+            std::optional<WrittenBalances> counter;
+            if (progress)
+                counter.emplace(database.fileHandle(), running);
             Statement update(database.handle(), balanceUpdate);
             try {
                 update.run();
@@ -248,7 +296,7 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
         }
         run.rowsRead = running.rows;
         // The last report comes before the commit: a Cancel up to here still changes nothing.
-        if (progress && !progress(run.rowsRead, running.total)) {
+        if (progress && !progress(BalanceStep::Writing, running.written, running.differing)) {
             run = BalanceRun{};
             run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
             return run;

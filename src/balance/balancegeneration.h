@@ -31,10 +31,15 @@ struct BalanceRun
     QString backupNote; // why the run went on without its snapshot
 };
 
-// Called when the run starts (0 done), every few thousand rows, and once all rows are done before
-// the commit, with the rows done and the rows of the run; false cancels the run, which then changes
-// nothing. So does a statement stopped by the connection's stops (ErrCancelled).
-using BalanceProgress = std::function<bool(qint64 done, qint64 total)>;
+// The two steps of a run: the balances computed as the rows are read, then the changed ones
+// written.
+enum class BalanceStep { Reading, Writing };
+
+// Called when the run starts (Reading, 0 done of the rows of the run), every few thousand rows
+// read, when the writing starts (Writing, 0 done of the balances to write), every few thousand
+// balances written, and once all are written before the commit; false cancels the run, which then
+// changes nothing. So does a statement stopped by the connection's stops (ErrCancelled).
+using BalanceProgress = std::function<bool(BalanceStep step, qint64 done, qint64 total)>;
 
 // Computes the running balance of the rows of the table balance present when the run starts, in
 // rowid order: the first row's Balance is its

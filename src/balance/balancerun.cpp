@@ -35,7 +35,11 @@ BalanceRun runBalanceWithProgress(const Database& connection, QWidget* parent)
                     backup.whileCopyFinishes = [&work] { work.phase(tr("Finishing the backup copy...")); };
                     run = generateBalance(
                         work.connection(),
-                        [&work](qint64 done, qint64 total) {
+                        [&work, writing = false](BalanceStep step, qint64 done, qint64 total) mutable {
+                            if (step == BalanceStep::Writing && !writing) {
+                                writing = true;
+                                work.phase(tr("Writing the balances..."), total);
+                            }
                             work.progress(done, total);
                             return !work.cancelled();
                         },

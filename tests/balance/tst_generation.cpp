@@ -58,6 +58,7 @@ private Q_SLOTS:
     void computesEveryRow_data();
     void computesEveryRow();
     void longSheetGathersNoRoundingErrorAndReportsProgress();
+    void cancelledRunChangesNothing_data();
     void cancelledRunChangesNothing();
     void writesOnlyChangedBalances();
     void matchesTheExactReference();
@@ -107,9 +108,13 @@ void GenerationTest::longSheetGathersNoRoundingErrorAndReportsProgress()
     WorkFolder work;
     work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
                                INSERT INTO balance (Date, Debit, Credit) SELECT 'day ' || i, '0.1', '0.01' FROM n)"));
-    QList<QPair<qint64, qint64>> reports;
-    const BalanceRun run = runOn(work, [&](qint64 done, qint64 total) {
-        reports.append({done, total});
+    QStringList reports;
+    const BalanceRun run = runOn(work, [&](BalanceStep step, qint64 done, qint64 total) {
+        reports.append(
+            QStringLiteral("%1 %2/%3")
+                .arg(step == BalanceStep::Reading ? QStringLiteral("read") : QStringLiteral("written"))
+                .arg(done)
+                .arg(total));
         return true;
     });
     QVERIFY(!run.failure);
@@ -119,21 +124,38 @@ void GenerationTest::longSheetGathersNoRoundingErrorAndReportsProgress()
     QCOMPARE(balances.first(), QStringLiteral("0.09"));
     QCOMPARE(balances[4999], QStringLiteral("450"));
     QCOMPARE(balances.last(), QStringLiteral("900"));
-    const QList<QPair<qint64, qint64>> expected = {{0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}};
+    // The writing, most of a long run, moves the progress on too.
+    const QStringList expected = {"read 0/10000",       "read 4096/10000",    "read 8192/10000",
+                                  "written 0/10000",    "written 4096/10000", "written 8192/10000",
+                                  "written 10000/10000"};
     QCOMPARE(reports, expected);
 }
 
+void GenerationTest::cancelledRunChangesNothing_data()
+{
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<qint64>("cancelAt");
+    QTest::newRow("while reading") << false << qint64(8192);
+    QTest::newRow("while writing") << true << qint64(4096);
+    QTest::newRow("all written, before the commit") << true << qint64(9999); // the fifth is kept
+}
+
+// A Cancel at any report, the writing's too, rolls the whole run back.
 void GenerationTest::cancelledRunChangesNothing()
 {
+    QFETCH(bool, writing);
+    QFETCH(qint64, cancelAt);
     WorkFolder work;
     work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
                                INSERT INTO balance (Date, Debit, Balance) SELECT 'day ' || i, '1', '5' FROM n)"));
-    qint64 asked = 0;
-    const BalanceRun run = runOn(work, [&](qint64 done, qint64) {
+    qint64 asked = -1;
+    const BalanceRun run = runOn(work, [&](BalanceStep step, qint64 done, qint64) {
+        if ((step == BalanceStep::Writing) != writing)
+            return true;
         asked = done;
-        return done < 8192;
+        return done < cancelAt;
     });
-    QCOMPARE(asked, 8192);
+    QCOMPARE(asked, cancelAt);
     QVERIFY(run.failure);
     QVERIFY2(run.failure->message().contains(QStringLiteral("no balance was changed")),
              qPrintable(run.failure->message()));

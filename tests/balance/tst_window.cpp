@@ -13,8 +13,10 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -216,6 +218,7 @@ private Q_SLOTS:
     void generateOnLockedFileChangesNothing();
     void generateCancelledChangesNothing_data();
     void generateCancelledChangesNothing();
+    void generateShowsTheWritingsProgress();
     void closingWhileGeneratingCancels();
     void generateIsPrecededByItsSnapshot_data();
     void generateIsPrecededByItsSnapshot();
@@ -1075,6 +1078,49 @@ void WindowTest::generateCancelledChangesNothing()
     QCOMPARE(messages.texts, QStringList());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"70", "50"}));
     QCOMPARE(window.cell(1, BalanceColumn), QStringLiteral("50"));
+}
+
+// The writing of the balances moves the progress bar on under its own name; a Cancel there still
+// changes nothing.
+void WindowTest::generateShowsTheWritingsProgress()
+{
+    WorkFolder work;
+    // Every balance but the fifth differs from the one computed: 9,999 to write.
+    work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+                               INSERT INTO balance (Date, Debit, Balance) SELECT 'day ' || i, '1', '5' FROM n)"));
+    MessageLog messages;
+    Window window;
+    QVERIFY(window.activated);
+    LongWork::setWorkerHook([](WorkContext& work, const LongWork::Progress& reported) {
+        if (reported.phase.isEmpty() && reported.total == 9999 && reported.done == 8192) {
+            while (!work.cancelled())
+                QThread::msleep(1);
+        }
+    });
+    QString shownStep;
+    int shownValue = -1;
+    QTimer::singleShot(0, [&] {
+        // Until the held report is shown; Escape in any case, so that the run ends.
+        (void)QTest::qWaitFor(
+            [&] {
+                QWidget* dialog = shownWorkProgress();
+                if (!dialog)
+                    return false;
+                shownStep = dialog->findChild<QLabel*>(QStringLiteral("lblStep"))->text();
+                shownValue = dialog->findChild<QProgressBar*>(QStringLiteral("barDone"))->value();
+                return shownValue == 8192 * 1000 / 9999;
+            },
+            30000);
+        QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
+    });
+    window.click("Command1fdgfdgretretret");
+    LongWork::setWorkerHook({});
+    QCOMPARE(shownStep, QStringLiteral("Writing the balances..."));
+    QCOMPARE(shownValue, 8192 * 1000 / 9999);
+    QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance = '5'")),
+             QStringList{"10000"});
+    QVERIFY(fileIsFree(work));
 }
 
 // Closing the window while its run goes on cancels the run; the window closes once it has ended.
