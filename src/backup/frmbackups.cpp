@@ -2,11 +2,11 @@
 
 #include "backup/restore.h"
 #include "binding/snapshotwork.h"
+#include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/snapshot.h"
 #include "platform/messagebox.h"
-#include "platform/mousepointer.h"
 #include "platform/twips.h"
 
 #include <QDesktopServices>
@@ -38,15 +38,6 @@ frmbackups::FolderChooser& folderChooser()
     static frmbackups::FolderChooser chooser;
     return chooser;
 }
-
-// The hourglass while a copy is made or restored; back to the arrow however the step ends.
-struct Hourglass
-{
-    Hourglass() { platform::setMousePointer(platform::Hourglass); }
-    ~Hourglass() { platform::setMousePointer(platform::DefaultPointer); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 const QStringList columnCaptions = {QStringLiteral("Date"),        QStringLiteral("Kind"),
                                     QStringLiteral("Size"),        QStringLiteral("Products"),
@@ -246,16 +237,17 @@ void frmbackups::cmdRestore_Click()
             .arg(which, fileName);
     if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
+    // On a connection of its own, on a worker: the window stays painted and Cancel answers.
+    const SnapshotSettings settings = loadSnapshotSettings(databasePath);
     RestoreResult result;
-    {
-        const Hourglass waiting;
-        try {
-            const Database database(databasePath);
-            result = restoreSnapshot(database, chosen);
-        } catch (const DataError& error) {
-            result.message = error.text + QStringLiteral(" Nothing was restored.");
-        }
-    }
+    const WorkOutcome outcome =
+        runWithProgress(this, tr("Restoring the backup..."), databasePath, [&](WorkContext& work) {
+            result = restoreSnapshot(work.connection(), chosen, settings, &work);
+        });
+    if (outcome.failure)
+        result.message = outcome.failure->text + QStringLiteral(" Nothing was restored.");
+    else if (outcome.cancelled && !result.cancelled)
+        result.message = tr("The restore was cancelled: nothing was restored.");
     platform::showMessage(result.message);
     refreshList(result.restored ? result.beforeRestorePath : chosen);
 }

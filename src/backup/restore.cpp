@@ -1,15 +1,19 @@
 #include "backup/restore.h"
 
+#include "data/connectionstops.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/longwork.h"
 #include "data/schemaversion.h"
 #include "data/tabledescription.h"
 #include "platform/clocktext.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,6 +47,18 @@ qint64 count(sqlite3* connection, const tables::Table& table, QString& error)
     const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1").arg(table.quoted()).toUtf8();
     const QString value = firstValue(connection, sql.constData(), error);
     return error.isEmpty() ? value.toLongLong() : -1;
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("restore", text);
+}
+
+// The copy's pages written at one step: about a hundredth of the file, so that the progress moves
+// and a Cancel is honoured soon, but never so few that the steps cost time of their own.
+int pagesPerStep(int pages)
+{
+    return std::clamp(pages / 100, 16, 4096);
 }
 
 QString damagedName(const QString& path)
@@ -109,7 +125,7 @@ SnapshotSummary summarizeSnapshot(const SnapshotFile& file)
     return summary;
 }
 
-QString snapshotProblem(const QString& snapshotPath, int newestVersion)
+QString snapshotProblem(const QString& snapshotPath, int newestVersion, const std::atomic<bool>* stop)
 {
     const QString name = QFileInfo(snapshotPath).fileName();
     if (!QFileInfo(snapshotPath).isFile())
@@ -118,6 +134,9 @@ QString snapshotProblem(const QString& snapshotPath, int newestVersion)
     const ReadOnlyConnection copy = openReadOnly(snapshotPath, error);
     if (!copy)
         return QStringLiteral("The backup \"%1\" cannot be opened: %2.").arg(name, error);
+    ConnectionStops stops(copy.get());
+    if (stop)
+        stops.add(*stop);
     const QString check = firstValue(copy.get(), "PRAGMA quick_check", error);
     if (!error.isEmpty() || check != QLatin1String("ok"))
         return QStringLiteral("The backup \"%1\" is damaged: %2.").arg(name, error.isEmpty() ? check : error);
@@ -146,9 +165,30 @@ QString snapshotProblem(const QString& snapshotPath, int newestVersion)
 
 RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath)
 {
+    return restoreSnapshot(database, snapshotPath, loadSnapshotSettings(database.filePath()), nullptr);
+}
+
+RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath,
+                              const SnapshotSettings& settings, WorkContext* work)
+{
     RestoreResult result;
+    const std::atomic<bool>* stop = work ? &work->cancelFlag() : nullptr;
+    const auto cancelled = [&result] {
+        result.restored = false;
+        result.cancelled = true;
+        result.message = tr("The restore was cancelled: nothing was restored.");
+        return result;
+    };
+    const auto step = [work](const char* label, qint64 total = 0) {
+        if (work)
+            work->phase(tr(label), total);
+    };
     // An older copy is restored as it is: the next start upgrades it, after its own snapshot.
-    if (const QString problem = snapshotProblem(snapshotPath, schemaversion::newest()); !problem.isEmpty()) {
+    step("Checking the backup...");
+    const QString problem = snapshotProblem(snapshotPath, schemaversion::newest(), stop);
+    if (work && work->cancelled())
+        return cancelled();
+    if (!problem.isEmpty()) {
         result.message = problem + QStringLiteral(" Nothing was restored.");
         return result;
     }
@@ -161,7 +201,11 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
     }
     // The restore itself can be undone: the file as it is now is kept first, or nothing happens. A
     // damaged file, which cannot be copied as a backup, is kept page by page beside itself.
-    const SnapshotResult before = takeSnapshot(database.filePath(), SnapshotKind::BeforeRestore);
+    step("Keeping the file as it is now...");
+    const SnapshotResult before =
+        takeSnapshot(database.filePath(), SnapshotKind::BeforeRestore, settings, stop);
+    if (!before.taken() && work && work->cancelled())
+        return cancelled();
     QString keptDamaged;
     if (!before.taken() && before.sourceDamaged) {
         QString error;
@@ -187,15 +231,28 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
         result.message = QStringLiteral("The backup cannot be opened: %1. Nothing was restored.").arg(error);
         return result;
     }
+    step("Restoring the backup...");
     QElapsedTimer waited;
     waited.start();
     sqlite3_backup* backup = sqlite3_backup_init(database.fileHandle(), "main", copy.get(), "main");
     int code = SQLITE_ERROR;
     if (backup) {
-        // All pages in one step: one write transaction on the open file. A lock held elsewhere is
-        // waited for by the connection's busy handler.
-        code = sqlite3_backup_step(backup, -1);
+        // One write transaction on the open file, from the first step to the last: a lock held
+        // elsewhere is waited for by the connection's busy handler, and a backup finished before
+        // its last step (a Cancel) rolls it back. Without a job, all pages in one step.
+        do {
+            code = sqlite3_backup_step(backup, work ? pagesPerStep(sqlite3_backup_pagecount(backup)) : -1);
+            if (work && code == SQLITE_OK) {
+                const int pages = sqlite3_backup_pagecount(backup);
+                work->progress(pages - sqlite3_backup_remaining(backup), pages);
+            }
+        } while (code == SQLITE_OK && !(work && work->cancelled()));
         sqlite3_backup_finish(backup);
+    }
+    if (code != SQLITE_DONE && work && work->cancelled()) {
+        if (!keptDamaged.isEmpty())
+            QFile::remove(keptDamaged); // the file is as it was
+        return cancelled();
     }
     const QString fileName = QFileInfo(database.filePath()).fileName();
     if (code == SQLITE_DONE) {

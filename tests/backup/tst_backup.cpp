@@ -108,6 +108,8 @@ private Q_SLOTS:
     void windowListsBacksUpRestoresAndDeletes();
     void windowKeepsItsSettings();
     void backUpNowCancelledLeavesNoCopy();
+    void restoreCancelledChangesNothing_data();
+    void restoreCancelledChangesNothing();
 };
 
 // A test that failed half-way leaves no clock or hook of its own behind.
@@ -524,6 +526,74 @@ void TestBackup::backUpNowCancelledLeavesNoCopy()
     QCOMPARE(control<QTableWidget>(&window, "lstBackups")->rowCount(), 0);
     QCOMPARE(QDir(work.databasePath() + QStringLiteral(".backups")).entryList(QDir::Files | QDir::Hidden),
              QStringList());
+}
+
+void TestBackup::restoreCancelledChangesNothing_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("beforeRestoreKept");
+    QTest::newRow("checking the backup") << QStringLiteral("Checking the backup...") << false;
+    QTest::newRow("keeping the file as it is") << QStringLiteral("Keeping the file as it is now...") << false;
+    QTest::newRow("writing its pages") << QStringLiteral("Restoring the backup...") << true;
+}
+
+// Escape in the progress dialog of Restore, at each of its steps: the file is as it was, no
+// transaction is left, and the next Restore restores. A "before restore" copy once taken stays.
+void TestBackup::restoreCancelledChangesNothing()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, beforeRestoreKept);
+    WorkFolder work;
+    fill(work);
+    // Pages enough for the restore to write them in several steps.
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                            "INSERT INTO recipes (\"Recipe Name\", Instructions) "
+                            "SELECT 'recipe ' || i, printf('%.500c', 'x') FROM n"));
+    const QStringList saved = contents(work);
+    snapshotOf(work);
+    change(work);
+    const QStringList changed = contents(work);
+    MessageLog messages;
+    frmbackups window(work.databasePath());
+    window.show();
+    // Held at the step (the writing once some pages are written) until cancelled.
+    LongWork::setWorkerHook([step, phase = QString()](WorkContext& job,
+                                                      const LongWork::Progress& reported) mutable {
+        if (!reported.phase.isEmpty())
+            phase = reported.phase;
+        const bool writing = reported.phase.isEmpty() && reported.done > 0 && reported.done < reported.total;
+        if (phase == step && (reported.phase == step || writing)) {
+            while (!job.cancelled())
+                QThread::msleep(1);
+        }
+    });
+    QTimer::singleShot(0, [] {
+        VORN_TRY_VERIFY(shownWorkProgress());
+        QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
+    });
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(control<QPushButton>(&window, "cmdRestore"), Qt::LeftButton);
+    LongWork::setWorkerHook({});
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[1], QStringLiteral("The restore was cancelled: nothing was restored."));
+    QCOMPARE(contents(work), changed);
+    QVERIFY(fileIsFree(work.databasePath()));
+    const QList<SnapshotFile> kept = snapshotsOf(work);
+    QCOMPARE(std::count_if(kept.cbegin(), kept.cend(),
+                           [](const SnapshotFile& file) { return file.kind == SnapshotKind::BeforeRestore; }),
+             beforeRestoreKept ? 1 : 0);
+
+    messages.clear();
+    auto* list = control<QTableWidget>(&window, "lstBackups");
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->item(row, 1)->text() == QStringLiteral("manual"))
+            list->selectRow(row);
+    }
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(control<QPushButton>(&window, "cmdRestore"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 2);
+    QVERIFY2(messages.texts[1].startsWith(QStringLiteral("The backup of")), qPrintable(messages.texts[1]));
+    QCOMPARE(contents(work), saved);
 }
 
 QTEST_MAIN(TestBackup)

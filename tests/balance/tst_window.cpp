@@ -125,17 +125,6 @@ public:
     HeldRun& operator=(const HeldRun&) = delete;
 };
 
-// No connection keeps a transaction open: another program takes the write lock at once.
-bool fileIsFree(const WorkFolder& work)
-{
-    sqlite3* other = nullptr;
-    sqlite3_open_v2(work.databasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
-    const bool free =
-        sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(other);
-    return free;
-}
-
 class Window
 {
 public:
@@ -1072,7 +1061,7 @@ void WindowTest::generateCancelledChangesNothing()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     QVERIFY(!shownWorkProgress());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
-    QVERIFY(fileIsFree(work));
+    QVERIFY(fileIsFree(work.databasePath()));
     messages.clear();
     window.click("Command1fdgfdgretretret");
     QCOMPARE(messages.texts, QStringList());
@@ -1120,7 +1109,7 @@ void WindowTest::generateShowsTheWritingsProgress()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance = '5'")),
              QStringList{"10000"});
-    QVERIFY(fileIsFree(work));
+    QVERIFY(fileIsFree(work.databasePath()));
 }
 
 // Closing the window while its run goes on cancels the run; the window closes once it has ended.
@@ -1139,7 +1128,7 @@ void WindowTest::closingWhileGeneratingCancels()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     VORN_TRY_VERIFY(!window.form.isVisible());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
-    QVERIFY(fileIsFree(work));
+    QVERIFY(fileIsFree(work.databasePath()));
 }
 
 void WindowTest::generateIsPrecededByItsSnapshot_data()

@@ -74,17 +74,6 @@ bool working(const LongWork& work)
     return work.progress().phase == QLatin1String("working");
 }
 
-// No transaction of the job is left: another connection takes the write lock at once.
-bool fileIsFree(const QString& path)
-{
-    sqlite3* other = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
-    const bool free =
-        sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(other);
-    return free;
-}
-
 } // namespace
 
 class TestLongWork : public QObject

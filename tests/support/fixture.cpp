@@ -142,6 +142,16 @@ QStringList pdfPages(const QString& pdfPath)
     return pages;
 }
 
+bool fileIsFree(const QString& databasePath)
+{
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(databasePath.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    const bool free =
+        sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(other);
+    return free;
+}
+
 QWidget* shownWorkProgress()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {

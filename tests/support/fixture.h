@@ -84,6 +84,9 @@ QStringList pdfPages(const QString& pdfPath);
 // The progress window of long work while it shows (its objectName is "workProgress"), else null.
 QWidget* shownWorkProgress();
 
+// No connection keeps a transaction open on the file: another one takes the write lock at once.
+bool fileIsFree(const QString& databasePath);
+
 // A control of a window by its name (its objectName); a missing one ends the run, since every check
 // after it would be void.
 template <typename T = QWidget> T* control(const QObject* window, const QString& name)
