@@ -1,14 +1,18 @@
 // vorn_bench: builds a database of N rows and times each case as whole processes, side by side with
 // the sqlite3 command doing the same work on the same file, and checks that both found the same.
-//   vorn_bench [--rows N] [--folder DIR] [--only REGEX] [--repeat N]
+//   vorn_bench [--rows N] [--folder DIR] [--only REGEX] [--repeat N] [--server ADDRESS]
 //                                             all cases, or those whose name matches (N from 1,000
 //                                             to 4,000,000; default 1,000,000), in N pairs of runs,
 //                                             each pair's first side alternating; each side's median
 //                                             time and the min and median of the pairs' ratios
+//                                             --server: the server cases instead, against psql, on
+//                                             a book in a new database made through the address
 //   vorn_bench --case NAME --file PATH        one case, in this process (the driver calls it)
 #include "benchcase.h"
 #include "data/newdatabase.h"
 #include "data/tabledescription.h"
+#include "measure.h"
+#include "serverbench.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -74,79 +78,6 @@ void makeVersionOneBalance(const QString& path)
     sqlite3_close(db);
 }
 
-struct Timing
-{
-    double ms = -1;
-    long peakKiB = 0;
-    QString output; // what the process printed
-    bool exited = false;
-};
-
-// Runs a program as a whole process, its standard output into a file; wall time from fork to exit
-// and its peak memory from wait4, the same measure for both sides.
-Timing timeProcess(const QStringList& command, const QString& outputFile)
-{
-    std::fflush(stdout);
-    std::vector<QByteArray> arguments;
-    for (const QString& argument : command)
-        arguments.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const QByteArray output = outputFile.toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!freopen(output.constData(), "w", stdout))
-            _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    Timing timing{static_cast<double>(timer.nsecsElapsed()) / 1e6, usage.ru_maxrss, QString(),
-                  WIFEXITED(status) && WEXITSTATUS(status) == 0};
-    QFile file(outputFile);
-    if (file.open(QIODevice::ReadOnly))
-        timing.output = QString::fromUtf8(file.readAll());
-    return timing;
-}
-
-// A number in the stored form: "7.50" and "7.5" are the same result.
-QString storedForm(QString text)
-{
-    text = text.trimmed();
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+\\.[0-9]*$"));
-    if (number.match(text).hasMatch()) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
-
-QString normalized(const QString& result)
-{
-    QStringList fields = result.trimmed().split(QRegularExpression(QStringLiteral("[|\n]")));
-    for (QString& field : fields)
-        field = storedForm(field);
-    return fields.join(u'|');
-}
-
-// The line "key<TAB>value" of a child's output.
-QString outputLine(const QString& output, const QString& key)
-{
-    for (const QString& line : output.split(u'\n')) {
-        if (line.startsWith(key + u'\t'))
-            return line.mid(key.size() + 1);
-    }
-    return {};
-}
-
 // The balances of the two files compared row by row: the number of rows that differ, or -1.
 qint64 differingBalances(const QString& ours, const QString& theirs)
 {
@@ -175,18 +106,9 @@ qint64 differingBalances(const QString& ours, const QString& theirs)
     return differing;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return 0;
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 int runOneCase(const QString& name, const QString& file)
 {
-    for (const BenchCase& benchCase : benchCases()) {
+    for (const BenchCase& benchCase : benchCases() + serverBenchCases()) {
         if (benchCase.name != name)
             continue;
         const QString result = benchCase.run(file);
@@ -226,12 +148,19 @@ int main(int argc, char** argv)
                        QStringLiteral("N"), QStringLiteral("1")});
     options.addOption({QStringLiteral("only"), QStringLiteral("run only the cases whose name matches"),
                        QStringLiteral("REGEX")});
+    options.addOption({QStringLiteral("server"),
+                       QStringLiteral("the server cases, in a new database made through this address"),
+                       QStringLiteral("ADDRESS")});
     options.addHelpOption();
     options.process(app);
     if (options.isSet(QStringLiteral("case")))
         return runOneCase(options.value(QStringLiteral("case")), options.value(QStringLiteral("file")));
 
     const qint64 rows = std::clamp<qint64>(options.value(QStringLiteral("rows")).toLongLong(), 1000, 4000000);
+    const int repeats = std::clamp(options.value(QStringLiteral("repeat")).toInt(), 1, 25);
+    const QRegularExpression chosen(options.value(QStringLiteral("only")));
+    if (options.isSet(QStringLiteral("server")))
+        return runServerBench(options.value(QStringLiteral("server")), rows, repeats, chosen);
     QTemporaryDir scratch(options.isSet(QStringLiteral("folder"))
                               ? options.value(QStringLiteral("folder")) + QStringLiteral("/vorn-bench-XXXXXX")
                               : QDir::tempPath() + QStringLiteral("/vorn-bench-XXXXXX"));
@@ -262,8 +191,6 @@ int main(int argc, char** argv)
     const QString referenceFile = scratch.filePath(QStringLiteral("reference.MDB"));
     const QString output = scratch.filePath(QStringLiteral("output.txt"));
     QDir().mkpath(scratch.filePath(QStringLiteral("case")));
-    const int repeats = std::clamp(options.value(QStringLiteral("repeat")).toInt(), 1, 25);
-    const QRegularExpression chosen(options.value(QStringLiteral("only")));
     for (const BenchCase& benchCase : benchCases()) {
         if (!chosen.match(benchCase.name).hasMatch())
             continue;
