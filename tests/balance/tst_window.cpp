@@ -1,6 +1,7 @@
 // The Personal balance window driven as a user would: clicks into the grid, keys to the control that
 // has the focus, the buttons; results checked in the grid, the messages and the database file.
 #include "balance/balancecolumns.h"
+#include "balance/balancegeneration.h"
 #include "balance/frmbalance.h"
 #include "balancetests.h"
 #include "binding/datacontrol.h"
@@ -25,6 +26,7 @@
 #include <QtTest>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -204,7 +206,8 @@ private Q_SLOTS:
     void generateStopsOnAWordAnotherProgramWrote();
     void generateStopsOnAnAmountBeyondExactArithmetic();
     void generateStopsOnAnEditedRowThatCannotBeStored();
-    void generateOnLockedFileChangesNothing();
+    void generateFailingOnTheWorkerTellsAsBefore_data();
+    void generateFailingOnTheWorkerTellsAsBefore();
     void generateCancelledChangesNothing_data();
     void generateCancelledChangesNothing();
     void generateShowsTheWritingsProgress();
@@ -1011,26 +1014,68 @@ void WindowTest::generateStopsOnAnEditedRowThatCannotBeStored()
     QCOMPARE(window.cell(2, 3), QStringLiteral("abc")); // still there to be corrected
 }
 
-void WindowTest::generateOnLockedFileChangesNothing()
+void WindowTest::generateFailingOnTheWorkerTellsAsBefore_data()
 {
+    QTest::addColumn<bool>("fullDisk"); // else another program holds the write lock
+    QTest::newRow("a locked file") << false;
+    QTest::newRow("a full disk") << true;
+}
+
+// A run that fails on its worker tells the user what the same run tells on the thread of the
+// windows, changes nothing, and leaves the window usable: the next run generates the balances.
+// The disk is full for the run's connection alone: SQLite refuses to grow the file beyond its
+// max_page_count as it refuses a write on a full disk.
+void WindowTest::generateFailingOnTheWorkerTellsAsBefore()
+{
+    QFETCH(bool, fullDisk);
     WorkFolder work;
-    insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
+    work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+                               INSERT INTO balance (Date, Debit, Balance) SELECT 'day ' || i, '1', '' FROM n)"));
+    const auto noRoomOn = [](sqlite3* connection) {
+        sqlite3_exec(connection, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
+    };
+    sqlite3* otherProgram = nullptr;
+    if (!fullDisk) {
+        sqlite3_open_v2(work.databasePath().toUtf8().constData(), &otherProgram, SQLITE_OPEN_READWRITE,
+                        nullptr);
+        QCOMPARE(sqlite3_exec(otherProgram, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QString onTheWindowsThread;
+    {
+        const Database database(work.databasePath());
+        if (fullDisk)
+            noRoomOn(database.fileHandle());
+        const BalanceRun run = generateBalance(database);
+        QVERIFY(run.failure);
+        onTheWindowsThread = run.failure->message();
+    }
+    QVERIFY2(onTheWindowsThread.contains(fullDisk ? QStringLiteral("is full")
+                                                  : QStringLiteral("in use by another")),
+             qPrintable(onTheWindowsThread));
+
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
-    // Another program holds the write lock for longer than the run waits.
-    QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {work.databasePath()});
-    QVERIFY(holder.waitForStarted());
-    holder.write("PRAGMA busy_timeout=0; BEGIN IMMEDIATE; SELECT 'locked';\n");
-    QVERIFY(holder.waitForReadyRead(5000));
+    if (fullDisk) {
+        LongWork::setWorkerHook(
+            [&noRoomOn, limited = false](WorkContext& job, const LongWork::Progress&) mutable {
+                if (!std::exchange(limited, true))
+                    noRoomOn(job.connection().fileHandle());
+            });
+    }
     window.click("Command1fdgfdgretretret");
-    holder.write("ROLLBACK;\n.quit\n");
-    QVERIFY(holder.waitForFinished(5000));
-    QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].startsWith(notGenerated + "The database file is in use by another program"),
-             qPrintable(messages.texts[0]));
-    QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
+    LongWork::setWorkerHook({});
+    sqlite3_close(otherProgram); // its transaction ends with it
+    QCOMPARE(messages.texts, QStringList{onTheWindowsThread});
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance = ''")),
+             QStringList{"10000"});
+    QVERIFY(fileIsFree(work.databasePath()));
+
+    messages.clear();
+    window.click("Command1fdgfdgretretret");
+    QCOMPARE(messages.texts, QStringList());
+    QCOMPARE(balanceField(work, QStringLiteral("Balance")).last(), QStringLiteral("10000"));
+    QCOMPARE(window.cell(1, BalanceColumn), QStringLiteral("2"));
 }
 
 void WindowTest::generateCancelledChangesNothing_data()
