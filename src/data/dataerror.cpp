@@ -116,6 +116,9 @@ const QHash<int, QString>& errorTexts()
         {ErrBookLocked,
          QStringLiteral("Another computer is changing the same records of the book %1 and held them for "
                         "5 seconds: the change was not saved. Try again in a moment.")},
+        {ErrNoClientLibrary,
+         QStringLiteral("A book on a server needs PostgreSQL's client library, libpq (Debian's package "
+                        "libpq5), and it could not be loaded: %1")},
         {ErrEngine, QStringLiteral("The database reported an error: %1")},
     };
     return texts;

@@ -69,6 +69,7 @@ enum DataErrorNumber {
     ErrServerTooOld = 3436,
     ErrServerBookVersion = 3437,
     ErrBookLocked = 3438,
+    ErrNoClientLibrary = 3439,
     ErrEngine = 3000,
 };
 

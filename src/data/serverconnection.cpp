@@ -1,18 +1,18 @@
 #include "data/serverconnection.h"
 
 #include "data/dataerror.h"
+#include "data/libpq.h"
 
 #include <QHash>
 #include <QMutex>
 #include <cerrno>
-#include <libpq-fe.h>
 #include <poll.h>
 
 namespace {
 
 struct ClearResult
 {
-    void operator()(pg_result* result) const { PQclear(result); }
+    void operator()(pg_result* result) const { pq::PQclear(result); }
 };
 using Result = std::unique_ptr<pg_result, ClearResult>;
 
@@ -35,10 +35,10 @@ struct AddressOptions
 AddressOptions readAddress(const QByteArray& address)
 {
     char* failure = nullptr;
-    PQconninfoOption* options = PQconninfoParse(address.constData(), &failure);
+    PQconninfoOption* options = pq::PQconninfoParse(address.constData(), &failure);
     if (!options) {
         const QString why = failure ? serverWords(failure) : QStringLiteral("libpq cannot read it");
-        PQfreemem(failure);
+        pq::PQfreemem(failure);
         throw dataError(ErrServerUnreachable, {QStringLiteral("at that address"), why});
     }
     AddressOptions read;
@@ -54,7 +54,7 @@ AddressOptions readAddress(const QByteArray& address)
         else if (keyword == QLatin1String("dbname"))
             read.database = value;
     }
-    PQconninfoFree(options);
+    pq::PQconninfoFree(options);
     return read;
 }
 
@@ -83,7 +83,7 @@ pg_conn* connectTo(const QByteArray& address, const QByteArray* password)
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    return PQconnectdbParams(keywords.data(), values.data(), 1);
+    return pq::PQconnectdbParams(keywords.data(), values.data(), 1);
 }
 
 struct Passwords
@@ -155,11 +155,12 @@ bool isServerAddress(const QString& name)
 
 void ServerConnection::Close::operator()(pg_conn* connection) const
 {
-    PQfinish(connection);
+    pq::PQfinish(connection);
 }
 
 ServerConnection::ServerConnection(const QString& address, const PasswordPrompt& askPassword)
 {
+    pq::load();
     const QByteArray text = address.toUtf8();
     const AddressOptions options = readAddress(text);
     description = describe(options);
@@ -168,32 +169,32 @@ ServerConnection::ServerConnection(const QString& address, const PasswordPrompt&
     connection.reset(connectTo(text, nullptr));
     const QString noPassword =
         QStringLiteral("the server asks for a password, and none was given (put it in ~/.pgpass)");
-    if (PQstatus(connection.get()) != CONNECTION_OK && PQconnectionNeedsPassword(connection.get())) {
+    if (pq::PQstatus(connection.get()) != CONNECTION_OK && pq::PQconnectionNeedsPassword(connection.get())) {
         std::optional<QByteArray> password = keptPassword(address);
         if (password)
             connection.reset(connectTo(text, &*password));
-        if (!password || PQstatus(connection.get()) != CONNECTION_OK) {
+        if (!password || pq::PQstatus(connection.get()) != CONNECTION_OK) {
             const PasswordPrompt ask = askPassword ? askPassword : defaultPrompt();
             password = ask ? ask(description) : std::nullopt;
             if (!password)
                 throw dataError(ErrServerUnreachable, {description, noPassword});
             connection.reset(connectTo(text, &*password));
         }
-        keepPassword(address, PQstatus(connection.get()) == CONNECTION_OK ? password : std::nullopt);
+        keepPassword(address, pq::PQstatus(connection.get()) == CONNECTION_OK ? password : std::nullopt);
         password->fill('\0');
     }
-    if (PQstatus(connection.get()) != CONNECTION_OK)
+    if (pq::PQstatus(connection.get()) != CONNECTION_OK)
         throw dataError(ErrServerUnreachable,
-                        {description, PQconnectionNeedsPassword(connection.get())
+                        {description, pq::PQconnectionNeedsPassword(connection.get())
                                           ? noPassword
-                                          : serverWords(PQerrorMessage(connection.get()))});
+                                          : serverWords(pq::PQerrorMessage(connection.get()))});
     // Identity columns and EXECUTE FUNCTION in triggers came with PostgreSQL 11.
     constexpr int oldestServer = 110000;
-    if (PQserverVersion(connection.get()) < oldestServer)
+    if (pq::PQserverVersion(connection.get()) < oldestServer)
         throw dataError(ErrServerTooOld,
-                        {description, QString::number(PQserverVersion(connection.get()) / 10000)});
+                        {description, QString::number(pq::PQserverVersion(connection.get()) / 10000)});
     // Every text goes to and comes from the server as UTF-8, whatever the server's default.
-    PQsetClientEncoding(connection.get(), "UTF8");
+    pq::PQsetClientEncoding(connection.get(), "UTF8");
     run(QString::fromLatin1(lockWait));
 }
 
@@ -210,17 +211,17 @@ ServerRows ServerConnection::run(const QString& sql, const QStringList& values) 
     }
     const Result result(execute(sql.toUtf8(), pointers));
     ServerRows rows;
-    const int fields = PQnfields(result.get());
+    const int fields = pq::PQnfields(result.get());
     for (int field = 0; field < fields; ++field)
-        rows.fields << QString::fromUtf8(PQfname(result.get(), field));
-    const int count = PQntuples(result.get());
+        rows.fields << QString::fromUtf8(pq::PQfname(result.get(), field));
+    const int count = pq::PQntuples(result.get());
     rows.rows.reserve(count);
     for (int row = 0; row < count; ++row) {
         QStringList cells;
         for (int field = 0; field < fields; ++field)
-            cells << (PQgetisnull(result.get(), row, field)
+            cells << (pq::PQgetisnull(result.get(), row, field)
                           ? QString()
-                          : QString::fromUtf8(PQgetvalue(result.get(), row, field)));
+                          : QString::fromUtf8(pq::PQgetvalue(result.get(), row, field)));
         rows.rows.push_back(cells);
     }
     return rows;
@@ -231,29 +232,29 @@ ServerRows ServerConnection::run(const QString& sql, const QStringList& values) 
 pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const
 {
     pg_conn* const link = connection.get();
-    if (!PQsendQueryParams(link, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0))
-        throw dataError(ErrServerUnreachable, {description, serverWords(PQerrorMessage(link))});
+    if (!pq::PQsendQueryParams(link, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                               nullptr, 0))
+        throw dataError(ErrServerUnreachable, {description, serverWords(pq::PQerrorMessage(link))});
     bool cancelSent = false;
-    while (PQisBusy(link)) {
-        pollfd socket{PQsocket(link), POLLIN, 0};
+    while (pq::PQisBusy(link)) {
+        pollfd socket{pq::PQsocket(link), POLLIN, 0};
         if (poll(&socket, 1, stopLookMs) < 0 && errno != EINTR)
             break;
-        if (!PQconsumeInput(link))
+        if (!pq::PQconsumeInput(link))
             break; // the connection is gone: PQgetResult says so
         if (!cancelSent && stopRequested && stopRequested()) {
-            if (PGcancel* cancel = PQgetCancel(link)) {
+            if (PGcancel* cancel = pq::PQgetCancel(link)) {
                 char error[256];
-                PQcancel(cancel, error, sizeof error);
-                PQfreeCancel(cancel);
+                pq::PQcancel(cancel, error, sizeof error);
+                pq::PQfreeCancel(cancel);
             }
             cancelSent = true;
         }
     }
     // The last result of the statement is its answer; the null after it ends the exchange.
     pg_result* last = nullptr;
-    while (pg_result* next = PQgetResult(link)) {
-        PQclear(last);
+    while (pg_result* next = pq::PQgetResult(link)) {
+        pq::PQclear(last);
         last = next;
     }
     return last;
@@ -263,20 +264,22 @@ pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<co
 {
     Result result(awaitResult(sql, values));
     if (!result)
-        throw dataError(ErrServerUnreachable, {description, serverWords(PQerrorMessage(connection.get()))});
-    const ExecStatusType status = PQresultStatus(result.get());
+        throw dataError(ErrServerUnreachable,
+                        {description, serverWords(pq::PQerrorMessage(connection.get()))});
+    const ExecStatusType status = pq::PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        const char* rows = PQcmdTuples(result.get());
+        const char* rows = pq::PQcmdTuples(result.get());
         changed = rows && *rows ? QByteArray(rows).toLongLong() : 0;
         return result.release();
     }
-    const QString words = serverWords(PQresultErrorMessage(result.get()));
-    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    const QString words = serverWords(pq::PQresultErrorMessage(result.get()));
+    const char* state = pq::PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
     const QByteArray code = state ? QByteArray(state) : QByteArray();
-    if (PQstatus(connection.get()) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P0"))
+    if (pq::PQstatus(connection.get()) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P0"))
         throw dataError(ErrServerUnreachable, {description, words});
     if (code == "23514") { // a CHECK, named after its field, refused a value
-        const QString field = QString::fromUtf8(PQresultErrorField(result.get(), PG_DIAG_CONSTRAINT_NAME));
+        const QString field =
+            QString::fromUtf8(pq::PQresultErrorField(result.get(), PG_DIAG_CONSTRAINT_NAME));
         DataError error = dataError(ErrValueRefused, {field, QString()});
         error.field = field;
         throw error;

@@ -1,14 +1,14 @@
 #include "data/serverstatement.h"
 
 #include "data/dataerror.h"
+#include "data/libpq.h"
 #include "data/serverconnection.h"
 
 #include <charconv>
-#include <libpq-fe.h>
 
 void ServerStatement::ClearResult::operator()(pg_result* done) const
 {
-    PQclear(done);
+    pq::PQclear(done);
 }
 
 ServerStatement::ServerStatement(const ServerConnection& server, const QString& sql)
@@ -78,7 +78,7 @@ void ServerStatement::execute()
     for (const std::optional<QByteArray>& value : values)
         pointers.push_back(value ? value->constData() : nullptr);
     result.reset(server.execute(sql, pointers));
-    rowCount = PQntuples(result.get());
+    rowCount = pq::PQntuples(result.get());
     row = -1;
 }
 
@@ -103,26 +103,26 @@ int ServerStatement::columnCount()
 {
     if (!result)
         execute();
-    return PQnfields(result.get());
+    return pq::PQnfields(result.get());
 }
 
 QString ServerStatement::columnName(int column)
 {
     if (!result)
         execute();
-    return QString::fromUtf8(PQfname(result.get(), column));
+    return QString::fromUtf8(pq::PQfname(result.get(), column));
 }
 
 bool ServerStatement::isNull(int column) const
 {
-    return !result || row < 0 || row >= rowCount || PQgetisnull(result.get(), row, column);
+    return !result || row < 0 || row >= rowCount || pq::PQgetisnull(result.get(), row, column);
 }
 
 std::string_view ServerStatement::utf8(int column) const
 {
     if (isNull(column))
         return {};
-    return {PQgetvalue(result.get(), row, column), size_t(PQgetlength(result.get(), row, column))};
+    return {pq::PQgetvalue(result.get(), row, column), size_t(pq::PQgetlength(result.get(), row, column))};
 }
 
 qint64 ServerStatement::integer(int column) const
