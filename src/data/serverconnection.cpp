@@ -3,8 +3,10 @@
 #include "data/dataerror.h"
 #include "data/libpq.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QSysInfo>
 #include <cerrno>
 #include <poll.h>
 
@@ -75,8 +77,10 @@ QString describe(const AddressOptions& options)
 pg_conn* connectTo(const QByteArray& address, const QByteArray* password)
 {
     // The address as the "dbname" that libpq expands, and a password beside it in memory only.
-    std::vector<const char*> keywords{"dbname", "fallback_application_name"};
-    std::vector<const char*> values{address.constData(), "vorn"};
+    // The name this process goes by in the server's list of sessions (bookpresence.h).
+    const QByteArray name = presenceName().toUtf8();
+    std::vector<const char*> keywords{"dbname", "application_name"};
+    std::vector<const char*> values{address.constData(), name.constData()};
     if (password) {
         keywords.push_back("password");
         values.push_back(password->constData());
@@ -146,6 +150,15 @@ void setPasswordPrompt(ServerConnection::PasswordPrompt prompt)
     Passwords& kept = passwords();
     const QMutexLocker locked(&kept.lock);
     kept.prompt = std::move(prompt);
+}
+
+QString presenceName()
+{
+    // The server keeps 63 bytes of it; a host name is at most 64 characters, most are short.
+    return QStringLiteral("vorn %1 %2")
+        .arg(QSysInfo::machineHostName())
+        .arg(QCoreApplication::applicationPid())
+        .left(63);
 }
 
 bool isServerAddress(const QString& name)

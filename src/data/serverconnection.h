@@ -15,6 +15,10 @@ struct pg_result;
 // PostgreSQL server where a file name would stand.
 bool isServerAddress(const QString& name);
 
+// "vorn HOST PID": the name every connection of this process gives the server, so that the other
+// computers that have a book open can be told from the server's list of sessions.
+QString presenceName();
+
 // The rows a statement on the server gave, as text (NULL as a null QString).
 struct ServerRows
 {

@@ -1,5 +1,6 @@
 // The record set's work on a book in a file and on a book on a PostgreSQL server, case by case
 // with the same results: reading, adding, changing, deleting, refusals and conflicts.
+#include "data/bookpresence.h"
 #include "data/connectionstops.h"
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -8,6 +9,8 @@
 #include "data/statement.h"
 #include "testbook.h"
 
+#include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
 namespace {
@@ -186,6 +189,35 @@ private slots:
         products.update({{products.fieldIndex(productName), QStringLiteral("Sunflower oil")}});
         QCOMPARE(book.sql(QStringLiteral("SELECT \"Product Name\" FROM product")),
                  QStringList{QStringLiteral("Sunflower oil")});
+    }
+
+    // The other computers in the book, from the server's sessions (psql stands in for their Vorn);
+    // a file has none to tell.
+    void otherComputersAreNamed()
+    {
+        QCOMPARE(otherComputersIn(Database(TestBook(Backend::File).name())), QStringList());
+        if (!testserver::required())
+            return;
+        const TestBook book(Backend::Server);
+        const Database database(book.name());
+        const Database sameProcess(book.name()); // another window of this Vorn: not another computer
+        QCOMPARE(otherComputersIn(database), QStringList());
+        std::vector<std::unique_ptr<QProcess>> others;
+        for (const QString& host : {QStringLiteral("pantry-pc"), QSysInfo::machineHostName()}) {
+            auto& other = others.emplace_back(std::make_unique<QProcess>());
+            other->start(QStringLiteral("psql"),
+                         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"),
+                          book.name() + QStringLiteral("&application_name=vorn %1 4242").arg(host)});
+            other->write("SELECT 1;\n"); // connected and idle, reading its input
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(otherComputersIn(database),
+                                  (QStringList{QStringLiteral("pantry-pc"), QStringLiteral("this computer")}),
+                                  30000);
+        for (auto& other : others)
+            other->closeWriteChannel(); // psql ends at the end of its input, and its session with it
+        for (auto& other : others)
+            other->waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(otherComputersIn(database), QStringList(), 30000);
     }
 
 private:
