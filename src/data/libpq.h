@@ -29,6 +29,7 @@ namespace pq {
     X(PQgetvalue)                                                                                            \
     X(PQisBusy)                                                                                              \
     X(PQnfields)                                                                                             \
+    X(PQnotifies)                                                                                              \
     X(PQntuples)                                                                                             \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \

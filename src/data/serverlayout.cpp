@@ -1,6 +1,7 @@
 #include "data/serverlayout.h"
 
 #include "data/dataerror.h"
+#include "data/serverchanges.h"
 #include "data/serverconnection.h"
 #include "data/statement.h"
 #include "data/tabledescription.h"
@@ -85,6 +86,7 @@ QStringList freshLayout()
             statements << QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table->quoted());
     }
     statements << forgetCostChoices();
+    statements << serverchanges::noticeTriggers();
     statements << QStringLiteral("CREATE TABLE %1 (version integer NOT NULL)").arg(versionTable);
     statements << QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(versionTable).arg(tables::newestVersion);
     return statements;

@@ -6,6 +6,7 @@
 #include "data/dataerror.h"
 #include "data/recordconflict.h"
 #include "data/recordset.h"
+#include "data/serverchanges.h"
 #include "data/statement.h"
 #include "testbook.h"
 
@@ -218,6 +219,36 @@ private slots:
         for (auto& other : others)
             other->waitForFinished();
         QTRY_COMPARE_WITH_TIMEOUT(otherComputersIn(database), QStringList(), 30000);
+    }
+
+    // Another process's committed change reaches a listener, table by table; this process's own
+    // changes and what is rolled back do not.
+    void changesOfOthersReachTheListener()
+    {
+        if (!testserver::required())
+            return;
+        const TestBook book(Backend::Server);
+        ChangeListener listener(book.name());
+        const Database database(book.name());
+        Statement(database.handle(), QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('ours')"))
+            .run();
+        Statement(database.handle(), QStringLiteral("BEGIN")).run();
+        Statement(database.handle(), QStringLiteral("DELETE FROM recipes")).run();
+        Statement(database.handle(), QStringLiteral("ROLLBACK")).run();
+        QProcess other;
+        other.start(
+            QStringLiteral("psql"),
+            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"),
+             book.name() + QStringLiteral("&application_name=vorn pantry-pc 4242"), QStringLiteral("-c"),
+             QStringLiteral(
+                 "INSERT INTO balance (\"Debit\") VALUES ('1'); UPDATE product SET "
+                 "\"Product Name\" = 'theirs'; UPDATE product SET \"Quantity -kg or by unit-\" = '2'")});
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+        QStringList changed;
+        QTRY_VERIFY_WITH_TIMEOUT((changed << listener.takeChanged(), changed.size() >= 2), 10000);
+        changed.sort();
+        QCOMPARE(changed, (QStringList{QStringLiteral("balance"), QStringLiteral("product")}));
     }
 
 private:
