@@ -95,7 +95,7 @@ const QHash<int, QString>& errorTexts()
              "not opened, and nothing in it was changed. If you know what they are for, drop them "
              "with the sqlite3 command (DROP TRIGGER or DROP VIEW and the name).")},
         {ErrCancelled, QStringLiteral("It was cancelled: nothing was changed.")},
-        {ErrServerUnreachable, QStringLiteral("The book %1 could not be opened: %2")},
+        {ErrServerUnreachable, QStringLiteral("The book %1 cannot be reached: %2")},
         {ErrPasswordInAddress,
          QStringLiteral("The address of the book %1 holds a password: take it out. Vorn takes a password "
                         "only from ~/.pgpass, PGPASSFILE or PGPASSWORD, or asks for it when the server wants "

@@ -48,12 +48,21 @@ QString keyedSelect(const QString& rowNumber, const QString& columnsAndFrom)
     return QStringLiteral("SELECT %1 AS %2, %3").arg(rowNumber, keyColumn, columnsAndFrom);
 }
 
-QStringList fieldsOf(const Database& database, const QString& select)
+// The fields of the select after its key, and the column each is read from: a server table's hidden
+// key is never a field, wherever a '*' of the query puts it.
+QStringList fieldsOf(const Database& database, const QString& select, std::vector<int>& columnOfField)
 {
     Statement columns(database.handle(), select + QStringLiteral(" LIMIT 0"));
+    const QString hidden = database.onServer() ? QString::fromLatin1(database.handle().rowKey()) : QString();
     QStringList names;
-    for (int column = 1; column < columns.columnCount(); ++column)
-        names << columns.columnName(column);
+    columnOfField.clear();
+    for (int column = 1; column < columns.columnCount(); ++column) {
+        const QString name = columns.columnName(column);
+        if (!hidden.isEmpty() && name == hidden)
+            continue;
+        names << name;
+        columnOfField.push_back(column);
+    }
     return names;
 }
 
@@ -151,7 +160,7 @@ RecordSet::RecordSet(const Database& database, const QString& source) : RecordSe
 
 RecordSet::RecordSet(const Database& database, const QString& source, const RowScan& scan)
     : database(database), source(source), query(isQueryText(source)),
-      shape(shapeOf(database.handle(), source, query)), fields(fieldsOf(database, selectSql())),
+      shape(shapeOf(database.handle(), source, query)), fields(fieldsOf(database, selectSql(), fieldColumns)),
       keys(database.handle(), shape.from(source), shape.key,
            scan.visit && fields.contains(scan.field) ? &scan : nullptr)
 {
@@ -272,14 +281,15 @@ const RecordSet::Page& RecordSet::pageOf(qint64 row) const
     const auto readRow = [&](const Statement& rows, qint64 slot) {
         QStringList& values = page.rows[static_cast<size_t>(slot - first)];
         for (int field = 0; field < fields.size(); ++field) {
+            const int column = fieldColumns[static_cast<size_t>(field)];
             bool isText = true;
-            values[field] = rows.text(field + 1, isText);
+            values[field] = rows.text(column, isText);
             if (isText)
                 continue;
             page.notText[static_cast<size_t>(slot - first)] << field;
             if (values[field].isEmpty())
-                values[field] = QStringLiteral("[%1 bytes of binary data, kept as they are]")
-                                    .arg(rows.byteCount(field + 1));
+                values[field] =
+                    QStringLiteral("[%1 bytes of binary data, kept as they are]").arg(rows.byteCount(column));
         }
     };
     if (viewKeys) {

@@ -191,7 +191,8 @@ private:
     const Database& database;
     QString source;
     bool query = false;
-    Shape shape; // before the fields, which are read through it
+    Shape shape;                   // before the fields, which are read through it
+    std::vector<int> fieldColumns; // each field's column in selectSql(), before the fields
     QStringList fields;
     QHash<int, QString> inexactTypes; // field index -> declared type
     RowKeys keys;

@@ -90,14 +90,14 @@ const RowKeys::Chunk& RowKeys::chunk(qint64 index) const
 RowKeys::Chunk RowKeys::fetchChunk(qint64 index) const
 {
     const qint64 length = chunkLength(index);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1").arg(key, from);
-    qint64 bound = 0;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?").arg(key, from);
+    std::optional<qint64> bound;
     bool descending = false;
     if (auto before = chunks.constFind(index - 1); before != chunks.constEnd() && !before->empty()) {
-        sql += QStringLiteral(" AND %1 > ?2").arg(key);
+        sql += QStringLiteral(" AND %1 > ?").arg(key);
         bound = before->back();
     } else if (auto after = chunks.constFind(index + 1); after != chunks.constEnd() && !after->empty()) {
-        sql += QStringLiteral(" AND %1 < ?2").arg(key);
+        sql += QStringLiteral(" AND %1 < ?").arg(key);
         bound = after->front();
         descending = true;
     } else if (index > 0 && (index + 1) * chunkSize >= baseCount) {
@@ -110,12 +110,15 @@ RowKeys::Chunk RowKeys::fetchChunk(qint64 index) const
                      keys.begin() + static_cast<std::ptrdiff_t>(last));
     }
     sql +=
-        QStringLiteral(" ORDER BY %1 %2 LIMIT ?3").arg(key, descending ? QStringLiteral("DESC") : QString());
+        QStringLiteral(" ORDER BY %1 %2 LIMIT ?").arg(key, descending ? QStringLiteral("DESC") : QString());
+    // Numbered in the order they come: a server wants a type for every parameter it is given, so
+    // none may be left out in the middle.
     Statement rows(connection, sql);
-    rows.bind(1, baseLargest);
-    if (bound != 0)
-        rows.bind(2, bound);
-    rows.bind(3, length);
+    int parameter = 1;
+    rows.bind(parameter++, baseLargest);
+    if (bound)
+        rows.bind(parameter++, *bound);
+    rows.bind(parameter, length);
     Chunk keys;
     keys.reserve(static_cast<size_t>(length));
     while (rows.step())

@@ -242,12 +242,23 @@ ServerRows ServerConnection::run(const QString& sql, const QStringList& values) 
 
 // Sends the statement and waits for its result, looking at the stop flags meanwhile; a stop asks
 // the server to cancel, and the statement then ends with the server's "canceling statement".
+void ServerConnection::throwLost(const QString& words) const
+{
+    // Once the connection is gone a statement gets no result of its own: the reason is the
+    // connection's.
+    const QString why = words.isEmpty() ? serverWords(pq::PQerrorMessage(connection.get())) : words;
+    throw dataError(ErrServerUnreachable,
+                    {description, why.isEmpty()
+                                      ? QStringLiteral("the connection to it was lost")
+                                      : QStringLiteral("the connection to it was lost (%1)").arg(why)});
+}
+
 pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const
 {
     pg_conn* const link = connection.get();
     if (!pq::PQsendQueryParams(link, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
                                nullptr, 0))
-        throw dataError(ErrServerUnreachable, {description, serverWords(pq::PQerrorMessage(link))});
+        throwLost(QString());
     bool cancelSent = false;
     while (pq::PQisBusy(link)) {
         pollfd socket{pq::PQsocket(link), POLLIN, 0};
@@ -277,8 +288,7 @@ pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<co
 {
     Result result(awaitResult(sql, values));
     if (!result)
-        throw dataError(ErrServerUnreachable,
-                        {description, serverWords(pq::PQerrorMessage(connection.get()))});
+        throwLost(QString());
     const ExecStatusType status = pq::PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         const char* rows = pq::PQcmdTuples(result.get());
@@ -289,7 +299,7 @@ pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<co
     const char* state = pq::PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
     const QByteArray code = state ? QByteArray(state) : QByteArray();
     if (pq::PQstatus(connection.get()) != CONNECTION_OK || code.startsWith("08") || code.startsWith("57P0"))
-        throw dataError(ErrServerUnreachable, {description, words});
+        throwLost(words);
     if (code == "23514") { // a CHECK, named after its field, refused a value
         const QString field =
             QString::fromUtf8(pq::PQresultErrorField(result.get(), PG_DIAG_CONSTRAINT_NAME));
