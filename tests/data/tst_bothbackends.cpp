@@ -1,10 +1,10 @@
-// The record set's work on a book in a file and on a book on a PostgreSQL server, case by case
-// with the same results: reading, adding, changing, deleting, refusals and conflicts.
+// What a connection does on a book in a file and on a book on a PostgreSQL server, beyond the
+// record set's own cases (tst_recordset, tst_conflicts): the user's Cancel, another client's lock,
+// the other computers that have the book open, and the notices of their changes.
 #include "data/bookpresence.h"
 #include "data/connectionstops.h"
 #include "data/database.h"
 #include "data/dataerror.h"
-#include "data/recordconflict.h"
 #include "data/recordset.h"
 #include "data/serverchanges.h"
 #include "data/statement.h"
@@ -17,7 +17,6 @@
 namespace {
 
 const QString productName = QStringLiteral("Product Name");
-const QString price = QStringLiteral("Price -kg or by unit-");
 
 } // namespace
 
@@ -26,120 +25,6 @@ class tst_bothbackends : public QObject
     Q_OBJECT
 
 private slots:
-    void readsAddsChangesAndDeletes_data() { addBackends(); }
-    void readsAddsChangesAndDeletes()
-    {
-        const std::optional<Backend> backend = caseBackend();
-        if (!backend)
-            return;
-        const TestBook book(*backend);
-        book.sql(
-            QStringLiteral("INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\") VALUES (?, ?), "
-                           "(?, ?)"),
-            {QStringLiteral("Flour"), QStringLiteral("1.20"), QStringLiteral("Crème fraîche"),
-             QStringLiteral("2.5")});
-        const Database database(book.name());
-        RecordSet products(database, QStringLiteral("product"));
-        QCOMPARE(products.recordCount(), 2);
-        QVERIFY(!products.fieldNames().contains(QStringLiteral("vorn_key")));
-        const int name = products.fieldIndex(productName);
-        QCOMPARE(products.value(1, name), QStringLiteral("Crème fraîche"));
-        QCOMPARE(products.value(0, products.fieldIndex(price)), QStringLiteral("1.20"));
-
-        const QString quote = QStringLiteral("it's \"quoted\"; DROP TABLE product; -- ?");
-        products.addNew();
-        products.update({{name, quote}, {products.fieldIndex(price), QStringLiteral("007.50")}});
-        QCOMPARE(products.recordCount(), 3);
-        QCOMPARE(products.absolutePosition(), 2);
-        QCOMPARE(products.lastModified(), products.bookmark());
-        QCOMPARE(
-            book.sql(QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\" FROM product WHERE "
-                                    "\"Product Name\" = ?"),
-                     {quote}),
-            QStringList{quote + QStringLiteral("|007.50")});
-
-        products.moveFirst();
-        const RecordSet::Bookmark flour = products.bookmark();
-        products.update({{name, QStringLiteral("  Rye flour  ")}});
-        products.moveLast();
-        products.setBookmark(flour);
-        QCOMPARE(products.currentValue(name), QStringLiteral("  Rye flour  "));
-
-        products.deleteCurrent();
-        QCOMPARE(products.recordCount(), 2);
-        QCOMPARE(products.currentValue(name), QStringLiteral("Crème fraîche"));
-        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("2")});
-    }
-
-    void refusedValueNamesTheField_data() { addBackends(); }
-    void refusedValueNamesTheField()
-    {
-        const std::optional<Backend> backend = caseBackend();
-        if (!backend)
-            return;
-        const TestBook book(*backend);
-        const Database database(book.name());
-        RecordSet balance(database, QStringLiteral("balance"));
-        const QString debit = QStringLiteral("Debit");
-        balance.addNew();
-        try {
-            balance.update({{balance.fieldIndex(debit), QStringLiteral("12,50")}});
-            QFAIL("a debit that is no number was stored");
-        } catch (const DataError& error) {
-            QCOMPARE(error.number, int(ErrValueRefused));
-            QCOMPARE(error.field, debit);
-            QVERIFY2(error.text.contains(QStringLiteral("12,50")), qPrintable(error.text));
-        }
-        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{QStringLiteral("0")});
-        balance.update({{balance.fieldIndex(debit), QStringLiteral("12.50")}}); // the save after works
-        QCOMPARE(balance.recordCount(), 1);
-    }
-
-    void anotherProgramsChangeIsAConflict_data() { addBackends(); }
-    void anotherProgramsChangeIsAConflict()
-    {
-        const std::optional<Backend> backend = caseBackend();
-        if (!backend)
-            return;
-        const TestBook book(*backend);
-        book.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Salt')"));
-        const Database database(book.name());
-        RecordSet products(database, QStringLiteral("product"));
-        const int name = products.fieldIndex(productName);
-        QCOMPARE(products.currentValue(name), QStringLiteral("Salt"));
-        book.sql(QStringLiteral("UPDATE product SET \"Product Name\" = 'Sea salt'"));
-        try {
-            products.update({{name, QStringLiteral("Rock salt")}});
-            QFAIL("another program's change was written over");
-        } catch (const RecordConflict& conflict) {
-            QCOMPARE(conflict.fields.size(), 1);
-            QCOMPARE(conflict.fields[0].theirs, QStringLiteral("Sea salt"));
-        }
-        book.sql(QStringLiteral("DELETE FROM product"));
-        try {
-            products.update({{name, QStringLiteral("Rock salt")}});
-            QFAIL("a row deleted elsewhere was saved");
-        } catch (const DataError& error) {
-            QCOMPARE(error.number, int(ErrRecordDeleted));
-        }
-    }
-
-    void queryTextReadsRows_data() { addBackends(); }
-    void queryTextReadsRows()
-    {
-        const std::optional<Backend> backend = caseBackend();
-        if (!backend)
-            return;
-        const TestBook book(*backend);
-        book.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('b'), ('a'), ('c')"));
-        const Database database(book.name());
-        const RecordSet names(database, QStringLiteral("select \"Product Name\" from product"));
-        QCOMPARE(names.fieldNames(), QStringList{productName});
-        QCOMPARE(names.recordCount(), 3);
-        QCOMPARE(names.value(2, 0), QStringLiteral("c"));
-        QVERIFY(!names.isUpdatable());
-    }
-
     // A long statement stops at the user's Cancel on both: SQLite's progress handler, the server's
     // cancel request.
     void stopFlagCancelsALongStatement_data() { addBackends(); }

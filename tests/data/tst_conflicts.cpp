@@ -1,9 +1,10 @@
 // A save checks, inside its write transaction, that the fields it changes still hold what was read
-// of them: another connection's change of the same field is never overwritten without a word.
+// of them: another connection's change of the same field is never overwritten without a word, on a
+// book in a file and on a server alike.
 #include "data/database.h"
 #include "data/recordconflict.h"
 #include "data/recordset.h"
-#include "fixture.h"
+#include "testbook.h"
 
 #include <QtTest>
 
@@ -18,23 +19,27 @@ private Q_SLOTS:
 
 void TestConflicts::saveChecksWhatWasRead_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("theirs");  // what another connection does after this set read the row
     QTest::addColumn<QString>("outcome"); // of the first save: written, conflict or deleted
     QTest::addColumn<bool>("writeOver");  // after a conflict, the same save again
     QTest::addColumn<QString>("stored");  // Date|Ingredients|Instructions at the end
-    const QString conflicting = QStringLiteral("UPDATE recipes SET Ingredients = 'water, salt'");
-    QTest::newRow("nothing changed meanwhile") << QString() << "written" << false << "d2|water, pepper|boil";
-    QTest::newRow("field changed by another connection")
-        << conflicting << "conflict" << false << "d|water, salt|boil";
-    QTest::newRow("different field changed: merged")
-        << QStringLiteral("UPDATE recipes SET Instructions = 'boil long'") << "written" << false
-        << "d2|water, pepper|boil long";
-    QTest::newRow("the same value typed there")
-        << QStringLiteral("UPDATE recipes SET Ingredients = 'water, pepper'") << "written" << false
-        << "d2|water, pepper|boil";
-    QTest::newRow("deleted meanwhile")
-        << QStringLiteral("DELETE FROM recipes") << "deleted" << false << QString();
-    QTest::newRow("write over") << conflicting << "conflict" << true << "d2|water, pepper|boil";
+    const QString conflicting = QStringLiteral("UPDATE recipes SET \"Ingredients\" = 'water, salt'");
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "nothing changed meanwhile")
+            << QString() << "written" << false << "d2|water, pepper|boil";
+        newBackendRow(backend, "field changed by another connection")
+            << conflicting << "conflict" << false << "d|water, salt|boil";
+        newBackendRow(backend, "different field changed: merged")
+            << QStringLiteral("UPDATE recipes SET \"Instructions\" = 'boil long'") << "written" << false
+            << "d2|water, pepper|boil long";
+        newBackendRow(backend, "the same value typed there")
+            << QStringLiteral("UPDATE recipes SET \"Ingredients\" = 'water, pepper'") << "written" << false
+            << "d2|water, pepper|boil";
+        newBackendRow(backend, "deleted meanwhile")
+            << QStringLiteral("DELETE FROM recipes") << "deleted" << false << QString();
+        newBackendRow(backend, "write over") << conflicting << "conflict" << true << "d2|water, pepper|boil";
+    }
 }
 
 void TestConflicts::saveChecksWhatWasRead()
@@ -43,15 +48,18 @@ void TestConflicts::saveChecksWhatWasRead()
     QFETCH(QString, outcome);
     QFETCH(bool, writeOver);
     QFETCH(QString, stored);
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO recipes VALUES ('Soup', 'd', 't', 'water', 'boil')"));
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    book.sql(QStringLiteral("INSERT INTO recipes VALUES ('Soup', 'd', 't', 'water', 'boil')"));
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
     const int date = records.fieldIndex(QStringLiteral("Date"));
     const int ingredients = records.fieldIndex(QStringLiteral("Ingredients"));
     QCOMPARE(records.currentValue(ingredients), QStringLiteral("water")); // what the window shows
     if (!theirs.isEmpty())
-        work.sql(theirs); // a connection of its own, as another program's
+        book.sql(theirs); // a connection of its own, as another program's
     const RecordSet::Values ours{{date, QStringLiteral("d2")},
                                  {ingredients, QStringLiteral("water, pepper")}};
 
@@ -76,7 +84,8 @@ void TestConflicts::saveChecksWhatWasRead()
     QCOMPARE(happened, outcome);
     if (writeOver)
         records.update(ours); // checked now against the value read with the conflict
-    const QStringList rows = work.sql(QStringLiteral("SELECT Date, Ingredients, Instructions FROM recipes"));
+    const QStringList rows =
+        book.sql(QStringLiteral("SELECT \"Date\", \"Ingredients\", \"Instructions\" FROM recipes"));
     QCOMPARE(rows, stored.isEmpty() ? QStringList() : QStringList{stored});
 }
 

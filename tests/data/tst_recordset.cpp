@@ -1,8 +1,11 @@
-// The database file as newdb makes it, opening it, and the record set's operations.
+// The database file as newdb makes it, opening it, and the record set's operations, on a book in a
+// file and on a book on a PostgreSQL server alike (the same cases, the same results).
 #include "data/database.h"
 #include "data/recordset.h"
 #include "data/schemaversion.h"
+#include "data/statement.h"
 #include "fixture.h"
+#include "testbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,30 +17,58 @@ class TestRecordSet : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // About the file alone: what newdb makes (its WAL journal, its user_version), a file that is
+    // not a database, a missing or oddly named file. A server book's making, its rules and its
+    // opening are tst_serverbook's.
     void freshFileHasTheFourTablesAndOneHeadingRow();
     void newdbRefusesToOverwrite();
-    void decimalFieldsRefuseNonNumbers_data();
-    void decimalFieldsRefuseNonNumbers();
     void openingReportsABadFile_data();
     void openingReportsABadFile();
-    void missingTableIsReported();
+    void missingFileIsReported();
     void fileIsOpenedByTheNameGiven_data();
     void fileIsOpenedByTheNameGiven();
+
+    // The record set's work, on both back ends.
+    void decimalFieldsRefuseNonNumbers_data();
+    void decimalFieldsRefuseNonNumbers();
+    void missingTableIsReported_data() { backends(); }
+    void missingTableIsReported();
+    void emptySetHasNoCurrentRecord_data() { backends(); }
     void emptySetHasNoCurrentRecord();
+    void addNewInsertsAndBecomesLastModified_data() { backends(); }
     void addNewInsertsAndBecomesLastModified();
+    void movesAndBookmarks_data() { backends(); }
     void movesAndBookmarks();
+    void updateWritesFieldsWithBlanksHyphensAndAsterisk_data() { backends(); }
     void updateWritesFieldsWithBlanksHyphensAndAsterisk();
+    void refusedValueNamesTheField_data() { backends(); }
     void refusedValueNamesTheField();
+    void deleteMakesTheNextRowCurrent_data() { backends(); }
     void deleteMakesTheNextRowCurrent();
+    void refreshSeesRowsOfOtherConnections_data() { backends(); }
     void refreshSeesRowsOfOtherConnections();
+    void queryTextIsReadOnlyWithItsFields_data();
     void queryTextIsReadOnlyWithItsFields();
+    void countsBeyondSixteenBits_data() { backends(); }
     void countsBeyondSixteenBits();
+    void keysAreRightAcrossChunks_data() { backends(); }
     void keysAreRightAcrossChunks();
     void openingScanReadsEveryRowOnce_data();
     void openingScanReadsEveryRowOnce();
+    void otherProgramsChangesDoNotConfuseTheSet_data() { backends(); }
     void otherProgramsChangesDoNotConfuseTheSet();
     void textsRoundTripExactly_data();
     void textsRoundTripExactly();
+
+    // About the server alone: a file has no connection to lose.
+    void lostServerIsNamedAndNothingWritten();
+
+private:
+    static void backends()
+    {
+        QTest::addColumn<Backend>("backend");
+        addBackendRows();
+    }
 };
 
 void TestRecordSet::freshFileHasTheFourTablesAndOneHeadingRow()
@@ -74,51 +105,6 @@ void TestRecordSet::newdbRefusesToOverwrite()
              QStringList{QStringLiteral("kept")});
 }
 
-void TestRecordSet::decimalFieldsRefuseNonNumbers_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("decimal") << "12.5" << true;
-    QTest::newRow("negative fraction") << "-0.25" << true;
-    QTest::newRow("28 digits") << "1234567890.123456789012345678" << true;
-    QTest::newRow("plus sign") << "+3" << true;
-    QTest::newRow("empty") << "" << true;
-    QTest::newRow("word") << "abc" << false;
-    QTest::newRow("comma") << "12,5" << false;
-    QTest::newRow("two points") << "1.2.3" << false;
-    QTest::newRow("sign inside") << "1-2" << false;
-    QTest::newRow("blank") << " 5" << false;
-    QTest::newRow("exponent") << "1e5" << false;
-    QTest::newRow("lone sign") << "-" << false;
-    QTest::newRow("lone point") << "." << false;
-    // The quick test of the newer layout takes SQLite's own renderings of numbers; these are not.
-    QTest::newRow("trailing zeros") << "12.50" << true;
-    QTest::newRow("leading point") << ".5" << true;
-    QTest::newRow("exponent form of a large number") << "1.0e+20" << false;
-    QTest::newRow("exponent form of a small number") << "1.0e-05" << false;
-    QTest::newRow("infinity") << "Inf" << false;
-    QTest::newRow("hexadecimal") << "0x10" << false;
-}
-
-void TestRecordSet::decimalFieldsRefuseNonNumbers()
-{
-    QFETCH(QString, value);
-    QFETCH(bool, taken);
-    WorkFolder work;
-    for (const char* field : {"Debit", "Credit", "Balance"}) {
-        const QStringList result = work.sql(
-            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)),
-            {value});
-        QCOMPARE(result.isEmpty(), taken);
-    }
-    if (taken) {
-        const QString stored = QStringList({value, value, value}).join(u'|');
-        QCOMPARE(work.sql(QStringLiteral(
-                     "SELECT group_concat(coalesce(Debit, Credit, Balance), '|') FROM balance")),
-                 QStringList{stored});
-    }
-}
-
 void TestRecordSet::openingReportsABadFile_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -152,32 +138,19 @@ void TestRecordSet::openingReportsABadFile()
     QCOMPARE(file.readAll(), content);
 }
 
-void TestRecordSet::missingTableIsReported()
+void TestRecordSet::missingFileIsReported()
 {
-    {
-        WorkFolder work(false);
-        try {
-            Database database;
-            QFAIL("opened a missing file");
-        } catch (const DataError& error) {
-            QCOMPARE(error.number, int(ErrFileNotFound));
-            QVERIFY(error.text.contains(QStringLiteral("'INVENTORY.MDB'")));
-            QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) ||
-                         error.text.contains(work.path()),
-                     qPrintable(error.text));
-        }
-        QVERIFY(!QFile::exists(work.databasePath()));
-    }
-    WorkFolder work;
-    work.sql(QStringLiteral("DROP TABLE recipes"));
-    Database database;
+    WorkFolder work(false);
     try {
-        RecordSet records(database, QStringLiteral("recipes"));
-        QFAIL("opened a missing table");
+        Database database;
+        QFAIL("opened a missing file");
     } catch (const DataError& error) {
-        QCOMPARE(error.number, int(ErrTableMissing));
-        QVERIFY(error.text.contains(QStringLiteral("recipes")));
+        QCOMPARE(error.number, int(ErrFileNotFound));
+        QVERIFY(error.text.contains(QStringLiteral("'INVENTORY.MDB'")));
+        QVERIFY2(error.text.contains(QDir(work.path()).canonicalPath()) || error.text.contains(work.path()),
+                 qPrintable(error.text));
     }
+    QVERIFY(!QFile::exists(work.databasePath()));
 }
 
 void TestRecordSet::fileIsOpenedByTheNameGiven_data()
@@ -230,10 +203,92 @@ void TestRecordSet::fileIsOpenedByTheNameGiven()
     QCOMPARE(stored, QStringLiteral("Named"));
 }
 
+void TestRecordSet::decimalFieldsRefuseNonNumbers_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    struct Row
+    {
+        const char* name;
+        const char* value;
+        bool taken;
+    };
+    // The quick test of the newer layout takes SQLite's own renderings of numbers; the exponent
+    // forms and the rest below are not numbers.
+    const Row rows[] = {
+        {"decimal", "12.5", true},
+        {"negative fraction", "-0.25", true},
+        {"28 digits", "1234567890.123456789012345678", true},
+        {"plus sign", "+3", true},
+        {"empty", "", true},
+        {"word", "abc", false},
+        {"comma", "12,5", false},
+        {"two points", "1.2.3", false},
+        {"sign inside", "1-2", false},
+        {"blank", " 5", false},
+        {"exponent", "1e5", false},
+        {"lone sign", "-", false},
+        {"lone point", ".", false},
+        {"trailing zeros", "12.50", true},
+        {"leading point", ".5", true},
+        {"exponent form of a large number", "1.0e+20", false},
+        {"exponent form of a small number", "1.0e-05", false},
+        {"infinity", "Inf", false},
+        {"hexadecimal", "0x10", false},
+    };
+    for (const Backend backend : bothBackends) {
+        for (const Row& row : rows)
+            newBackendRow(backend, row.name) << QString::fromUtf8(row.value) << row.taken;
+    }
+}
+
+void TestRecordSet::decimalFieldsRefuseNonNumbers()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    for (const char* field : {"Debit", "Credit", "Balance"}) {
+        const QString refusal = book.refusal(
+            QStringLiteral("INSERT INTO balance (\"%1\") VALUES (?)").arg(QString::fromLatin1(field)),
+            {value});
+        QVERIFY2(refusal.isEmpty() == taken, qPrintable(refusal));
+    }
+    if (taken) {
+        QCOMPARE(book.sql(QStringLiteral("SELECT coalesce(\"Debit\", \"Credit\", \"Balance\") FROM balance "
+                                         "ORDER BY %1")
+                              .arg(book.rowKey())),
+                 QStringList({value, value, value}));
+    }
+}
+
+void TestRecordSet::missingTableIsReported()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    book.sql(QStringLiteral("DROP TABLE recipes"));
+    const Database database(book.name());
+    try {
+        RecordSet records(database, QStringLiteral("recipes"));
+        QFAIL("opened a missing table");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrTableMissing));
+        QVERIFY(error.text.contains(QStringLiteral("recipes")));
+    }
+}
+
 void TestRecordSet::emptySetHasNoCurrentRecord()
 {
-    WorkFolder work;
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
     QCOMPARE(records.recordCount(), 0);
     QCOMPARE(records.absolutePosition(), -1);
@@ -245,25 +300,29 @@ void TestRecordSet::emptySetHasNoCurrentRecord()
     }
     QVERIFY_THROWS_EXCEPTION(DataError, records.lastModified());
     QVERIFY_THROWS_EXCEPTION(DataError, records.moveFirst());
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("0")});
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("0")});
 }
 
 void TestRecordSet::addNewInsertsAndBecomesLastModified()
 {
-    WorkFolder work;
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
     records.addNew();
     QVERIFY(records.isAdding());
     QCOMPARE(records.absolutePosition(), -1);
-    records.update({{0, QStringLiteral("Soup")}, {3, QStringLiteral("water\r\nsalt")}});
+    const QString ingredients = QStringLiteral("water\r\nsalt");
+    records.update({{0, QStringLiteral("Soup")}, {3, ingredients}});
     QCOMPARE(records.recordCount(), 1);
     QCOMPARE(records.absolutePosition(), 0);
     QCOMPARE(records.lastModified(), records.bookmark());
-    QCOMPARE(records.currentValue(3), QStringLiteral("water\r\nsalt"));
-    QCOMPARE(work.sql(QStringLiteral("SELECT \"Recipe Name\", hex(Ingredients) FROM recipes")),
-             QStringList{QStringLiteral("Soup|") +
-                         QString::fromLatin1(QByteArray("water\r\nsalt").toHex().toUpper())});
+    QCOMPARE(records.currentValue(3), ingredients);
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes WHERE \"Ingredients\" = ?"),
+                      {ingredients}),
+             QStringList{QStringLiteral("Soup")});
 
     records.addNew();
     records.cancelAdd();
@@ -273,11 +332,14 @@ void TestRecordSet::addNewInsertsAndBecomesLastModified()
 
 void TestRecordSet::movesAndBookmarks()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+        book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
                  {QString::fromLatin1(name)});
-    Database database;
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
     QCOMPARE(records.absolutePosition(), 0);
     records.moveLast();
@@ -295,52 +357,79 @@ void TestRecordSet::movesAndBookmarks()
     QVERIFY_THROWS_EXCEPTION(DataError, records.setBookmark(last + 100));
 }
 
+// The fields are the table's own, in its order (a server's hidden key is none of them), and names
+// with blanks, hyphens and an asterisk take their values.
 void TestRecordSet::updateWritesFieldsWithBlanksHyphensAndAsterisk()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('1.1.')"));
-    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Flour')"));
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    book.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES ('1.1.')"));
+    book.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Flour')"));
+    const Database database(book.name());
     RecordSet balance(database, QStringLiteral("balance"));
+    QCOMPARE(balance.fieldNames(),
+             QStringList({QStringLiteral("Date"), QStringLiteral("Descriptions"), QStringLiteral("F*"),
+                          QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Balance")}));
     balance.update({{balance.fieldIndex(QStringLiteral("F*")), QStringLiteral("x")},
                     {balance.fieldIndex(QStringLiteral("Debit")), QStringLiteral("12.5")}});
     RecordSet product(database, QStringLiteral("product"));
-    const QString quote = QStringLiteral("it's \"quoted\"; DROP TABLE product; --");
-    product.update({{product.fieldIndex(QStringLiteral("Price -kg or by unit-")), QStringLiteral("2.5")},
+    QCOMPARE(product.fieldNames().size(), 8);
+    const QString quote = QStringLiteral("it's \"quoted\"; DROP TABLE product; -- ?");
+    product.update({{product.fieldIndex(QStringLiteral("Price -kg or by unit-")), QStringLiteral("007.50")},
                     {product.fieldIndex(QStringLiteral("Product Name")), quote}});
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date, \"F*\", Debit FROM balance")),
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Date\", \"F*\", \"Debit\" FROM balance")),
              QStringList{QStringLiteral("1.1.|x|12.5")});
-    QCOMPARE(work.sql(QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\" FROM product")),
-             QStringList{quote + QStringLiteral("|2.5")});
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\" FROM product")),
+             QStringList{quote + QStringLiteral("|007.50")});
 }
 
+// A refused value names its field and leaves the row as it was; the next save works, also after
+// a refused new row.
 void TestRecordSet::refusedValueNamesTheField()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Credit) VALUES ('3')"));
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    book.sql(QStringLiteral("INSERT INTO balance (\"Credit\") VALUES ('3')"));
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("balance"));
-    try {
-        records.update({{3, QStringLiteral("abc")}, {4, QStringLiteral("5")}});
-        QFAIL("a word was stored in Debit");
-    } catch (const DataError& error) {
-        QCOMPARE(error.number, int(ErrValueRefused));
-        QCOMPARE(error.field, QStringLiteral("Debit"));
-        QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) &&
-                     error.text.contains(QStringLiteral("'abc'")),
-                 qPrintable(error.text));
-    }
-    QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(Debit, 'null'), Credit FROM balance")),
+    const auto refused = [&](const RecordSet::Values& values, const QString& word) {
+        try {
+            records.update(values);
+            QFAIL("a word was stored in Debit");
+        } catch (const DataError& error) {
+            QCOMPARE(error.number, int(ErrValueRefused));
+            QCOMPARE(error.field, QStringLiteral("Debit"));
+            QVERIFY2(error.text.contains(QStringLiteral("'Debit'")) &&
+                         error.text.contains(u'\'' + word + u'\''),
+                     qPrintable(error.text));
+        }
+    };
+    refused({{3, QStringLiteral("abc")}, {4, QStringLiteral("5")}}, QStringLiteral("abc"));
+    QCOMPARE(book.sql(QStringLiteral("SELECT coalesce(\"Debit\", 'null'), \"Credit\" FROM balance")),
              QStringList{QStringLiteral("null|3")});
+    records.addNew();
+    refused({{3, QStringLiteral("12,50")}}, QStringLiteral("12,50"));
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{QStringLiteral("1")});
+    records.update({{3, QStringLiteral("12.50")}});
+    QCOMPARE(records.recordCount(), 2);
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Debit\" FROM balance WHERE \"Debit\" IS NOT NULL")),
+             QStringList{QStringLiteral("12.50")});
 }
 
 void TestRecordSet::deleteMakesTheNextRowCurrent()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+        book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
                  {QString::fromLatin1(name)});
-    Database database;
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
     records.moveNext();
     records.deleteCurrent();
@@ -350,44 +439,71 @@ void TestRecordSet::deleteMakesTheNextRowCurrent()
     records.deleteCurrent();
     QCOMPARE(records.absolutePosition(), -1);
     QVERIFY_THROWS_EXCEPTION(DataError, records.deleteCurrent());
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("0")});
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM recipes")), QStringList{QStringLiteral("0")});
 }
 
 void TestRecordSet::refreshSeesRowsOfOtherConnections()
 {
-    WorkFolder work;
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
-    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('later')"));
+    book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('later')"));
     QCOMPARE(records.recordCount(), 0);
     records.refresh();
     QCOMPARE(records.recordCount(), 1);
     QCOMPARE(records.currentValue(0), QStringLiteral("later"));
 }
 
+void TestRecordSet::queryTextIsReadOnlyWithItsFields_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("query");
+    const QString quoted = QStringLiteral(
+        "select \"Recipe Name\",\"Date\",\"Time\",\"Ingredients\",\"Instructions\" from \"recipes\"");
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "quoted names") << quoted;
+        // A server table's hidden key is none of its fields, wherever '*' puts it.
+        newBackendRow(backend, "every field") << QStringLiteral("select * from recipes");
+        newBackendRow(backend, "every field of a subquery")
+            << QStringLiteral("select * from (select * from recipes) as kept");
+    }
+    // SQLite's own form of a quoted name, which older query texts use.
+    newBackendRow(Backend::File, "bracketed names")
+        << QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]");
+}
+
 void TestRecordSet::queryTextIsReadOnlyWithItsFields()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO recipes VALUES ('n', 'd', 't', 'i', 's')"));
-    Database database;
-    RecordSet records(
-        database,
-        QStringLiteral("select [Recipe Name],[Date],[Time],[Ingredients],[Instructions] from [recipes]"));
+    QFETCH(QString, query);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    book.sql(QStringLiteral("INSERT INTO recipes VALUES ('n', 'd', 't', 'i', 's')"));
+    const Database database(book.name());
+    RecordSet records(database, query);
     QCOMPARE(records.fieldNames(),
              QStringList({QStringLiteral("Recipe Name"), QStringLiteral("Date"), QStringLiteral("Time"),
                           QStringLiteral("Ingredients"), QStringLiteral("Instructions")}));
     QCOMPARE(records.recordCount(), 1);
     QCOMPARE(records.value(0, 4), QStringLiteral("s"));
+    QVERIFY(!records.isUpdatable());
     QVERIFY_THROWS_EXCEPTION(DataError, records.update({{0, QStringLiteral("x")}}));
     QVERIFY_THROWS_EXCEPTION(DataError, records.addNew());
 }
 
 void TestRecordSet::countsBeyondSixteenBits()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                             "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
-    Database database;
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     QCOMPARE(records.recordCount(), 40000);
     records.moveLast();
@@ -398,14 +514,18 @@ void TestRecordSet::countsBeyondSixteenBits()
 
 void TestRecordSet::keysAreRightAcrossChunks()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    const QString key = book.rowKey();
+    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                             "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
-    work.sql(QStringLiteral("DELETE FROM product WHERE rowid % 3 = 0")); // keys with gaps
+    book.sql(QStringLiteral("DELETE FROM product WHERE %1 % 3 = 0").arg(key)); // keys with gaps
     const QStringList expected =
-        work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
-    const QStringList expectedKeys = work.sql(QStringLiteral("SELECT rowid FROM product ORDER BY rowid"));
-    Database database;
+        book.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY %1").arg(key));
+    const QStringList expectedKeys = book.sql(QStringLiteral("SELECT %1 FROM product ORDER BY %1").arg(key));
+    const Database database(book.name());
     {
         // Far chunks first (read from the end, by offset), then their neighbours.
         RecordSet records(database, QStringLiteral("product"));
@@ -439,17 +559,20 @@ void TestRecordSet::keysAreRightAcrossChunks()
 
 void TestRecordSet::openingScanReadsEveryRowOnce_data()
 {
-    QTest::addColumn<QString>("deleted"); // the rows removed before opening, as a condition
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("deleted"); // the rows removed before opening, as a condition on the key %1
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("scanned");
-    QTest::newRow("keys without gaps") << "0"
-                                       << "Product Name" << true;
-    QTest::newRow("keys with gaps") << "rowid % 3 = 0 OR rowid = 1"
-                                    << "Product Name" << true;
-    QTest::newRow("every row deleted") << "1"
-                                       << "Product Name" << true;
-    QTest::newRow("a field the table lacks") << "rowid % 3 = 0"
-                                             << "Colour" << false;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "keys without gaps") << "1 = 0"
+                                                    << "Product Name" << true;
+        newBackendRow(backend, "keys with gaps") << "%1 % 3 = 0 OR %1 = 1"
+                                                 << "Product Name" << true;
+        newBackendRow(backend, "every row deleted") << "1 = 1"
+                                                    << "Product Name" << true;
+        newBackendRow(backend, "a field the table lacks") << "%1 % 3 = 0"
+                                                          << "Colour" << false;
+    }
 }
 
 // The pass that counts the rows when a set opens hands over the field of each row, in stored
@@ -459,14 +582,19 @@ void TestRecordSet::openingScanReadsEveryRowOnce()
     QFETCH(QString, deleted);
     QFETCH(QString, field);
     QFETCH(bool, scanned);
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    const QString key = book.rowKey();
+    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                             "INSERT INTO product (\"Product Name\") SELECT CASE i % 7 WHEN 0 THEN NULL "
                             "WHEN 1 THEN '' ELSE 'p' || i END FROM n"));
-    work.sql(QStringLiteral("DELETE FROM product WHERE ") + deleted);
-    QStringList expected = work.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY rowid"));
+    book.sql(QStringLiteral("DELETE FROM product WHERE ") + deleted.arg(key));
+    QStringList expected =
+        book.sql(QStringLiteral("SELECT \"Product Name\" FROM product ORDER BY %1").arg(key));
     expected.replaceInStrings(QStringLiteral("<null>"), QString());
-    Database database;
+    const Database database(book.name());
     QStringList visited;
     const RowScan scan{field, [&](std::string_view text) {
                            visited << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -481,8 +609,7 @@ void TestRecordSet::openingScanReadsEveryRowOnce()
         QCOMPARE(records.value(row, 0), counted.value(row, 0));
         records.moveTo(row);
         QCOMPARE(records.bookmark(),
-                 work.sql(QStringLiteral("SELECT rowid FROM product ORDER BY rowid LIMIT 1 "
-                                         "OFFSET ?"),
+                 book.sql(QStringLiteral("SELECT %1 FROM product ORDER BY %1 LIMIT 1 OFFSET ?").arg(key),
                           {QString::number(row)})
                      .value(0)
                      .toLongLong());
@@ -491,18 +618,21 @@ void TestRecordSet::openingScanReadsEveryRowOnce()
 
 void TestRecordSet::otherProgramsChangesDoNotConfuseTheSet()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     for (const char* name : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
+        book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES (?)"),
                  {QString::fromLatin1(name)});
-    Database database;
+    const Database database(book.name());
     RecordSet records(database, QStringLiteral("recipes"));
-    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('theirs')"));
+    book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('theirs')"));
     records.addNew();
     records.update({{0, QStringLiteral("ours")}});
     QCOMPARE(records.recordCount(), 4); // their row joins at the next refresh
     QCOMPARE(records.value(3, 0), QStringLiteral("ours"));
-    work.sql(QStringLiteral("DELETE FROM recipes WHERE \"Recipe Name\" = 'b'"));
+    book.sql(QStringLiteral("DELETE FROM recipes WHERE \"Recipe Name\" = 'b'"));
     records.moveTo(1); // still shows what it read, but cannot store into the row that is gone
     try {
         records.update({{0, QStringLiteral("lost?")}});
@@ -517,6 +647,7 @@ void TestRecordSet::otherProgramsChangesDoNotConfuseTheSet()
 
 void TestRecordSet::textsRoundTripExactly_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QString planes;
     for (char32_t plane = 0; plane <= 16; ++plane) {
@@ -525,21 +656,30 @@ void TestRecordSet::textsRoundTripExactly_data()
             planes += QString::fromUcs4(&scalar, 1);
         }
     }
-    QTest::newRow("every plane") << planes;
-    QTest::newRow("quotes and SQL") << QStringLiteral(
-        "'; DROP TABLE recipes; -- \"x\" [y] `z` %1 %% ?1 :a @b $c");
-    QTest::newRow("line breaks and tabs") << QStringLiteral("one\r\ntwo\n\tthree\r\n\r\n");
-    QTest::newRow("blanks only") << QStringLiteral("   ");
-    QTest::newRow("a million characters") << QString(1000000, QLatin1Char('x')) + QStringLiteral("end");
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "every plane") << planes;
+        newBackendRow(backend, "quotes and SQL")
+            << QStringLiteral("'; DROP TABLE recipes; -- \"x\" [y] `z` %1 %% ?1 :a @b $c");
+        newBackendRow(backend, "line breaks and tabs") << QStringLiteral("one\r\ntwo\n\tthree\r\n\r\n");
+        newBackendRow(backend, "blanks only") << QStringLiteral("   ");
+        newBackendRow(backend, "a million characters")
+            << QString(1000000, QLatin1Char('x')) + QStringLiteral("end");
+    }
 }
 
 // Whatever a user can type reaches the file and comes back unchanged, read by the record set and
 // by another connection alike.
+
+// Whatever a user can type reaches the book and comes back unchanged, read by the record set and
+// by another connection alike.
 void TestRecordSet::textsRoundTripExactly()
 {
     QFETCH(QString, text);
-    WorkFolder work;
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    const Database database(book.name());
     {
         RecordSet records(database, QStringLiteral("recipes"));
         records.addNew();
@@ -551,10 +691,42 @@ void TestRecordSet::textsRoundTripExactly()
     RecordSet records(database, QStringLiteral("recipes"));
     for (int field = 0; field < records.fieldNames().size(); ++field)
         QVERIFY(records.currentValue(field) == text);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipes WHERE \"Recipe Name\" = ?1 AND Date = ?1 "
-                                     "AND Time = ?1 AND Ingredients = ?1 AND Instructions = ?1"),
-                      {text}),
-             QStringList{QStringLiteral("1")});
+    QCOMPARE(
+        book.sql(QStringLiteral("SELECT count(*) FROM recipes WHERE \"Recipe Name\" = ?1 AND \"Date\" = ?1 "
+                                "AND \"Time\" = ?1 AND \"Ingredients\" = ?1 AND \"Instructions\" = ?1"),
+                 {text}),
+        QStringList{QStringLiteral("1")});
+}
+
+// The server ends the book's connection (a restart, an administrator): the next save says the server
+// cannot be reached, naming the book, and writes nothing.
+void TestRecordSet::lostServerIsNamedAndNothingWritten()
+{
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('Soup')"));
+    const Database database(book.name());
+    RecordSet records(database, QStringLiteral("recipes"));
+    Statement backend(database.handle(), QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(backend.step());
+    QCOMPARE(book.sql(QStringLiteral("SELECT pg_terminate_backend(?::int)"), {backend.text(0)}),
+             QStringList{QStringLiteral("t")});
+    for (const bool adding : {false, true}) {
+        if (adding)
+            records.addNew();
+        try {
+            records.update({{0, QStringLiteral("Broth")}});
+            QFAIL("a save on a lost connection went through");
+        } catch (const DataError& error) {
+            QCOMPARE(error.number, int(ErrServerUnreachable));
+            QVERIFY2(error.text.contains(database.bookName()) &&
+                         error.text.contains(QStringLiteral("connection to it was lost")),
+                     qPrintable(error.text));
+        }
+    }
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")),
+             QStringList{QStringLiteral("Soup")});
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)

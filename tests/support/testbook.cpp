@@ -63,30 +63,61 @@ TestBook::TestBook(Backend backend) : kind(backend)
 
 TestBook::~TestBook() = default;
 
+namespace {
+
+// The rows of the SQL on a connection of its own; a failure throws the DataError.
+QStringList rowsOf(const QString& book, const QString& statement, const QStringList& values)
+{
+    const Database database(book);
+    Statement query(database.handle(), statement);
+    for (int i = 0; i < values.size(); ++i)
+        query.bind(i + 1, values[i]);
+    QStringList rows;
+    while (query.step()) {
+        QStringList cells;
+        for (int column = 0; column < query.columnCount(); ++column)
+            cells << (query.isNull(column) ? QStringLiteral("<null>") : query.text(column));
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+} // namespace
+
 QStringList TestBook::sql(const QString& statement, const QStringList& values) const
 {
     try {
-        const Database book(bookName);
-        Statement query(book.handle(), statement);
-        for (int i = 0; i < values.size(); ++i)
-            query.bind(i + 1, values[i]);
-        QStringList rows;
-        while (query.step()) {
-            QStringList cells;
-            for (int column = 0; column < query.columnCount(); ++column)
-                cells << (query.isNull(column) ? QStringLiteral("<null>") : query.text(column));
-            rows << cells.join(u'|');
-        }
-        return rows;
+        return rowsOf(bookName, statement, values);
     } catch (const DataError& error) {
         qFatal("test SQL failed: %s (%s)", qPrintable(statement), qPrintable(error.text));
     }
+}
+
+QString TestBook::refusal(const QString& statement, const QStringList& values) const
+{
+    try {
+        rowsOf(bookName, statement, values);
+        return QString();
+    } catch (const DataError& error) {
+        return error.text;
+    }
+}
+
+QString TestBook::rowKey() const
+{
+    return kind == Backend::Server ? QStringLiteral("vorn_key") : QStringLiteral("rowid");
 }
 
 void addBackendRows()
 {
     QTest::newRow("file") << Backend::File;
     QTest::newRow("server") << Backend::Server;
+}
+
+QTestData& newBackendRow(Backend backend, const char* name)
+{
+    const char* where = backend == Backend::Server ? "server" : "file";
+    return QTest::addRow("%s: %s", where, name) << backend;
 }
 
 std::optional<Backend> caseBackend()

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTestData>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,10 @@ public:
     // Runs SQL with '?' marks on a connection of its own, as another program would; the rows, cells
     // joined by '|', NULL as "<null>". A failure fails the case (the SQL and the reason printed).
     QStringList sql(const QString& statement, const QStringList& values = {}) const;
+    // The same for SQL the book may refuse: the refusal's text, or an empty text when it ran.
+    QString refusal(const QString& statement, const QStringList& values = {}) const;
+    // The column that keys a table's rows in this book's SQL: rowid, or the server's vorn_key.
+    QString rowKey() const;
 
 private:
     Backend kind;
@@ -51,5 +56,10 @@ private:
 // The rows "file" and "server" of a data-driven case's column "backend" (a Backend): every case of
 // the storage core runs on both. Call in a _data() function after QTest::addColumn<Backend>.
 void addBackendRows();
+// A row of a data-driven case with more columns than "backend" (its first): "file: NAME" or
+// "server: NAME", the backend filled in; the case's other columns follow.
+//   for (Backend backend : bothBackends) newBackendRow(backend, "empty") << QString();
+inline constexpr Backend bothBackends[] = {Backend::File, Backend::Server};
+QTestData& newBackendRow(Backend backend, const char* name);
 // The case's backend, or none after it skipped (no server): if (!caseBackend()) return;
 std::optional<Backend> caseBackend();
