@@ -5,8 +5,7 @@
 #include "data/newdatabase.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
-
-#include "passwordprompt.h"
+#include "data/terminalpassword.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "passwordprompt.h"
+#include "data/terminalpassword.h"
 
 #include <cstdio>
 #include <termios.h>
