@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/bookopening.h"
 #include "costing/recipecosting.h"
 #include "costing/shoppinglist.h"
 #include "data/database.h"
@@ -321,7 +322,7 @@ int fail(const QString& text)
 
 QString databasePath(const CommandLine& commandLine)
 {
-    return QFileInfo(commandLine.file.isEmpty() ? databaseFile::name() : commandLine.file).absoluteFilePath();
+    return bookNamed(commandLine.file.isEmpty() ? databaseFile::name() : commandLine.file);
 }
 
 int runExport(const CommandLine& commandLine, const exchange::TableFields& table)

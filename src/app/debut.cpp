@@ -10,6 +10,7 @@
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/serverconnection.h"
 #include "data/snapshot.h"
 #include "exchange/frmexport.h"
 #include "exchange/frmimport.h"
@@ -53,6 +54,22 @@ QDateTime now()
 }
 
 constexpr int bottomBarHeight = 375;
+
+// A book on a server has no copies of Vorn's own: the server keeps its data, and its backups are
+// made there. Empty for a book in a file.
+QString serverBackupsNote()
+{
+    if (!isServerAddress(databaseFile::name()))
+        return {};
+    try {
+        const Database book(databaseFile::name());
+        return QStringLiteral("The book %1 is kept on a PostgreSQL server, so Vorn makes no backup copies of "
+                              "it: its backups are made on the server, by the server's administrator.")
+            .arg(book.bookName());
+    } catch (const DataError& error) {
+        return error.text;
+    }
+}
 
 } // namespace
 
@@ -250,6 +267,10 @@ void debut::exit_Click()
 
 void debut::backupnow_Click()
 {
+    if (const QString note = serverBackupsNote(); !note.isEmpty()) {
+        platform::showMessage(note);
+        return;
+    }
     const SnapshotResult result = takeSnapshotWithProgress(this, databaseFile::name(), SnapshotKind::Manual);
     platform::showMessage(result.taken()
                               ? QStringLiteral("The backup \"%1\" was made in %2.")
@@ -260,6 +281,10 @@ void debut::backupnow_Click()
 
 void debut::backups_Click()
 {
+    if (const QString note = serverBackupsNote(); !note.isEmpty()) {
+        platform::showMessage(note);
+        return;
+    }
     frmbackups window(databaseFile::name(), this);
     window.showModal();
 }

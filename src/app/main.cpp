@@ -1,17 +1,17 @@
+#include "app/bookopening.h"
 #include "app/commandline.h"
 #include "app/desktopstart.h"
 #include "app/frmsplash.h"
-#include "backup/openingcheck.h"
 #include "data/databasefile.h"
-#include "exchange/accessfile.h"
-#include "exchange/accessopening.h"
+#include "data/serverconnection.h"
+#include "data/terminalpassword.h"
 #include "exchange/frmexport.h"
 #include "platform/application.h"
 #include "platform/messagebox.h"
+#include "platform/passworddialog.h"
 #include "platform/qttranslations.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -26,6 +26,8 @@ int main(int argc, char* argv[])
         const int answered = app::answerCommandLine(commandLine);
         if (answered >= 0)
             return answered;
+        // A server that asks for a password is answered on the terminal, without echo.
+        setPasswordPrompt(askPasswordOnTerminal);
         return commandLine.action == app::CommandLine::Action::Report ? app::runReportAction(commandLine)
                                                                       : app::runExchangeAction(commandLine);
     }
@@ -35,10 +37,11 @@ int main(int argc, char* argv[])
     platform::Application application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorn"));
     platform::installQtTranslations();
-    // The file named is the one every window opens and every message names, wherever the
-    // working folder is later.
+    setPasswordPrompt(platform::askPasswordInWindow);
+    // The book named is the one every window opens and every message names, wherever the working
+    // folder is later.
     if (!commandLine.file.isEmpty())
-        databaseFile::choose(QFileInfo(commandLine.file).absoluteFilePath());
+        databaseFile::choose(app::bookNamed(commandLine.file));
     // The lists' Export shown rows opens the export window.
     exchange::installShownRowsExport();
     // Started from the desktop there is no terminal: a failure is shown in a window (and told on
@@ -52,14 +55,8 @@ int main(int argc, char* argv[])
         }
         databaseFile::choose(prepared.file);
     }
-    // An Access database (the INVENTORY.MDB of Vorn 1.0) is offered to be brought into a Vorn file.
-    if (exchange::isAccessFile(databaseFile::name())) {
-        const QString converted = exchange::offerAccessImport(databaseFile::name());
-        if (!converted.isEmpty())
-            databaseFile::choose(converted);
-    }
-    // The day's first start keeps a copy of the file before anything can change it.
-    checkOnOpening(databaseFile::name());
+    if (!app::prepareChosenBook())
+        return 1;
     // Nothing else runs before the start-up screen; it shows the main window when it hands over.
     auto* splash = new frmSplash;
     splash->show();

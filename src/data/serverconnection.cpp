@@ -34,12 +34,30 @@ struct AddressOptions
     bool holdsPassword = false;
 };
 
+// libpq quotes the address, or the piece it stumbled on, when it cannot read one: a password typed
+// into the address (user:password@host, up to the first '@' before a '/') is taken out of its words.
+QString withoutTypedPassword(QString words, const QByteArray& address)
+{
+    const qsizetype start = address.indexOf("://");
+    if (start < 0)
+        return words;
+    qsizetype end = start + 3;
+    while (end < address.size() && address[end] != '@' && address[end] != '/')
+        ++end;
+    const qsizetype colon = address.indexOf(':', start + 3);
+    if (end >= address.size() || address[end] != '@' || colon < 0 || colon + 1 >= end)
+        return words;
+    words.replace(QString::fromUtf8(address.mid(colon + 1, end - colon - 1)), QStringLiteral("(password)"));
+    return words;
+}
+
 AddressOptions readAddress(const QByteArray& address)
 {
     char* failure = nullptr;
     PQconninfoOption* options = pq::PQconninfoParse(address.constData(), &failure);
     if (!options) {
-        const QString why = failure ? serverWords(failure) : QStringLiteral("libpq cannot read it");
+        const QString why = failure ? withoutTypedPassword(serverWords(failure), address)
+                                    : QStringLiteral("libpq cannot read it");
         pq::PQfreemem(failure);
         throw dataError(ErrServerUnreachable, {QStringLiteral("at that address"), why});
     }

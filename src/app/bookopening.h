@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+// The book `vorn NAME` works on, as the process keeps it: the address of a book on a server as it
+// was typed, a file by its absolute path (a relative name from the working folder).
+QString bookNamed(const QString& name);
+
+// What Vorn does with the chosen book (databaseFile::name()) before its first window. A file: an
+// Access database is offered to be brought into a Vorn file, and the day's first start keeps a
+// copy of it (checkOnOpening). A book on a server is opened once here, so that a password the
+// server asks for is asked before any window and kept for the windows' own connections; its
+// backups are the server's, and none is made. False, once a message said why, when the book cannot
+// be opened at all: the program ends then.
+bool prepareChosenBook();
+
+} // namespace app

@@ -1,0 +1,289 @@
+// `vorn postgresql://...`: the start on a book on a server, as main() runs it, with the run's real
+// server. The password comes from a pass file or the password window and never shows in a message;
+// an opening that fails says why, naming the database and the server, and the program ends.
+#include "app/bookopening.h"
+#include "data/serverconnection.h"
+#include "data/serverlayout.h"
+#include "fixture.h"
+#include "platform/form.h"
+#include "platform/passworddialog.h"
+#include "purchases/frmproduct.h"
+#include "shellwindows.h"
+#include "testbook.h"
+#include "testrunner.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// The password of the test server's role vorn_password (tests/support/pgserver.py).
+const QString password = QStringLiteral("kitchen-secret-7");
+const QString passwordRole = QStringLiteral("vorn_password");
+
+// A book in a database of its own that the role vorn_password owns, made as that role.
+QString passwordBook()
+{
+    const QString database = testserver::freshDatabase(passwordRole);
+    const ServerConnection admin(testserver::address(database));
+    admin.run(QStringLiteral("SET ROLE vorn_password"));
+    serverlayout::createBook(admin);
+    return testserver::address(database, passwordRole);
+}
+
+// PGPASSFILE for the scope's life: libpq reads a password from there, and from nowhere else the
+// user keeps one (~/.pgpass is not read while it is set).
+class PassFile
+{
+public:
+    explicit PassFile(const QByteArray& content)
+    {
+        const QString path = folder.filePath(QStringLiteral("pgpass"));
+        if (!content.isEmpty()) {
+            writeFile(path, content);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        qputenv("PGPASSFILE", QFile::encodeName(path));
+    }
+    ~PassFile() { qunsetenv("PGPASSFILE"); }
+    PassFile(const PassFile&) = delete;
+    PassFile& operator=(const PassFile&) = delete;
+
+private:
+    QTemporaryDir folder;
+};
+
+// Answers the password window each time it comes: types the text and presses OK, or Cancel when
+// the text is null. Counts the times it was asked.
+class PasswordAnswer
+{
+public:
+    explicit PasswordAnswer(const QString& typed) : typed(typed) { answerNext(); }
+    int asked = 0;
+    QString book; // what the window said of the book
+
+private:
+    void answerNext()
+    {
+        whenShown<platform::PasswordDialog>(
+            [this](platform::PasswordDialog* dialog) {
+                ++asked;
+                book = control<QLabel>(dialog, QStringLiteral("lblBook"))->text();
+                auto* box = control<QLineEdit>(dialog, QStringLiteral("txtPassword"));
+                auto* buttons = control<QDialogButtonBox>(dialog, QStringLiteral("buttons"));
+                if (box->echoMode() != QLineEdit::Password)
+                    qFatal("the password box shows what is typed");
+                if (typed.isNull()) {
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                } else {
+                    QTest::keyClicks(box, typed);
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                }
+                answerNext();
+            },
+            60000);
+    }
+
+    QString typed;
+};
+
+void verifyNoPasswordIn(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(password), qPrintable(text));
+}
+
+} // namespace
+
+class TestServerStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void mainWindowShowsTheServersPurchases();
+    void passwordWays_data();
+    void passwordWays();
+    void openingThatFailsSaysWhy_data();
+    void openingThatFailsSaysWhy();
+    void backupItemsSayTheServerKeepsTheBackups_data();
+    void backupItemsSayTheServerKeepsTheBackups();
+};
+
+void TestServerStart::cleanup()
+{
+    closeAllWindows();
+}
+
+// The Purchase window opened from the main window reads the row another program put on the server.
+void TestServerStart::mainWindowShowsTheServersPurchases()
+{
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    book.sql(
+        QStringLiteral("INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\") VALUES (?, ?)"),
+        {QStringLiteral("Butter from the server"), QStringLiteral("2.50")});
+    const ChosenDatabaseFile chosen(app::bookNamed(book.name()));
+    QCOMPARE(databaseFile::name(), book.name());
+    MessageLog messages;
+    QVERIFY(app::prepareChosenBook());
+    debut* window = openMainWindow();
+    QString name, price;
+    whenShown<frmproduct>([&](frmproduct* purchases) {
+        name = control<QLineEdit>(purchases, QStringLiteral("txtFields(0)"))->text();
+        price = control<QLineEdit>(purchases, QStringLiteral("txtFields(5)"))->text();
+        purchases->close();
+    });
+    clickMenuItem(window, QStringLiteral("purchase"), QStringLiteral("week"));
+    QCOMPARE(name, QStringLiteral("Butter from the server"));
+    QCOMPARE(price, QStringLiteral("2.50"));
+    QCOMPARE(messages.texts, QStringList());
+}
+
+void TestServerStart::passwordWays_data()
+{
+    QTest::addColumn<QByteArray>("passFile");
+    QTest::addColumn<QString>("typed"); // in the password window; null: Cancel
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("refusal"); // words of the message; empty: the book opens
+    const QByteArray line = "*:*:*:vorn_password:" + password.toUtf8() + "\n";
+    QTest::newRow("from a pass file, not asked") << line << QString() << 0 << "";
+    QTest::newRow("typed in the window") << QByteArray() << password << 1 << "";
+    QTest::newRow("a wrong one typed") << QByteArray() << "not-the-password" << 1
+                                       << "password authentication failed for user \"vorn_password\"";
+    QTest::newRow("window cancelled")
+        << QByteArray() << QString() << 1 << "the server asks for a password, and none was given";
+    QTest::newRow("a wrong one in the pass file")
+        << QByteArray("*:*:*:vorn_password:stale\n") << QString() << 0 << "password authentication failed";
+}
+
+// The password the book opened with serves the windows' own connections: the Purchase window opens
+// without asking again. No message holds the password.
+void TestServerStart::passwordWays()
+{
+    QFETCH(QByteArray, passFile);
+    QFETCH(QString, typed);
+    QFETCH(int, asked);
+    QFETCH(QString, refusal);
+    if (!testserver::required())
+        return;
+    const QString address = passwordBook();
+    const PassFile file(passFile);
+    setPasswordPrompt(platform::askPasswordInWindow);
+    const ChosenDatabaseFile chosen(address);
+    MessageLog messages;
+    PasswordAnswer answer(typed);
+    const bool opened = app::prepareChosenBook();
+    setPasswordPrompt({});
+    QCOMPARE(answer.asked, asked);
+    const QString databaseName = QUrl(address).path().mid(1);
+    if (asked)
+        QVERIFY2(answer.book.contains(databaseName), qPrintable(answer.book));
+    verifyNoPasswordIn(messages.texts);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!opened);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains(refusal), qPrintable(messages.texts[0]));
+        QVERIFY2(messages.texts[0].contains(QStringLiteral("database '%1'").arg(databaseName)),
+                 qPrintable(messages.texts[0]));
+        return;
+    }
+    QVERIFY(opened);
+    debut* window = openMainWindow();
+    bool shown = false;
+    whenShown<frmproduct>([&](frmproduct* purchases) {
+        shown = true;
+        purchases->close();
+    });
+    clickMenuItem(window, QStringLiteral("purchase"), QStringLiteral("week"));
+    QVERIFY(shown);
+    QCOMPARE(answer.asked, asked);
+    QCOMPARE(messages.texts, QStringList());
+}
+
+void TestServerStart::openingThatFailsSaysWhy_data()
+{
+    QTest::addColumn<QString>("address"); // %1: the run's socket folder
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("an address libpq cannot read")
+        << "postgresql://cook:kitchen-secret-7@[::1" << QStringList{"could not be opened", "IPv6"};
+    QTest::newRow("a password in the address")
+        << "postgresql://cook:kitchen-secret-7@/vorn_test?host=%1&port=5432"
+        << QStringList{"database 'vorn_test' on this computer", "holds a password"};
+    QTest::newRow("a database without Vorn's tables")
+        << "postgresql:///%2?host=%1&port=5432&user=postgres"
+        << QStringList{"on this computer", "holds no book of Vorn"};
+    QTest::newRow("no server there") << "postgresql:///kitchen?host=/nonexistent-vorn-folder&port=5432"
+                                     << QStringList{"database 'kitchen' on this computer",
+                                                    "could not be opened"};
+    QTest::newRow("a database that is not there")
+        << "postgresql:///no_such_book?host=%1&port=5432&user=postgres"
+        << QStringList{"database 'no_such_book'", "does not exist"};
+}
+
+// One message in words, and the program would end: nothing else runs.
+void TestServerStart::openingThatFailsSaysWhy()
+{
+    QFETCH(QString, address);
+    QFETCH(QStringList, words);
+    if (!testserver::required())
+        return;
+    // %1: the run's socket folder; %2: a database of its own, empty.
+    address.replace(QLatin1String("%1"), testserver::folder());
+    if (address.contains(QLatin1String("%2")))
+        address.replace(QLatin1String("%2"), testserver::freshDatabase());
+    const ChosenDatabaseFile chosen(app::bookNamed(address));
+    MessageLog messages;
+    QVERIFY(!app::prepareChosenBook());
+    QCOMPARE(messages.texts.size(), 1);
+    for (const QString& word : words)
+        QVERIFY2(messages.texts[0].contains(word), qPrintable(messages.texts[0]));
+    verifyNoPasswordIn(messages.texts);
+}
+
+void TestServerStart::backupItemsSayTheServerKeepsTheBackups_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Back up now") << "backupnow";
+    QTest::newRow("Backups...") << "backups";
+}
+
+// Vorn's copies are of a file: on a server the items say so, and no folder is made for copies (the
+// address is no path).
+void TestServerStart::backupItemsSayTheServerKeepsTheBackups()
+{
+    QFETCH(QString, item);
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    const WorkFolder work(false);
+    const ChosenDatabaseFile chosen(book.name());
+    MessageLog messages;
+    debut* window = openMainWindow();
+    bool windowShown = false;
+    whenShown<platform::Form>([&](platform::Form* form) {
+        windowShown = true;
+        form->close();
+    });
+    clickMenuItem(window, QStringLiteral("file"), item);
+    QVERIFY(!windowShown);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(
+        messages.texts[0].contains(QStringLiteral("is kept on a PostgreSQL server")) &&
+            messages.texts[0].contains(QStringLiteral("database '%1'").arg(QUrl(book.name()).path().mid(1))),
+        qPrintable(messages.texts[0]));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+int main(int argc, char* argv[])
+{
+    return runTests<TestServerStart>(argc, argv);
+}
+
+#include "tst_serverstart.moc"
