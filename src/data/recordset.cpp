@@ -448,8 +448,13 @@ void RecordSet::requireUnchanged(qint64 key, const QList<int>& order, const Valu
     QStringList names;
     for (int field : order)
         names << quotedIdentifier(fields.value(field));
-    Statement stored(database.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                            .arg(names.join(u','), quotedIdentifier(source), keyName()));
+    // A file's write transaction holds the whole file from its start; a server's holds only the rows
+    // it locks, so the row is locked as it is read: a change another client commits meanwhile is
+    // then the value read here, never one the save writes over unseen.
+    const QString locked = database.onServer() ? QStringLiteral(" FOR UPDATE") : QString();
+    Statement stored(database.handle(),
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
+                         .arg(names.join(u','), quotedIdentifier(source), keyName(), locked));
     stored.bind(1, key);
     if (!stored.step())
         throw dataError(ErrRecordDeleted);

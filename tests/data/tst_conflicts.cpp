@@ -4,9 +4,12 @@
 #include "data/database.h"
 #include "data/recordconflict.h"
 #include "data/recordset.h"
+#include "data/statement.h"
 #include "testbook.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 class TestConflicts : public QObject
 {
@@ -15,6 +18,8 @@ class TestConflicts : public QObject
 private Q_SLOTS:
     void saveChecksWhatWasRead_data();
     void saveChecksWhatWasRead();
+    // About the server alone: a file's writer holds the whole file from the start of its save.
+    void changeCommittedWhileTheSaveWaitsIsAConflict();
 };
 
 void TestConflicts::saveChecksWhatWasRead_data()
@@ -87,6 +92,50 @@ void TestConflicts::saveChecksWhatWasRead()
     const QStringList rows =
         book.sql(QStringLiteral("SELECT \"Date\", \"Ingredients\", \"Instructions\" FROM recipes"));
     QCOMPARE(rows, stored.isEmpty() ? QStringList() : QStringList{stored});
+}
+
+// Another client changes the field and commits while this save waits for the row: the save then
+// sees their value and reports the conflict instead of writing over it.
+void TestConflicts::changeCommittedWhileTheSaveWaitsIsAConflict()
+{
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    book.sql(QStringLiteral("INSERT INTO recipes VALUES ('Soup', 'd', 't', 'water', 'boil')"));
+    const Database database(book.name());
+    RecordSet records(database, QStringLiteral("recipes"));
+    const int ingredients = records.fieldIndex(QStringLiteral("Ingredients"));
+    const Database other(book.name());
+    Statement(other.handle(), QStringLiteral("BEGIN")).run();
+    Statement(other.handle(), QStringLiteral("UPDATE recipes SET \"Ingredients\" = 'water, salt'")).run();
+    std::atomic<bool> saved = false;
+    std::thread committer([&] {
+        try {
+            const Database watcher(book.name());
+            // Until this save waits for a lock (or is over), then the other client commits.
+            while (!saved) {
+                Statement waiting(watcher.handle(),
+                                  QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                 "current_database() AND wait_event_type = 'Lock'"));
+                if (waiting.step() && waiting.integer(0) > 0)
+                    break;
+            }
+            Statement(other.handle(), QStringLiteral("COMMIT")).run();
+        } catch (const DataError& error) {
+            qWarning("the other client failed: %s", qPrintable(error.text));
+        }
+    });
+    QString theirs;
+    try {
+        records.update({{ingredients, QStringLiteral("water, pepper")}});
+    } catch (const RecordConflict& conflict) {
+        theirs = conflict.fields.value(0).theirs;
+    }
+    saved = true;
+    committer.join();
+    QCOMPARE(theirs, QStringLiteral("water, salt"));
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Ingredients\" FROM recipes")),
+             QStringList{QStringLiteral("water, salt")});
 }
 
 QTEST_GUILESS_MAIN(TestConflicts)
