@@ -1,5 +1,6 @@
 #include "data/querydescription.h"
 
+#include "data/sqlfunctions.h"
 #include "data/statement.h"
 
 #include <algorithm>
@@ -10,12 +11,34 @@ SqlCondition SqlCondition::operator&&(const SqlCondition& other) const
         return other;
     if (other.isEmpty())
         return *this;
-    return SqlCondition{QStringLiteral("(%1) AND (%2)").arg(sql, other.sql), values + other.values};
+    SqlCondition both{QStringLiteral("(%1) AND (%2)").arg(sql, other.sql), values + other.values};
+    if (!serverSql.isEmpty() || !other.serverSql.isEmpty())
+        both.serverSql = QStringLiteral("(%1) AND (%2)")
+                             .arg(serverSql.isEmpty() ? sql : serverSql,
+                                  other.serverSql.isEmpty() ? other.sql : other.serverSql);
+    return both;
 }
 
 QString SortOrder::expression() const
 {
     return QStringLiteral("coalesce(%1, '') COLLATE %2").arg(quotedIdentifier(field), collation());
+}
+
+QString SortOrder::expression(Connection connection) const
+{
+    if (!connection.server())
+        return expression();
+    const QString name = quotedIdentifier(field);
+    switch (kind) {
+    case SortKind::Text:
+        return QStringLiteral("coalesce(%1, '') COLLATE %2")
+            .arg(name, quotedIdentifier(sqlorder::serverTextCollation(*connection.server())));
+    case SortKind::Number:
+        return QStringLiteral("vorn_number_order(%1) COLLATE \"C\"").arg(name);
+    case SortKind::Date:
+        return QStringLiteral("vorn_date_order(%1) COLLATE \"C\"").arg(name);
+    }
+    return expression();
 }
 
 QString SortOrder::collation() const
@@ -29,13 +52,34 @@ QString QueryDescription::whereClause() const
     return filter.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(filter.sql);
 }
 
-QString QueryDescription::orderByClause(const QString& key, bool reversed) const
+QString QueryDescription::whereClause(Connection connection) const
+{
+    return filter.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(filter.on(connection));
+}
+
+namespace {
+
+QString orderBy(const std::optional<SortOrder>& order, const QString& expression, const QString& key,
+                bool reversed)
 {
     const bool descending = (order && order->descending) != reversed;
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     if (!order)
         return QStringLiteral(" ORDER BY %1%2").arg(key, direction);
-    return QStringLiteral(" ORDER BY %1%2, %3%2").arg(order->expression(), direction, key);
+    return QStringLiteral(" ORDER BY %1%2, %3%2").arg(expression, direction, key);
+}
+
+} // namespace
+
+QString QueryDescription::orderByClause(const QString& key, bool reversed) const
+{
+    return orderBy(order, order ? order->expression() : QString(), key, reversed);
+}
+
+QString QueryDescription::orderByClause(Connection connection, const QString& key, bool reversed) const
+{
+    return orderBy(order, order ? order->expression(connection) : QString(),
+                   key.isEmpty() ? QString::fromLatin1(connection.rowKey()) : key, reversed);
 }
 
 int QueryDescription::bind(Statement& statement, int first) const
@@ -78,7 +122,9 @@ SqlCondition fieldMatch(const QString& field, const TextMatch& match, const QStr
                 {text}};
     const QString pattern =
         match.wholeField ? escapedForLike(text) : QStringLiteral("%%1%").arg(escapedForLike(text));
-    return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(name), {pattern}};
+    return {QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(name),
+            {pattern},
+            QStringLiteral("%1 COLLATE \"C\" ILIKE ? ESCAPE '\\'").arg(name)};
 }
 
 } // namespace
@@ -96,7 +142,9 @@ SqlCondition matchCondition(const QStringList& fields, const TextMatch& match)
     for (const QString& field : fields) {
         for (const QString& text : match.textsFor(field)) {
             const SqlCondition one = fieldMatch(field, match, text);
-            any.sql += (any.sql.isEmpty() ? QString() : QStringLiteral(" OR ")) + one.sql;
+            const QString either = any.sql.isEmpty() ? QString() : QStringLiteral(" OR ");
+            any.sql += either + one.sql;
+            any.serverSql += either + (one.serverSql.isEmpty() ? one.sql : one.serverSql);
             any.values += one.values;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,8 +14,16 @@ struct SqlCondition
 {
     QString sql; // empty: every row
     QStringList values;
+    // The same condition in a server book's SQL, where it is written otherwise (a LIKE without case
+    // is ILIKE there), with the same values; empty: as sql.
+    QString serverSql = {};
 
     bool isEmpty() const { return sql.isEmpty(); }
+    // The condition in the SQL of the connection's engine.
+    const QString& on(Connection connection) const
+    {
+        return connection.onServer() && !serverSql.isEmpty() ? serverSql : sql;
+    }
     // Both conditions; an empty one adds nothing.
     SqlCondition operator&&(const SqlCondition& other) const;
 };
@@ -27,8 +37,11 @@ struct SortOrder
     SortKind kind = SortKind::Text;
     bool descending = false;
 
-    // The field under its collation; a NULL sorts as the empty text.
+    // The field under its collation; a NULL sorts as the empty text. On a server book, whose
+    // collations are the server's own, the field's sort key under the collation that orders it alike
+    // (data/serverfunctions.h).
     QString expression() const;
+    QString expression(Connection connection) const;
     // The collation's name alone ("vorn_text", ...), for comparing two values as the sort does.
     QString collation() const;
 };
@@ -44,9 +57,12 @@ struct QueryDescription
     bool isDefault() const { return filter.isEmpty() && !order; }
     // " WHERE (...)" or nothing.
     QString whereClause() const;
+    QString whereClause(Connection connection) const;
     // " ORDER BY ..." ending with the key, so that equal values keep their stored order (reversed
     // with a descending sort, so that descending is exactly ascending read backwards).
     QString orderByClause(const QString& key = QStringLiteral("rowid"), bool reversed = false) const;
+    // The same in the SQL of the connection's engine, ending with its key when none is given.
+    QString orderByClause(Connection connection, const QString& key = {}, bool reversed = false) const;
     // Binds the filter's values from index first on; returns the next free index.
     int bind(Statement& statement, int first = 1) const;
 };
@@ -68,7 +84,8 @@ struct TextMatch
 };
 
 // "One of these fields matches." Case-insensitive matching of plain ASCII uses LIKE with the text's
-// %, _ and \ escaped; of other scripts, vorn_contains; with case, instr or =.
+// %, _ and \ escaped (on a server, ILIKE under the "C" collation, which folds the case of ASCII
+// letters only, as SQLite's LIKE); of other scripts, vorn_contains; with case, instr or =.
 SqlCondition matchCondition(const QStringList& fields, const TextMatch& match);
 // The same test on one value of the field, to tell which field of a found row matched.
 bool textMatches(const QString& value, const TextMatch& match, const QString& field = {});

@@ -633,7 +633,7 @@ std::optional<qint64> RecordSet::findKey(Connection connection, const FindSearch
     if (after) {
         SqlCondition beyond;
         if (view.order) {
-            const QString expression = view.order->expression();
+            const QString expression = view.order->expression(connection);
             beyond.sql = QStringLiteral("(%1, %2) %3 (SELECT %1, %2 FROM %4 WHERE %2 = ?)")
                              .arg(expression, key, comparison, search.from);
         } else {
@@ -641,9 +641,9 @@ std::optional<qint64> RecordSet::findKey(Connection connection, const FindSearch
         }
         condition = condition && beyond;
     }
-    Statement finding(connection,
-                      QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
-                          .arg(key, search.from, condition.sql, view.orderByClause(key, search.backwards)));
+    Statement finding(connection, QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
+                                      .arg(key, search.from, condition.on(connection),
+                                           view.orderByClause(connection, key, search.backwards)));
     int index = 1;
     for (const QString& value : condition.values)
         finding.bind(index++, value);

@@ -3,6 +3,7 @@
 #include "data/dataerror.h"
 #include "data/serverchanges.h"
 #include "data/serverconnection.h"
+#include "data/serverfunctions.h"
 #include "data/statement.h"
 #include "data/tabledescription.h"
 
@@ -75,6 +76,23 @@ QString arrayLiteral(const QStringList& texts)
     return u'{' + elements.join(u',') + u'}';
 }
 
+// Runs the work in one transaction, rolled back when it fails.
+template <typename Work> void inTransaction(const ServerConnection& server, Work&& work)
+{
+    server.run(QStringLiteral("BEGIN"));
+    try {
+        work();
+        server.run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            server.run(QStringLiteral("ROLLBACK"));
+        } catch (const DataError&) {
+            // The connection is gone: the server rolls the transaction back itself.
+        }
+        throw;
+    }
+}
+
 } // namespace
 
 QStringList freshLayout()
@@ -87,6 +105,7 @@ QStringList freshLayout()
     }
     statements << forgetCostChoices();
     statements << serverchanges::noticeTriggers();
+    statements << functionStatements();
     statements << QStringLiteral("CREATE TABLE %1 (version integer NOT NULL)").arg(versionTable);
     statements << QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(versionTable).arg(tables::newestVersion);
     return statements;
@@ -97,8 +116,7 @@ void createBook(const ServerConnection& server)
     QStringList names{versionTable};
     for (const tables::Table* table : tables::fileTables)
         names << table->tableName();
-    server.run(QStringLiteral("BEGIN"));
-    try {
+    inTransaction(server, [&] {
         // Any of them, in the schema the connection makes its tables in.
         const ServerRows found =
             server.run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
@@ -108,15 +126,22 @@ void createBook(const ServerConnection& server)
             throw dataError(ErrServerBookExists, {server.book()});
         for (const QString& statement : freshLayout())
             server.run(statement);
-        server.run(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            server.run(QStringLiteral("ROLLBACK"));
-        } catch (const DataError&) {
-            // The connection is gone: the server rolls the transaction back itself.
-        }
-        throw;
-    }
+    });
+}
+
+void prepareSession(const ServerConnection& server, bool slashedMonthFirst)
+{
+    const ServerRows session = server.run(
+        QStringLiteral("SELECT set_config('vorn.slashed_dates', $1, false), to_regprocedure($2) IS NOT NULL"),
+        {slashedMonthFirst ? QStringLiteral("month") : QStringLiteral("day"),
+         QString::fromLatin1(functionsMarker) + QStringLiteral("()")});
+    if (session.rows.at(0).at(1) == QLatin1String("t"))
+        return;
+    // A book made before these functions, or with an older form of them.
+    inTransaction(server, [&] {
+        for (const QString& statement : functionStatements())
+            server.run(statement);
+    });
 }
 
 int version(const ServerConnection& server)

@@ -1,8 +1,11 @@
 #include "data/sqlfunctions.h"
 
 #include "data/filedate.h"
+#include "data/serverconnection.h"
+#include "data/serverlayout.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QStringDecoder>
@@ -400,4 +403,41 @@ void registerSqlFunctions(Connection connection)
 {
     if (connection.file())
         registerSqlFunctions(connection.file());
+    else if (connection.server())
+        serverlayout::prepareSession(*connection.server(),
+                                     slashedDateOrder(QLocale()) == SlashedDateOrder::MonthFirst);
 }
+
+namespace sqlorder {
+
+QString serverTextCollation(const ServerConnection& server)
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QStringLiteral("C"); // code points, as the file's vorn_text in the C locale
+    // ICU's collation of the language where the server has it, the most particular form first.
+    QStringList candidates{locale.bcp47Name(),
+                           QLocale::languageToCode(locale.language()) + u'-' +
+                               QLocale::territoryToCode(locale.territory()),
+                           QLocale::languageToCode(locale.language()), QStringLiteral("und")};
+    candidates.removeDuplicates();
+    static QMutex lock;
+    static QHash<QString, QString> known; // server and locale -> collation
+    const QString asked = server.book() + u'\n' + locale.bcp47Name();
+    const QMutexLocker locked(&lock);
+    if (const auto found = known.constFind(asked); found != known.constEnd())
+        return *found;
+    QStringList names;
+    for (const QString& candidate : candidates)
+        names << candidate + QStringLiteral("-x-icu");
+    const ServerRows rows = server.run(
+        QStringLiteral("SELECT collname FROM pg_collation WHERE collname = ANY (string_to_array($1, ',')) "
+                       "ORDER BY array_position(string_to_array($1, ','), collname::text) LIMIT 1"),
+        {names.join(u',')});
+    // Without ICU on the server: its byte order, the C locale's.
+    const QString collation = rows.rows.empty() ? QStringLiteral("C") : rows.rows.front().at(0);
+    known.insert(asked, collation);
+    return collation;
+}
+
+} // namespace sqlorder

@@ -24,7 +24,9 @@ struct sqlite3;
 //   vorn_month_key(text) the month of that date as the integer yyyymm, or NULL
 // Registering again takes the default locale anew (tests switch it).
 void registerSqlFunctions(sqlite3* connection);
-// The same for a connection of either kind: a server book has its own (serverlayout.h).
+// The same for a connection of either kind. A server book has these as functions of its own
+// (data/serverfunctions.h); there this readies the session for the default locale
+// (serverlayout::prepareSession).
 void registerSqlFunctions(Connection connection);
 
 namespace sqlorder {
@@ -34,5 +36,10 @@ int compareNumbers(std::string_view left, std::string_view right);
 int compareDates(std::string_view left, std::string_view right, SlashedDateOrder order);
 // The date a text reads as (readFileDate), as yyyymmdd.
 std::optional<int> dateKey(std::string_view text, SlashedDateOrder order);
+
+// The collation of a server book that sorts texts as vorn_text does in the default locale: ICU's
+// collation of the locale's language ("de-x-icu"), "C" in the C locale. Looked up once per server
+// and locale.
+QString serverTextCollation(const ServerConnection& server);
 
 } // namespace sqlorder

@@ -72,7 +72,7 @@ QString ViewKeys::condition() const
     // is the bound asked for: it costs a test on every row.
     QStringList parts;
     if (!view.filter.isEmpty())
-        parts << QStringLiteral("(%1)").arg(view.filter.sql);
+        parts << QStringLiteral("(%1)").arg(view.filter.on(connection));
     if (bounded())
         parts << QStringLiteral("%1 <= ?").arg(key);
     return parts.join(QStringLiteral(" AND "));
@@ -98,7 +98,7 @@ int ViewKeys::bindCondition(Statement& statement, int first) const
 std::vector<qint64> ViewKeys::read(qint64 limit, bool reversed) const
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2%3%4")
-                      .arg(key, from, whereClause(), view.orderByClause(key, reversed));
+                      .arg(key, from, whereClause(), view.orderByClause(connection, key, reversed));
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT ?");
     Statement rows(connection, sql);
@@ -182,7 +182,7 @@ void ViewKeys::readRun(const sqlite3_value* value, qint64 limit, std::vector<qin
 std::vector<qint64> ViewKeys::readBeside(qint64 edge, bool backwards, qint64 limit) const
 {
     const bool descending = view.order->descending != backwards; // the direction the rows come in
-    const QString expression = view.order->expression();
+    const QString expression = view.order->expression(connection);
     Statement rows(
         connection,
         QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?")
@@ -190,7 +190,7 @@ std::vector<qint64> ViewKeys::readBeside(qint64 edge, bool backwards, qint64 lim
                  whereClause(
                      QStringLiteral("(%1, %2) %3 (SELECT %1, %2 FROM %4 WHERE %2 = ?)")
                          .arg(expression, key, descending ? QStringLiteral("<") : QStringLiteral(">"), from)),
-                 view.orderByClause(key, backwards)));
+                 view.orderByClause(connection, key, backwards)));
     const int next = bindCondition(rows);
     rows.bind(next, edge);
     rows.bind(next + 1, limit);
@@ -251,7 +251,7 @@ std::vector<qint64> ViewKeys::inViewOrder(const std::vector<qint64>& keys) const
         return {};
     QStringList marks(static_cast<qsizetype>(keys.size()), QStringLiteral("?"));
     Statement rows(connection, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)%4")
-                                   .arg(key, from, marks.join(u','), view.orderByClause(key)));
+                                   .arg(key, from, marks.join(u','), view.orderByClause(connection, key)));
     int index = 1;
     for (const qint64 one : keys)
         rows.bind(index++, one);
@@ -269,7 +269,9 @@ void ViewKeys::reload(Unfiltered rows, std::optional<qint64> kept)
     largestKey = rows.largestKey;
     Statement largest(connection, QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
     rowsAboveTheSet = largest.step() && largest.integer(0) > largestKey;
-    if (!view.order) {
+    // A server book reads the view's keys in order at once: the runs read around a row rely on
+    // SQLite's single pass that counts the rows before it (vorn_view_place).
+    if (!view.order || connection.onServer()) {
         std::vector<qint64> all = read(-1);
         baseCount = static_cast<qint64>(all.size());
         runs.push_back(Run{0, std::move(all)});

@@ -20,7 +20,8 @@ struct sqlite3_value;
 //   (the rows before it, counted in the same pass) and the rows from it on instead;
 // - a row near a run, the first rows or the last ones is read with them;
 // - a row far from all of them reads the keys of every row (one whole sort, 8 bytes a row).
-// A filter without an order reads all its keys in the one pass that counts them.
+// A filter without an order reads all its keys in the one pass that counts them, and so does any
+// view of a book on a server.
 //
 // As RowKeys, the set is fixed when it is (re)loaded: the rows whose key is at most the largest key
 // then, in the view's order, followed by the rows added through the set since, until the next

@@ -1,9 +1,11 @@
-// Finding, sorting and filtering in a record set: the SQL forms, the collations and the order.
+// Finding, sorting and filtering in a record set: the SQL forms, the collations and the order, each
+// case on a book in a file and on one on a PostgreSQL server, with the same results.
 #include "data/database.h"
+#include "data/filedate.h"
 #include "data/recordset.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
-#include "fixture.h"
+#include "testbook.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -15,14 +17,44 @@ namespace {
 const QStringList productFields = {QStringLiteral("Product Name"), QStringLiteral("Product Number"),
                                    QStringLiteral("Product category")};
 
-// Rows of (name, number, category); the record set's rows follow this order.
-void addProducts(const WorkFolder& work, const QList<QStringList>& rows)
+// Rows of the product table in one INSERT, as another program writes them; the record set's rows
+// follow this order.
+void addRows(const TestBook& book, const QStringList& fields, const QList<QStringList>& rows)
 {
+    QStringList names;
+    for (const QString& field : fields)
+        names << quotedIdentifier(field);
+    const QString marks = u'(' + QStringList(fields.size(), QStringLiteral("?")).join(u',') + u')';
+    QStringList values;
     for (const QStringList& row : rows)
-        work.sql(
-            QStringLiteral("INSERT INTO product (\"Product Name\", \"Product Number\", \"Product category\") "
-                           "VALUES (?, ?, ?)"),
-            row);
+        values += row;
+    book.sql(QStringLiteral("INSERT INTO product (%1) VALUES %2")
+                 .arg(names.join(u','), QStringList(rows.size(), marks).join(u',')),
+             values);
+}
+
+// Rows of (name, number, category).
+void addProducts(const TestBook& book, const QList<QStringList>& rows)
+{
+    addRows(book, productFields, rows);
+}
+
+// Rows numbered i from 1 to n, their fields SQL of i that both engines read alike.
+void addNumberedRows(const TestBook& book, int n, const QString& fields, const QString& values)
+{
+    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO product (%2) SELECT %3 FROM n")
+                 .arg(n)
+                 .arg(fields, values));
+}
+
+constexpr Backend bothBackends[] = {Backend::File, Backend::Server};
+
+// A row of a data table on one back end, "file: name" or "server: name", its backend column (the
+// first) filled.
+QTestData& backendRow(Backend backend, const QByteArray& name)
+{
+    return QTest::addRow("%s: %s", backend == Backend::File ? "file" : "server", name.constData()) << backend;
 }
 
 QStringList columnValues(const RecordSet& records, int field)
@@ -39,24 +71,47 @@ class TestViews : public QObject
 {
     Q_OBJECT
 
+    static void addBackends()
+    {
+        QTest::addColumn<Backend>("backend");
+        addBackendRows();
+    }
+    // One server book for the cases that ask its functions alone, opened at the first of them.
+    Connection serverFunctions()
+    {
+        if (!functionsDatabase) {
+            functionsBook = std::make_unique<TestBook>(Backend::Server);
+            functionsDatabase = std::make_unique<Database>(functionsBook->name());
+        }
+        return functionsDatabase->handle();
+    }
+
+    std::unique_ptr<TestBook> functionsBook;
+    std::unique_ptr<Database> functionsDatabase;
+
 private Q_SLOTS:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void find_data();
     void find();
+    void findFollowsTheSortAndTheFilter_data() { addBackends(); }
     void findFollowsTheSortAndTheFilter();
     void specialCharactersFindThemselvesOnly_data();
     void specialCharactersFindThemselvesOnly();
     void sortOrders_data();
     void sortOrders();
+    void longSortedSetReadsPastItsFirstRows_data() { addBackends(); }
     void longSortedSetReadsPastItsFirstRows();
     void equalValuesKeepTheirStoredOrder_data();
     void equalValuesKeepTheirStoredOrder();
     void textSortIsTheCollatorsOrder_data();
     void textSortIsTheCollatorsOrder();
+    void sortShowsTheRowsOfTheSet_data() { addBackends(); }
     void sortShowsTheRowsOfTheSet();
+    void rowAddedToALongSortedListShowsOnceAtItsEnd_data() { addBackends(); }
     void rowAddedToALongSortedListShowsOnceAtItsEnd();
     void sortAroundTheCurrentRowReadsTheWholeSortsRows_data();
     void sortAroundTheCurrentRowReadsTheWholeSortsRows();
+    void viewKeepsTheCurrentRecord_data() { addBackends(); }
     void viewKeepsTheCurrentRecord();
     void filters_data();
     void filters();
@@ -68,6 +123,7 @@ private Q_SLOTS:
 
 void TestViews::find_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field"); // empty: every field
     QTest::addColumn<bool>("matchCase");
@@ -77,29 +133,32 @@ void TestViews::find_data()
     QTest::addColumn<int>("expected"); // -1: not found
     QTest::addColumn<bool>("wrapped");
 
-    const QString any;
-    const QString name = QStringLiteral("Product Name");
-    const QString number = QStringLiteral("Product Number");
-    const QString category = QStringLiteral("Product category");
-    QTest::newRow("part, any case") << "apple" << any << false << false << false << 0 << 1 << false;
-    QTest::newRow("goes on after the current")
-        << "apple" << any << false << false << false << 1 << 4 << false;
-    QTest::newRow("wraps to the first") << "apple" << any << false << false << false << 4 << 0 << true;
-    QTest::newRow("match case") << "apple" << any << true << false << false << 0 << 1 << false;
-    QTest::newRow("match case wraps to itself") << "apple" << any << true << false << false << 1 << 1 << true;
-    QTest::newRow("whole field") << "APPLE" << any << false << true << false << 0 << 4 << false;
-    QTest::newRow("whole field with case") << "Apple" << any << true << true << false << 0 << -1 << false;
-    QTest::newRow("umlaut, any case") << "äPFEL" << any << false << false << false << 0 << 2 << false;
-    QTest::newRow("umlaut, whole, any case") << "ÄPFEL" << any << false << true << false << 0 << 2 << false;
-    QTest::newRow("umlaut with case") << "äpfel" << any << true << false << false << 0 << -1 << false;
-    QTest::newRow("one field only") << "Fruit" << name << false << false << false << 0 << -1 << false;
-    QTest::newRow("in its field") << "fruit" << category << false << false << false << 0 << 4 << false;
-    QTest::newRow("category with case") << "drinks" << category << true << false << false << 0 << 5 << false;
-    QTest::newRow("backwards wraps to the last")
-        << "juice" << any << false << false << true << 0 << 5 << true;
-    QTest::newRow("backwards") << "juice" << any << false << false << true << 5 << 1 << false;
-    QTest::newRow("number field, whole") << "10" << number << false << true << false << 0 << 5 << false;
-    QTest::newRow("nothing like it") << "rhubarb" << any << false << false << false << 0 << -1 << false;
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        const QString any;
+        const QString name = QStringLiteral("Product Name");
+        const QString number = QStringLiteral("Product Number");
+        const QString category = QStringLiteral("Product category");
+        row("part, any case") << "apple" << any << false << false << false << 0 << 1 << false;
+        row("goes on after the current") << "apple" << any << false << false << false << 1 << 4 << false;
+        row("wraps to the first") << "apple" << any << false << false << false << 4 << 0 << true;
+        row("match case") << "apple" << any << true << false << false << 0 << 1 << false;
+        row("match case wraps to itself") << "apple" << any << true << false << false << 1 << 1 << true;
+        row("whole field") << "APPLE" << any << false << true << false << 0 << 4 << false;
+        row("whole field with case") << "Apple" << any << true << true << false << 0 << -1 << false;
+        row("umlaut, any case") << "äPFEL" << any << false << false << false << 0 << 2 << false;
+        row("umlaut, whole, any case") << "ÄPFEL" << any << false << true << false << 0 << 2 << false;
+        row("umlaut with case") << "äpfel" << any << true << false << false << 0 << -1 << false;
+        row("one field only") << "Fruit" << name << false << false << false << 0 << -1 << false;
+        row("in its field") << "fruit" << category << false << false << false << 0 << 4 << false;
+        row("category with case") << "drinks" << category << true << false << false << 0 << 5 << false;
+        row("backwards wraps to the last") << "juice" << any << false << false << true << 0 << 5 << true;
+        row("backwards") << "juice" << any << false << false << true << 5 << 1 << false;
+        row("number field, whole") << "10" << number << false << true << false << 0 << 5 << false;
+        row("nothing like it") << "rhubarb" << any << false << false << false << 0 << -1 << false;
+    }
 }
 
 void TestViews::find()
@@ -112,14 +171,17 @@ void TestViews::find()
     QFETCH(int, from);
     QFETCH(int, expected);
     QFETCH(bool, wrapped);
-    WorkFolder work;
-    addProducts(work, {{"Apple pie", "A-1", "Fruit"},
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addProducts(book, {{"Apple pie", "A-1", "Fruit"},
                        {"apple juice", "100", "Drinks"},
                        {"Äpfel", "50", "Obst"},
                        {"Brot", "7", "Bakery"},
                        {"APPLE", "8", "Fruit"},
                        {"orange juice", "10", "drinks"}});
-    Database database;
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     records.moveTo(from);
     const auto found = records.find(field.isEmpty() ? productFields : QStringList{field},
@@ -131,9 +193,12 @@ void TestViews::find()
 
 void TestViews::findFollowsTheSortAndTheFilter()
 {
-    WorkFolder work;
-    addProducts(work, {{"c juice", "", ""}, {"a juice", "", ""}, {"b water", "", ""}, {"d juice", "", ""}});
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addProducts(book, {{"c juice", "", ""}, {"a juice", "", ""}, {"b water", "", ""}, {"d juice", "", ""}});
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
     QCOMPARE(columnValues(records, 0), QStringList({"a juice", "b water", "c juice", "d juice"}));
@@ -159,13 +224,20 @@ void TestViews::findFollowsTheSortAndTheFilter()
 
 void TestViews::specialCharactersFindThemselvesOnly_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wholeField");
     QTest::addColumn<QString>("expected");
-    for (const bool whole : {false, true}) {
-        const char* form = whole ? "whole" : "part";
-        for (const char* text : {"100%", "a_b", "it's", "say \"hi\"", "back\\slash", "%_'\""})
-            QTest::addRow("%s %s", text, form) << QString::fromUtf8(text) << whole << QString::fromUtf8(text);
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        for (const bool whole : {false, true}) {
+            const char* form = whole ? "whole" : "part";
+            for (const char* text : {"100%", "a_b", "it's", "say \"hi\"", "back\\slash", "%_'\""})
+                row(QByteArray(text) + ' ' + form)
+                    << QString::fromUtf8(text) << whole << QString::fromUtf8(text);
+        }
     }
 }
 
@@ -174,13 +246,16 @@ void TestViews::specialCharactersFindThemselvesOnly()
     QFETCH(QString, text);
     QFETCH(bool, wholeField);
     QFETCH(QString, expected);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     // Each text beside what it would find as a pattern or as pasted SQL.
     const QStringList names = {"first", "1000",   "100x",       "100%",       "axb",         "a_b",   "its",
                                "it's",  "say hi", "say \"hi\"", "backXslash", "back\\slash", "%_'\"", "x"};
     for (const QString& name : names)
-        addProducts(work, {{name, "", ""}});
-    Database database;
+        addProducts(book, {{name, "", ""}});
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     QStringList found;
     for (const bool matchCase : {false, true}) {
@@ -200,30 +275,31 @@ void TestViews::specialCharactersFindThemselvesOnly()
 
 void TestViews::sortOrders_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("values"); // "<null>" stores NULL
     QTest::addColumn<QStringList>("ascending");
 
-    const QStringList words = {"banana", "Äpfel", "apple", "Zucker", "", "<null>", "Apfel"};
-    QTest::newRow("text, C") << "C" << int(SortKind::Text) << words
-                             << QStringList{"", "", "Apfel", "Zucker", "apple", "banana", "Äpfel"};
-    QTest::newRow("text, de_DE") << "de_DE" << int(SortKind::Text) << words
-                                 << QStringList{"", "", "Apfel", "Äpfel", "apple", "banana", "Zucker"};
-    QTest::newRow("numbers") << "C" << int(SortKind::Number)
-                             << QStringList{"10",   "9",   "-2.5", "",       "abc",
-                                            "0.10", "100", "-10",  "<null>", "1,5"}
-                             << QStringList{"", "", "-10", "-2.5", "0.10", "1,5", "9", "10", "100", "abc"};
-    QTest::newRow("dates, de_DE") << "de_DE" << int(SortKind::Date)
-                                  << QStringList{"2026-12-22", "1.2.2026", "31.12.2025",
-                                                 "soon",       "",         "05/01/2026"}
-                                  << QStringList{"",         "31.12.2025", "05/01/2026",
-                                                 "1.2.2026", "2026-12-22", "soon"};
-    QTest::newRow("dates, en_US") << "en_US" << int(SortKind::Date)
-                                  << QStringList{"2026-12-22", "12/31/2025", "1/2/2026",
-                                                 "soon",       "",           "02/01/2026"}
-                                  << QStringList{"",           "12/31/2025", "1/2/2026",
-                                                 "02/01/2026", "2026-12-22", "soon"};
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        const QStringList words = {"banana", "Äpfel", "apple", "Zucker", "", "<null>", "Apfel"};
+        row("text, C") << "C" << int(SortKind::Text) << words
+                       << QStringList{"", "", "Apfel", "Zucker", "apple", "banana", "Äpfel"};
+        row("text, de_DE") << "de_DE" << int(SortKind::Text) << words
+                           << QStringList{"", "", "Apfel", "Äpfel", "apple", "banana", "Zucker"};
+        row("numbers") << "C" << int(SortKind::Number)
+                       << QStringList{"10", "9", "-2.5", "", "abc", "0.10", "100", "-10", "<null>", "1,5"}
+                       << QStringList{"", "", "-10", "-2.5", "0.10", "1,5", "9", "10", "100", "abc"};
+        row("dates, de_DE") << "de_DE" << int(SortKind::Date)
+                            << QStringList{"2026-12-22", "1.2.2026", "31.12.2025", "soon", "", "05/01/2026"}
+                            << QStringList{"", "31.12.2025", "05/01/2026", "1.2.2026", "2026-12-22", "soon"};
+        row("dates, en_US") << "en_US" << int(SortKind::Date)
+                            << QStringList{"2026-12-22", "12/31/2025", "1/2/2026", "soon", "", "02/01/2026"}
+                            << QStringList{"", "12/31/2025", "1/2/2026", "02/01/2026", "2026-12-22", "soon"};
+    }
 }
 
 void TestViews::sortOrders()
@@ -233,14 +309,17 @@ void TestViews::sortOrders()
     QFETCH(QStringList, values);
     QFETCH(QStringList, ascending);
     QLocale::setDefault(QLocale(locale));
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     for (const QString& value : values) {
         if (value == QLatin1String("<null>"))
-            work.sql(QStringLiteral("INSERT INTO product (\"Product Number\") VALUES (NULL)"));
+            book.sql(QStringLiteral("INSERT INTO product (\"Product Number\") VALUES (NULL)"));
         else
-            work.sql(QStringLiteral("INSERT INTO product (\"Product Number\") VALUES (?)"), {value});
+            book.sql(QStringLiteral("INSERT INTO product (\"Product Number\") VALUES (?)"), {value});
     }
-    Database database;
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     const int field = records.fieldIndex(QStringLiteral("Product Number"));
     records.setView({{}, SortOrder{QStringLiteral("Product Number"), SortKind(kind), false}});
@@ -257,11 +336,13 @@ void TestViews::sortOrders()
 
 void TestViews::longSortedSetReadsPastItsFirstRows()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                            "INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\") "
-                            "SELECT 'p' || i, i FROM n"));
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addNumberedRows(book, 1000, QStringLiteral("\"Product Name\", \"Price -kg or by unit-\""),
+                    QStringLiteral("'p' || CAST(i AS TEXT), CAST(i AS TEXT)"));
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     const int price = records.fieldIndex(QStringLiteral("Price -kg or by unit-"));
     records.setView({{}, SortOrder{QStringLiteral("Price -kg or by unit-"), SortKind::Number, true}});
@@ -280,19 +361,27 @@ void TestViews::longSortedSetReadsPastItsFirstRows()
 
 void TestViews::equalValuesKeepTheirStoredOrder_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("valueOfRow"); // SQL of the row's number i
-    QTest::newRow("all equal") << int(SortKind::Text) << "'x'";
-    QTest::newRow("two values taking turns")
-        << int(SortKind::Text) << "CASE i % 2 WHEN 0 THEN 'a' ELSE 'b' END";
-    QTest::newRow("runs of three") << int(SortKind::Text) << "printf('v%04d', i / 3)";
-    QTest::newRow("equal numbers spelled three ways")
-        << int(SortKind::Number)
-        << "CASE i % 3 WHEN 0 THEN i % 7 WHEN 1 THEN (i % 7) || '.0' ELSE '0' || (i % 7) END";
-    QTest::newRow("a few single values, then one value many times")
-        << int(SortKind::Text) << "CASE WHEN i <= 10 THEN printf('a%02d', i) ELSE 'z' END";
-    QTest::newRow("NULL and empty as one")
-        << int(SortKind::Number) << "CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE i % 4 END";
+    QTest::addColumn<QString>("valueOfRow"); // SQL of the row's number i, the same on both engines
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        row("all equal") << int(SortKind::Text) << "'x'";
+        row("two values taking turns") << int(SortKind::Text) << "CASE i % 2 WHEN 0 THEN 'a' ELSE 'b' END";
+        row("runs of three") << int(SortKind::Text) << "'v' || substr(CAST(10000 + i / 3 AS TEXT), 2)";
+        row("equal numbers spelled three ways")
+            << int(SortKind::Number)
+            << "CASE i % 3 WHEN 0 THEN CAST(i % 7 AS TEXT) WHEN 1 THEN CAST(i % 7 AS TEXT) || '.0' "
+               "ELSE '0' || CAST(i % 7 AS TEXT) END";
+        row("a few single values, then one value many times")
+            << int(SortKind::Text)
+            << "CASE WHEN i <= 10 THEN 'a' || substr(CAST(100 + i AS TEXT), 2) ELSE 'z' END";
+        row("NULL and empty as one")
+            << int(SortKind::Number)
+            << "CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN '' ELSE CAST(i % 4 AS TEXT) END";
+    }
 }
 
 // Equal values come in stored order (reversed in a descending sort), within the first rows a
@@ -302,11 +391,12 @@ void TestViews::equalValuesKeepTheirStoredOrder()
 {
     QFETCH(int, kind);
     QFETCH(QString, valueOfRow);
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
-                            "INSERT INTO product (\"Product Number\") SELECT %1 FROM n")
-                 .arg(valueOfRow));
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addNumberedRows(book, 900, quotedIdentifier(QStringLiteral("Product Number")), valueOfRow);
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     const int field = records.fieldIndex(QStringLiteral("Product Number"));
     const QStringList stored = columnValues(records, field);
@@ -334,12 +424,18 @@ void TestViews::equalValuesKeepTheirStoredOrder()
 
 void TestViews::textSortIsTheCollatorsOrder_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
-    QTest::newRow("German") << "de_DE";
-    QTest::newRow("Swedish: a with a combining diaeresis is a letter after z") << "sv_SE";
-    QTest::newRow("Czech: ch is one letter after h") << "cs_CZ";
-    QTest::newRow("Danish: aa is a letter") << "da_DK";
-    QTest::newRow("English") << "en_US";
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        row("German") << "de_DE";
+        row("Swedish: a with a combining diaeresis is a letter after z") << "sv_SE";
+        row("Czech: ch is one letter after h") << "cs_CZ";
+        row("Danish: aa is a letter") << "da_DK";
+        row("English") << "en_US";
+    }
 }
 
 // Names made of pieces that differ in accents (precomposed and combining), case, digits,
@@ -366,10 +462,15 @@ void TestViews::textSortIsTheCollatorsOrder()
         names << name;
     }
     names << QString() << QStringLiteral("Product ") << QStringLiteral("Product ");
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    QList<QStringList> rows;
     for (const QString& name : names)
-        work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES (?)"), {name});
-    work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES (NULL)"));
+        rows << QStringList{name};
+    addRows(book, {QStringLiteral("Product Name")}, rows);
+    book.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES (NULL)"));
     names << QString();
 
     const QCollator collator{QLocale(locale)};
@@ -378,7 +479,7 @@ void TestViews::textSortIsTheCollatorsOrder()
         const int collated = collator.compare(a, b);
         return (collated != 0 ? collated : a.compare(b)) < 0;
     });
-    Database database;
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
     const QStringList sorted = columnValues(records, 0);
@@ -393,11 +494,14 @@ void TestViews::textSortIsTheCollatorsOrder()
 // comes with the next refresh, as it does in stored order.
 void TestViews::sortShowsTheRowsOfTheSet()
 {
-    WorkFolder work;
-    addProducts(work, {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addProducts(book, {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
-    addProducts(work, {{"0", "", ""}});
+    addProducts(book, {{"0", "", ""}});
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
     QCOMPARE(columnValues(records, 0), (QStringList{"a", "b", "c"}));
     records.refresh();
@@ -410,10 +514,13 @@ void TestViews::sortShowsTheRowsOfTheSet()
 // the list reads past its first rows too: it shows once, and no other row goes missing.
 void TestViews::rowAddedToALongSortedListShowsOnceAtItsEnd()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-                            "INSERT INTO product (\"Product Name\") SELECT printf('p%04d', 601 - i) FROM n"));
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addNumberedRows(book, 600, quotedIdentifier(QStringLiteral("Product Name")),
+                    QStringLiteral("'p' || substr(CAST(10601 - i AS TEXT), 2)"));
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     records.moveLast(); // "p0001", the first row of the sort
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
@@ -429,17 +536,22 @@ void TestViews::rowAddedToALongSortedListShowsOnceAtItsEnd()
 
 void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("filtered");
     QTest::addColumn<int>("keptPlace"); // where the current row comes in the sort; -1: left out
-    QTest::newRow("text, in the middle") << int(SortKind::Text) << false << false << 1500;
-    QTest::newRow("text descending, third") << int(SortKind::Text) << true << false << 2;
-    QTest::newRow("numbers, near the end") << int(SortKind::Number) << false << false << 2990;
-    QTest::newRow("text filtered, in the middle") << int(SortKind::Text) << false << true << 1000;
-    QTest::newRow("numbers descending filtered, near the end")
-        << int(SortKind::Number) << true << true << 1990;
-    QTest::newRow("filtered, the current row left out") << int(SortKind::Text) << false << true << -1;
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        row("text, in the middle") << int(SortKind::Text) << false << false << 1500;
+        row("text descending, third") << int(SortKind::Text) << true << false << 2;
+        row("numbers, near the end") << int(SortKind::Number) << false << false << 2990;
+        row("text filtered, in the middle") << int(SortKind::Text) << false << true << 1000;
+        row("numbers descending filtered, near the end") << int(SortKind::Number) << true << true << 1990;
+        row("filtered, the current row left out") << int(SortKind::Text) << false << true << -1;
+    }
 }
 
 // A long list sorted with its current row kept reads only the rows around it, then more as they
@@ -451,23 +563,26 @@ void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows()
     QFETCH(bool, descending);
     QFETCH(bool, filtered);
     QFETCH(int, keptPlace);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     // Runs of equal values, empty and NULL ones; a third of the rows in another category.
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                            "INSERT INTO product (\"Product Number\", \"Product category\") "
-                            "SELECT CASE WHEN i % 97 = 0 THEN NULL WHEN i % 89 = 0 THEN '' "
-                            "ELSE printf('%d.%d', i * 7919 % 450, i % 2) END, "
-                            "CASE i % 3 WHEN 0 THEN 'out' ELSE 'in' END FROM n"));
-    Database database;
+    addNumberedRows(book, 3000, QStringLiteral("\"Product Number\", \"Product category\""),
+                    QStringLiteral("CASE WHEN i % 97 = 0 THEN NULL WHEN i % 89 = 0 THEN '' "
+                                   "ELSE CAST(i * 7919 % 450 AS TEXT) || '.' || CAST(i % 2 AS TEXT) END, "
+                                   "CASE i % 3 WHEN 0 THEN 'out' ELSE 'in' END"));
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     const QueryDescription view{filtered ? matchCondition({QStringLiteral("Product category")},
                                                           TextMatch{QStringLiteral("in"), false, true})
                                          : SqlCondition{},
                                 SortOrder{QStringLiteral("Product Number"), SortKind(kind), descending}};
     registerSqlFunctions(database.handle());
-    Statement whole(
-        database.handle(),
-        QStringLiteral("SELECT rowid FROM product%1%2").arg(view.whereClause(), view.orderByClause()));
+    const Connection connection = database.handle();
+    Statement whole(connection, QStringLiteral("SELECT %1 FROM product%2%3")
+                                    .arg(QLatin1String(connection.rowKey()), view.whereClause(connection),
+                                         view.orderByClause(connection)));
     view.bind(whole);
     QList<qint64> expected;
     while (whole.step())
@@ -509,9 +624,12 @@ void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows()
 
 void TestViews::viewKeepsTheCurrentRecord()
 {
-    WorkFolder work;
-    addProducts(work, {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
-    Database database;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addProducts(book, {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}});
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     records.moveTo(1); // "c"
     records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
@@ -527,34 +645,40 @@ void TestViews::viewKeepsTheCurrentRecord()
 
 void TestViews::filters_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("nothing") << ""
-                             << ""
-                             << "" << QStringList{"tea", "Tee", "milk", "coffee", "100% cocoa"};
-    QTest::newRow("any field") << "e"
-                               << ""
-                               << "" << QStringList{"tea", "Tee", "coffee", "100% cocoa"};
-    QTest::newRow("category") << "drink"
-                              << ""
-                              << "" << QStringList{"tea", "Tee", "milk"};
-    QTest::newRow("percent") << "%"
-                             << ""
-                             << "" << QStringList{"100% cocoa"};
-    QTest::newRow("from a date") << ""
-                                 << "2026-02-01"
-                                 << "" << QStringList{"Tee", "milk", "100% cocoa"};
-    QTest::newRow("up to a date") << ""
-                                  << ""
-                                  << "2026-02-01" << QStringList{"tea", "Tee"};
-    QTest::newRow("date range and text") << "T"
-                                         << "2026-01-15"
-                                         << "2026-03-31" << QStringList{"Tee"};
-    QTest::newRow("none") << "rhubarb"
-                          << ""
-                          << "" << QStringList{};
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        row("nothing") << ""
+                       << ""
+                       << "" << QStringList{"tea", "Tee", "milk", "coffee", "100% cocoa"};
+        row("any field") << "e"
+                         << ""
+                         << "" << QStringList{"tea", "Tee", "coffee", "100% cocoa"};
+        row("category") << "drink"
+                        << ""
+                        << "" << QStringList{"tea", "Tee", "milk"};
+        row("percent") << "%"
+                       << ""
+                       << "" << QStringList{"100% cocoa"};
+        row("from a date") << ""
+                           << "2026-02-01"
+                           << "" << QStringList{"Tee", "milk", "100% cocoa"};
+        row("up to a date") << ""
+                            << ""
+                            << "2026-02-01" << QStringList{"tea", "Tee"};
+        row("date range and text") << "T"
+                                   << "2026-01-15"
+                                   << "2026-03-31" << QStringList{"Tee"};
+        row("none") << "rhubarb"
+                    << ""
+                    << "" << QStringList{};
+    }
 }
 
 void TestViews::filters()
@@ -564,18 +688,20 @@ void TestViews::filters()
     QFETCH(QString, to);
     QFETCH(QStringList, shown);
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     const QList<QStringList> rows = {{"tea", "2026-01-10", "drinks"},
                                      {"Tee", "1.2.2026", "Drinks"},
                                      {"milk", "03.03.2026", "drinks"},
                                      {"coffee", "someday", "beans"},
                                      {"100% cocoa", "2026-12-24", "sweets"}};
-    for (const QStringList& row : rows)
-        work.sql(
-            QStringLiteral("INSERT INTO product (\"Product Name\", \"Purchase date\", \"Product category\") "
-                           "VALUES (?, ?, ?)"),
-            row);
-    Database database;
+    addRows(
+        book,
+        {QStringLiteral("Product Name"), QStringLiteral("Purchase date"), QStringLiteral("Product category")},
+        rows);
+    Database database(book.name());
     RecordSet records(database, QStringLiteral("product"));
     QueryDescription view;
     if (!text.isEmpty())
@@ -591,76 +717,101 @@ void TestViews::filters()
 
 void TestViews::numberOrderIsExact_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
     QTest::addColumn<int>("order");
-    QTest::newRow("9 before 10") << "9"
-                                 << "10" << -1;
-    QTest::newRow("trailing zeros") << "12.50"
-                                    << "12.5" << 0;
-    QTest::newRow("leading blank") << " 2.5"
-                                   << "2.50" << 0;
-    QTest::newRow("28 digits") << "1234567890123456789012345678"
-                               << "1234567890123456789012345679" << -1;
-    QTest::newRow("last fraction digit") << "0.0000000000000000000000000001"
-                                         << "0" << 1;
-    QTest::newRow("negatives") << "-10"
-                               << "-9" << -1;
-    QTest::newRow("minus zero") << "-0"
-                                << "0.0" << 0;
-    QTest::newRow("empty first") << ""
-                                 << "-5" << -1;
-    QTest::newRow("text last") << "abc"
-                               << "99999" << 1;
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        row("9 before 10") << "9"
+                           << "10" << -1;
+        row("trailing zeros") << "12.50"
+                              << "12.5" << 0;
+        row("leading blank") << " 2.5"
+                             << "2.50" << 0;
+        row("28 digits") << "1234567890123456789012345678"
+                         << "1234567890123456789012345679" << -1;
+        row("last fraction digit") << "0.0000000000000000000000000001"
+                                   << "0" << 1;
+        row("negatives") << "-10"
+                         << "-9" << -1;
+        row("minus zero") << "-0"
+                          << "0.0" << 0;
+        row("empty first") << ""
+                           << "-5" << -1;
+        row("text last") << "abc"
+                         << "99999" << 1;
+    }
 }
 
+// The file's collation, and the server's sort key under its "C" collation.
 void TestViews::numberOrderIsExact()
 {
     QFETCH(QString, left);
     QFETCH(QString, right);
     QFETCH(int, order);
-    const QByteArray a = left.toUtf8();
-    const QByteArray b = right.toUtf8();
-    QCOMPARE(sqlorder::compareNumbers(a.toStdString(), b.toStdString()), order);
-    QCOMPARE(sqlorder::compareNumbers(b.toStdString(), a.toStdString()), -order);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const auto compare = [&](const QString& first, const QString& second) {
+        if (*backend == Backend::File)
+            return sqlorder::compareNumbers(first.toUtf8().toStdString(), second.toUtf8().toStdString());
+        Statement keys(serverFunctions(), QStringLiteral("SELECT vorn_number_order(?1) COLLATE \"C\" < "
+                                                         "vorn_number_order(?2), vorn_number_order(?1) = "
+                                                         "vorn_number_order(?2)"));
+        keys.bind(1, first);
+        keys.bind(2, second);
+        keys.step();
+        return keys.text(0) == QLatin1String("t") ? -1 : (keys.text(1) == QLatin1String("t") ? 0 : 1);
+    };
+    QCOMPARE(compare(left, right), order);
+    QCOMPARE(compare(right, left), -order);
 }
 
 void TestViews::fileDatesRead_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("date"); // yyyy-MM-dd; empty: no readable date
 
-    // The same in C, de_DE and fr_FR; en_US writes its short date month first.
-    const auto dates = [](const char* text, const char* elsewhere, const char* american) {
-        for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
-            QTest::addRow("%s %s", text, locale)
-                << text << locale << (qstrcmp(locale, "en_US") == 0 ? american : elsewhere);
-    };
-    dates("2026-12-01", "2026-12-01", "2026-12-01");
-    dates("01.12.2026", "2026-12-01", "2026-12-01");
-    dates("01.02.26", "2026-02-01", "2026-02-01");
-    dates("01/12/2026", "2026-12-01", "2026-01-12");
-    dates("1/2/26", "2026-02-01", "2026-01-02");
-    dates("13/12/2026", "2026-12-13", "");
-    dates("12/31/2026", "", "2026-12-31");
-    dates("31.12.49", "2049-12-31", "2049-12-31");
-    dates("01.01.50", "1950-01-01", "1950-01-01");
-    dates("06/07/99", "1999-07-06", "1999-06-07");
-    dates("01.01.00", "2000-01-01", "2000-01-01");
-    dates(" 22.12.2026 10:30", "2026-12-22", "2026-12-22");
-    dates("29.02.2024", "2024-02-29", "2024-02-29");
-    dates("29.02.2025", "", "");
-    dates("31.02.2026", "", "");
-    dates("1 Dec 2026", "", ""); // the C locale's own short date
-    dates("2026/12/01", "", "");
-    dates("01-12-2026", "", "");
-    dates("01.12/2026", "", "");
-    dates("01.12.026", "", "");
-    dates("12.2026", "", "");
-    dates("01.12.2026 noon", "", "");
-    dates("Monday", "", "");
-    dates("", "", "");
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const QByteArray& name) -> QTestData& {
+            return backendRow(backend, name);
+        };
+        // The same in C, de_DE and fr_FR; en_US writes its short date month first.
+        const auto dates = [&](const char* text, const char* elsewhere, const char* american) {
+            for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
+                row(QByteArray(text) + ' ' + locale)
+                    << text << locale << (qstrcmp(locale, "en_US") == 0 ? american : elsewhere);
+        };
+        dates("2026-12-01", "2026-12-01", "2026-12-01");
+        dates("01.12.2026", "2026-12-01", "2026-12-01");
+        dates("01.02.26", "2026-02-01", "2026-02-01");
+        dates("01/12/2026", "2026-12-01", "2026-01-12");
+        dates("1/2/26", "2026-02-01", "2026-01-02");
+        dates("13/12/2026", "2026-12-13", "");
+        dates("12/31/2026", "", "2026-12-31");
+        dates("31.12.49", "2049-12-31", "2049-12-31");
+        dates("01.01.50", "1950-01-01", "1950-01-01");
+        dates("06/07/99", "1999-07-06", "1999-06-07");
+        dates("01.01.00", "2000-01-01", "2000-01-01");
+        dates(" 22.12.2026 10:30", "2026-12-22", "2026-12-22");
+        dates("29.02.2024", "2024-02-29", "2024-02-29");
+        dates("29.02.2025", "", "");
+        dates("31.02.2026", "", "");
+        dates("1 Dec 2026", "", ""); // the C locale's own short date
+        dates("2026/12/01", "", "");
+        dates("01-12-2026", "", "");
+        dates("01.12/2026", "", "");
+        dates("01.12.026", "", "");
+        dates("12.2026", "", "");
+        dates("01.12.2026 noon", "", "");
+        dates("Monday", "", "");
+        dates("", "", "");
+    }
 }
 
 // One rule for every date of the file, whatever the locale; the SQL functions read by it too.
@@ -669,6 +820,20 @@ void TestViews::fileDatesRead()
     QFETCH(QString, text);
     QFETCH(QString, locale);
     QFETCH(QString, date);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    if (*backend == Backend::Server) {
+        QLocale::setDefault(QLocale(locale));
+        const Connection connection = serverFunctions();
+        registerSqlFunctions(connection); // slashed dates as the locale writes them
+        Statement keys(connection, QStringLiteral("SELECT vorn_date_key(?1), vorn_month_key(?1)"));
+        keys.bind(1, text);
+        QVERIFY(keys.step());
+        QCOMPARE(keys.text(0), date);
+        QCOMPARE(keys.text(1), date.isEmpty() ? QString() : QString(date).remove(u'-').left(6));
+        return;
+    }
     const std::optional<QDate> read = readFileDate(text, QLocale(locale));
     QCOMPARE(read ? read->toString(Qt::ISODate) : QString(), date);
     const QByteArray utf8 = text.toUtf8();
