@@ -1,5 +1,6 @@
 #include "data/exactsum.h"
 
+#include "data/sqlfunctions.h"
 #include "data/statement.h"
 
 #include <algorithm>
@@ -179,6 +180,8 @@ void sumFinal(sqlite3_context* context)
 
 SqlDecimalSum::SqlDecimalSum(Connection on, SqlSumReport& report) : connection(on.file())
 {
+    if (on.server())
+        registerSqlFunctions(on); // the book's own sum, and dates read as the user's locale writes them
     if (!connection)
         return;
     const int code = sqlite3_create_function_v2(connection, sumName, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,

@@ -49,7 +49,8 @@ struct SqlSumReport
 // vorn_decimal_sum(text): the exact sum of the stored amounts of a group as canonical decimal text
 // (an ExactSum in the stored form), NULL when it leaves the decimal range; texts that are no number
 // are left out and counted in the report. Registered on the connection while the object lives; a
-// server book has the function of its own (serverlayout.h), which leaves such texts out uncounted.
+// server book has the function of its own (serverfunctions.h), which leaves such texts out
+// uncounted: there the object readies the session (registerSqlFunctions).
 class SqlDecimalSum
 {
 public:

@@ -2,6 +2,7 @@
 // PostgreSQL server: the same canonical text from both, never a binary fraction.
 #include "data/database.h"
 #include "data/exactsum.h"
+#include "data/serverfunctions.h"
 #include "data/statement.h"
 #include "testbook.h"
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void sumIsTheCanonicalText();
     void eachGroupHasItsSum_data();
     void eachGroupHasItsSum();
+    void serverBookMadeBeforeTheSumGetsIt();
 };
 
 void TestExactSums::sumIsTheCanonicalText_data()
@@ -101,6 +103,25 @@ void TestExactSums::eachGroupHasItsSum()
     while (totals.step())
         rows << totals.text(0) + u'|' + totals.text(1);
     QCOMPARE(rows, (QStringList{"bread|2", "fruit|0.3"}));
+}
+
+// Server only: a file's connection gets its functions registered at every opening.
+void TestExactSums::serverBookMadeBeforeTheSumGetsIt()
+{
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    book.sql(QStringLiteral("INSERT INTO product (\"Total Price of product\") VALUES (?), (?)"),
+             {"1.5", "2"});
+    book.sql(QStringLiteral("DROP AGGREGATE vorn_decimal_sum(text)"));
+    book.sql(QStringLiteral("DROP FUNCTION %1()").arg(QLatin1String(serverlayout::functionsMarker)));
+    const Database database(book.name());
+    SqlSumReport report;
+    const SqlDecimalSum summing(database.handle(), report);
+    Statement total(database.handle(),
+                    QStringLiteral("SELECT vorn_decimal_sum(\"Total Price of product\") FROM product"));
+    QVERIFY(total.step());
+    QCOMPARE(total.text(0), QStringLiteral("3.5"));
 }
 
 QTEST_GUILESS_MAIN(TestExactSums)
