@@ -10,6 +10,41 @@ namespace {
 constexpr qint64 chunkSize = 4096;
 constexpr qsizetype maxCachedChunks = 64;
 
+// A server sends the whole answer to a statement at once: a pass over every row reads this many at
+// a time, from the last key read, so that a million rows never sit in memory together.
+constexpr qint64 serverBatch = 32768;
+
+// Every row of the set in key order on a server, up to the key given (none: to the end): the key,
+// then the column if one is given, each row handed to visit.
+template <typename Visit>
+void walkOnServer(Connection connection, const QString& from, const QString& key, const QString& column,
+                  std::optional<qint64> upTo, Visit visit)
+{
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE %1 > ?")
+                      .arg(key, column.isEmpty() ? QString() : QStringLiteral(", ") + column, from);
+    if (upTo)
+        sql += QStringLiteral(" AND %1 <= ?").arg(key);
+    sql += QStringLiteral(" ORDER BY %1 LIMIT ?").arg(key);
+    Statement rows(connection, sql);
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        int parameter = 1;
+        rows.bind(parameter++, last);
+        if (upTo)
+            rows.bind(parameter++, *upTo);
+        rows.bind(parameter, serverBatch);
+        qint64 read = 0;
+        while (rows.step()) {
+            last = rows.integer(0);
+            ++read;
+            visit(rows);
+        }
+        if (read < serverBatch)
+            return;
+        rows.reset();
+    }
+}
+
 } // namespace
 
 RowKeys::RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan)
@@ -23,7 +58,7 @@ void RowKeys::reload()
     load(nullptr);
 }
 
-void RowKeys::load(const RowScan* scan)
+void RowKeys::loadFromFile(const RowScan* scan, qint64& smallest)
 {
     // Alone, count(*) walks the table's pages without reading a row, and min() and max() of the
     // key read one row each; together in one statement they would step through every row. A scan
@@ -45,8 +80,34 @@ void RowKeys::load(const RowScan* scan)
     } else {
         baseCount = single(QStringLiteral("SELECT count(*) FROM %1").arg(from));
     }
-    const qint64 smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
+    smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
     baseLargest = single(QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
+}
+
+void RowKeys::load(const RowScan* scan)
+{
+    qint64 smallest = 0;
+    if (connection.onServer() && scan) {
+        // A statement is a round trip to the server: the scan, in key order, gives the edges too.
+        baseCount = 0;
+        baseLargest = 0;
+        walkOnServer(connection, from, key, quotedIdentifier(scan->field), std::nullopt,
+                     [&](const Statement& row) {
+                         if (baseCount++ == 0)
+                             smallest = row.integer(0);
+                         baseLargest = row.integer(0);
+                         scan->visit(row.utf8(1));
+                     });
+    } else if (connection.onServer()) {
+        Statement edges(connection,
+                        QStringLiteral("SELECT count(*), min(%1), max(%1) FROM %2").arg(key, from));
+        edges.step();
+        baseCount = edges.integer(0);
+        smallest = edges.integer(1);
+        baseLargest = edges.integer(2);
+    } else {
+        loadFromFile(scan, smallest);
+    }
     // count = max - min + 1 leaves no room for a gap (keys are distinct integers).
     denseFirst.reset();
     if (baseCount > 0 && baseLargest - smallest == baseCount - 1)
@@ -132,12 +193,18 @@ const RowKeys::Chunk& RowKeys::allKeys() const
 {
     if (all)
         return *all;
-    Statement rows(connection, QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1 ORDER BY %1").arg(key, from));
-    rows.bind(1, baseLargest);
     Chunk keys;
     keys.reserve(static_cast<size_t>(baseCount));
-    while (rows.step())
-        keys.push_back(rows.integer(0));
+    if (connection.onServer()) {
+        walkOnServer(connection, from, key, QString(), baseLargest,
+                     [&](const Statement& row) { keys.push_back(row.integer(0)); });
+    } else {
+        Statement rows(connection,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %1 <= ?1 ORDER BY %1").arg(key, from));
+        rows.bind(1, baseLargest);
+        while (rows.step())
+            keys.push_back(rows.integer(0));
+    }
     all = std::move(keys);
     chunks.clear(); // the array answers from now on
     return *all;

@@ -54,6 +54,7 @@ public:
 private:
     using Chunk = std::vector<qint64>;
     void load(const RowScan* scan);
+    void loadFromFile(const RowScan* scan, qint64& smallest);
     bool dense() const { return denseFirst.has_value(); }
     const Chunk& chunk(qint64 index) const;
     Chunk fetchChunk(qint64 index) const;

@@ -519,7 +519,7 @@ void TestRecordSet::keysAreRightAcrossChunks()
         return;
     const TestBook book(*backend);
     const QString key = book.rowKey();
-    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
                             "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
     book.sql(QStringLiteral("DELETE FROM product WHERE %1 % 3 = 0").arg(key)); // keys with gaps
     const QStringList expected =
@@ -527,11 +527,12 @@ void TestRecordSet::keysAreRightAcrossChunks()
     const QStringList expectedKeys = book.sql(QStringLiteral("SELECT %1 FROM product ORDER BY %1").arg(key));
     const Database database(book.name());
     {
-        // Far chunks first (read from the end, by offset), then their neighbours.
+        // Far chunks first (read from the end, by offset), then their neighbours; more keys than a
+        // server sends at once.
         RecordSet records(database, QStringLiteral("product"));
         QCOMPARE(records.recordCount(), expected.size());
         for (qint64 row : {qint64(expected.size() - 1), qint64(5000), qint64(4095), qint64(4096), qint64(0),
-                           qint64(6000), qint64(2), qint64(4097)}) {
+                           qint64(6000), qint64(2), qint64(4097), qint64(33000)}) {
             records.moveTo(row);
             QCOMPARE(records.currentValue(0), expected[row]);
         }
@@ -564,11 +565,11 @@ void TestRecordSet::openingScanReadsEveryRowOnce_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("scanned");
     for (const Backend backend : bothBackends) {
-        newBackendRow(backend, "keys without gaps") << "1 = 0"
+        newBackendRow(backend, "keys without gaps") << "%1 < 0"
                                                     << "Product Name" << true;
         newBackendRow(backend, "keys with gaps") << "%1 % 3 = 0 OR %1 = 1"
                                                  << "Product Name" << true;
-        newBackendRow(backend, "every row deleted") << "1 = 1"
+        newBackendRow(backend, "every row deleted") << "%1 > 0"
                                                     << "Product Name" << true;
         newBackendRow(backend, "a field the table lacks") << "%1 % 3 = 0"
                                                           << "Colour" << false;
@@ -587,7 +588,7 @@ void TestRecordSet::openingScanReadsEveryRowOnce()
         return;
     const TestBook book(*backend);
     const QString key = book.rowKey();
-    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+    book.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
                             "INSERT INTO product (\"Product Name\") SELECT CASE i % 7 WHEN 0 THEN NULL "
                             "WHEN 1 THEN '' ELSE 'p' || i END FROM n"));
     book.sql(QStringLiteral("DELETE FROM product WHERE ") + deleted.arg(key));
