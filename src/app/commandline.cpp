@@ -3,6 +3,7 @@
 #include "app/bookopening.h"
 #include "costing/recipecosting.h"
 #include "costing/shoppinglist.h"
+#include "data/bookcopy.h"
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
@@ -117,10 +118,15 @@ CommandLine parse(const QList<Argument>& arguments)
         bool takesNextArgument = false;
         if (optionsEnded || !argument.startsWith(QLatin1Char('-'))) {
             // An operand of the action (its table, then its file), else the database file.
-            const bool isPath = operandsWanted == 1 || operandsWanted == 0;
+            const bool copying = result.action == Action::Copy;
+            const bool isPath = operandsWanted == 1 || operandsWanted == 0 || copying;
             if (isPath && !arguments[i].utf8)
                 return refusedName(argument);
-            if (operandsWanted == 2) {
+            if (copying) {
+                if (operandsWanted == 0)
+                    return refused(QStringLiteral("--copy takes two books: vorn --copy FROM TO"));
+                (operandsWanted == 2 ? result.file : result.copyTarget) = argument;
+            } else if (operandsWanted == 2) {
                 (result.action == Action::Report ? result.report : result.table) = argument;
             } else if (operandsWanted == 1) {
                 result.exchangeFile = argument;
@@ -133,12 +139,18 @@ CommandLine parse(const QList<Argument>& arguments)
             }
             operandsWanted = std::max(0, operandsWanted - 1);
         } else if (argument == QLatin1String("--export") || argument == QLatin1String("--import") ||
-                   argument == QLatin1String("--import-access") || argument == QLatin1String("--report")) {
+                   argument == QLatin1String("--import-access") || argument == QLatin1String("--report") ||
+                   argument == QLatin1String("--copy")) {
             if (result.action != Action::Run)
-                return refused(
-                    QStringLiteral("only one of --export, --import, --import-access and --report at a time"));
+                return refused(QStringLiteral(
+                    "only one of --export, --import, --import-access, --report and --copy at a time"));
             actionName = argument;
-            if (argument == QLatin1String("--report")) {
+            if (argument == QLatin1String("--copy")) {
+                if (!result.file.isEmpty())
+                    return refused(QStringLiteral("--copy names both books after it: vorn --copy FROM TO"));
+                result.action = Action::Copy;
+                operandsWanted = 2;
+            } else if (argument == QLatin1String("--report")) {
                 result.action = Action::Report;
                 operandsWanted = 2;
             } else if (argument == QLatin1String("--import-access")) {
@@ -198,12 +210,14 @@ CommandLine parse(const QList<Argument>& arguments)
         }
     }
     if (operandsWanted > 0)
-        return refused(result.action == Action::ImportAccess
-                           ? QStringLiteral("--import-access needs an Access file")
-                       : result.action == Action::Report
-                           ? QStringLiteral("--report needs a report name (%1) and a CSV file")
-                                 .arg(reportNames().join(QStringLiteral(", ")))
-                           : QStringLiteral("%1 needs a table and a CSV file").arg(actionName));
+        return refused(
+            result.action == Action::ImportAccess ? QStringLiteral("--import-access needs an Access file")
+            : result.action == Action::Copy
+                ? QStringLiteral("--copy needs the book to copy and the new one: vorn --copy FROM TO")
+            : result.action == Action::Report
+                ? QStringLiteral("--report needs a report name (%1) and a CSV file")
+                      .arg(reportNames().join(QStringLiteral(", ")))
+                : QStringLiteral("%1 needs a table and a CSV file").arg(actionName));
     const bool reporting = result.action == Action::Report;
     if (reporting && !reportNames().contains(result.report))
         return refused(QStringLiteral("there is no report '%1'; the reports are %2")
@@ -224,7 +238,8 @@ CommandLine parse(const QList<Argument>& arguments)
         return refused(QStringLiteral("--encoding, --replace and --no-backup go with --import (a report is "
                                       "written in UTF-8)"));
     const bool exchanging = result.action == Action::Export || result.action == Action::Import ||
-                            result.action == Action::ImportAccess || reporting;
+                            result.action == Action::ImportAccess || reporting ||
+                            result.action == Action::Copy;
     if (result.desktop && (exchanging || !result.file.isEmpty()))
         return refused(QStringLiteral("--desktop chooses the file itself: it takes no file and no action"));
     const bool csvOptions = result.delimiter || amountsGiven || result.encoding || result.replace;
@@ -301,6 +316,11 @@ QString helpText()
                           "      --from=DATE --to=DATE   the period of spending-by-category\n"
                           "      --product=NAME       the product of price-history\n"
                           "      --amounts=... --delimiter=...   as for --export\n"
+                          "  --copy FROM TO           copy a whole book into a new one, all or nothing:\n"
+                          "                           each a file or a server's address (postgresql://...);\n"
+                          "                           TO is a file that does not exist yet, an empty\n"
+                          "                           database or a book vorn-newdb has just made there;\n"
+                          "                           the copy is read back and compared at the end\n"
                           "Options may stand anywhere after the action. File names must be valid UTF-8.\n"
                           "Exit status: 0 done, 1 failed (nothing changed), 2 command line refused.\n"
                           "\n"
@@ -423,11 +443,37 @@ int runImportAccess(const CommandLine& commandLine)
     return 0;
 }
 
+// The copy's progress on standard error, for a large book only.
+void reportCopyProgress(const bookcopy::Progress& progress)
+{
+    const bool copying = progress.stage == bookcopy::Progress::Stage::Copying;
+    std::fputs(QStringLiteral("vorn: %1 %2 of %3 rows (%4%)\n")
+                   .arg(copying ? QStringLiteral("copied") : QStringLiteral("compared"))
+                   .arg(progress.done)
+                   .arg(progress.total)
+                   .arg(progress.total ? progress.done * 100 / progress.total : 100)
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+}
+
+int runCopy(const CommandLine& commandLine)
+{
+    const bookcopy::Outcome outcome =
+        bookcopy::copyBook(commandLine.file, commandLine.copyTarget, reportCopyProgress);
+    if (!outcome.ok)
+        return fail(outcome.message);
+    say(QStringLiteral("vorn: ") + outcome.message);
+    return 0;
+}
+
 } // namespace
 
 int runExchangeAction(const CommandLine& commandLine)
 {
     try {
+        if (commandLine.action == CommandLine::Action::Copy)
+            return runCopy(commandLine);
         if (commandLine.action == CommandLine::Action::ImportAccess)
             return runImportAccess(commandLine);
         if (commandLine.action == CommandLine::Action::Export && commandLine.table == shoppingListName)
@@ -548,6 +594,7 @@ int answerCommandLine(const CommandLine& commandLine)
     case CommandLine::Action::Import:
     case CommandLine::Action::ImportAccess:
     case CommandLine::Action::Report:
+    case CommandLine::Action::Copy:
         break;
     }
     return -1;

@@ -13,7 +13,7 @@ namespace app {
 // machine without a display.
 struct CommandLine
 {
-    enum class Action { Run, ShowVersion, ShowHelp, Refuse, Export, Import, ImportAccess, Report };
+    enum class Action { Run, ShowVersion, ShowHelp, Refuse, Export, Import, ImportAccess, Report, Copy };
     Action action = Action::Run;
     QString file;         // the database file named on the command line; empty for the default one
     bool desktop = false; // --desktop: the file in the user's data folder, made the first time
@@ -31,6 +31,8 @@ struct CommandLine
     QString from; // --from=DATE, --to=DATE of spending-by-category, as yyyy-MM-dd
     QString to;
     QString product; // --product=NAME of price-history
+    // --copy FROM TO: the book copied (in file) and the new one, each a file or a server's address
+    QString copyTarget;
 };
 
 // arguments as the program received them, the program's own name first. Qt's own window-system
@@ -43,7 +45,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 QString versionText();
 QString helpText();
 
-// Runs --export, --import or --import-access without a window: prints what it did on stdout, or
+// Runs --export, --import, --import-access or --copy without a window: prints what it did on stdout, or
 // the reason on stderr, and returns the exit status (0 done, 1 failed).
 int runExchangeAction(const CommandLine& commandLine);
 
