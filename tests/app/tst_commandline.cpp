@@ -403,7 +403,8 @@ void TestCommandLine::commandLineCases_data()
     QTest::newRow("--import without its file")
         << "vorn --import product" << c << 2 << "--import needs a table and a CSV file" << true;
     QTest::newRow("two actions") << "vorn --import product in.csv --export product out.csv" << c << 2
-                                 << "only one of --export, --import, --import-access and --report" << true;
+                                 << "only one of --export, --import, --import-access, --report and --copy"
+                                 << true;
 
     // File names that are not UTF-8: refused, never another name written or "not found".
     QTest::newRow("export to a name not in UTF-8")
