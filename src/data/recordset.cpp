@@ -496,13 +496,22 @@ void RecordSet::update(const Values& values, const Values& read)
                 QStringList marks(names.size(), QStringLiteral("?"));
                 sql += QStringLiteral("(%1) VALUES (%2)").arg(names.join(u','), marks.join(u','));
             }
+            // A server gives the new row's key with the insert, without a second round trip.
+            const bool keyReturned = connection.onServer();
+            if (keyReturned)
+                sql += QStringLiteral(" RETURNING %1").arg(keyName());
             Statement insert(connection, sql);
             for (int i = 0; i < order.size(); ++i)
                 insert.bind(i + 1, values.value(order[i]));
-            insert.run();
+            if (keyReturned) {
+                insert.step();
+                key = insert.integer(0);
+            } else {
+                insert.run();
+                key = database.lastInsertedKey();
+            }
             if (database.changedRows() != 1)
                 throw dataError(ErrChangeIgnored);
-            key = database.lastInsertedKey();
         } else {
             key = keyAt(position);
             if (!names.isEmpty()) {
