@@ -597,6 +597,12 @@ bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& v
         [&](WorkContext& work) {
             work.phase(label);
             keys = RecordSet::readViewKeys(work.connection().handle(), request);
+            // The grid shows the current row among the rows before it: read here too, or the
+            // first paint reads them on the windows' thread, another pass over every row.
+            if (keys && request.kept) {
+                if (const std::optional<qint64> place = keys->rowOf(*request.kept); place && *place > 0)
+                    keys->at(*place - 1);
+            }
         },
         Database::Access::ReadOnly);
     if (outcome.cancelled)
