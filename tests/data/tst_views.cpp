@@ -48,15 +48,6 @@ void addNumberedRows(const TestBook& book, int n, const QString& fields, const Q
                  .arg(fields, values));
 }
 
-constexpr Backend bothBackends[] = {Backend::File, Backend::Server};
-
-// A row of a data table on one back end, "file: name" or "server: name", its backend column (the
-// first) filled.
-QTestData& backendRow(Backend backend, const QByteArray& name)
-{
-    return QTest::addRow("%s: %s", backend == Backend::File ? "file" : "server", name.constData()) << backend;
-}
-
 QStringList columnValues(const RecordSet& records, int field)
 {
     QStringList values;
@@ -135,7 +126,7 @@ void TestViews::find_data()
 
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         const QString any;
         const QString name = QStringLiteral("Product Name");
@@ -230,7 +221,7 @@ void TestViews::specialCharactersFindThemselvesOnly_data()
     QTest::addColumn<QString>("expected");
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         for (const bool whole : {false, true}) {
             const char* form = whole ? "whole" : "part";
@@ -283,7 +274,7 @@ void TestViews::sortOrders_data()
 
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         const QStringList words = {"banana", "Äpfel", "apple", "Zucker", "", "<null>", "Apfel"};
         row("text, C") << "C" << int(SortKind::Text) << words
@@ -366,7 +357,7 @@ void TestViews::equalValuesKeepTheirStoredOrder_data()
     QTest::addColumn<QString>("valueOfRow"); // SQL of the row's number i, the same on both engines
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         row("all equal") << int(SortKind::Text) << "'x'";
         row("two values taking turns") << int(SortKind::Text) << "CASE i % 2 WHEN 0 THEN 'a' ELSE 'b' END";
@@ -428,7 +419,7 @@ void TestViews::textSortIsTheCollatorsOrder_data()
     QTest::addColumn<QString>("locale");
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         row("German") << "de_DE";
         row("Swedish: a with a combining diaeresis is a letter after z") << "sv_SE";
@@ -543,7 +534,7 @@ void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows_data()
     QTest::addColumn<int>("keptPlace"); // where the current row comes in the sort; -1: left out
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         row("text, in the middle") << int(SortKind::Text) << false << false << 1500;
         row("text descending, third") << int(SortKind::Text) << true << false << 2;
@@ -652,7 +643,7 @@ void TestViews::filters_data()
     QTest::addColumn<QStringList>("shown");
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         row("nothing") << ""
                        << ""
@@ -723,7 +714,7 @@ void TestViews::numberOrderIsExact_data()
     QTest::addColumn<int>("order");
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         row("9 before 10") << "9"
                            << "10" << -1;
@@ -779,7 +770,7 @@ void TestViews::fileDatesRead_data()
 
     for (const Backend backend : bothBackends) {
         const auto row = [backend](const QByteArray& name) -> QTestData& {
-            return backendRow(backend, name);
+            return newBackendRow(backend, name);
         };
         // The same in C, de_DE and fr_FR; en_US writes its short date month first.
         const auto dates = [&](const char* text, const char* elsewhere, const char* american) {
