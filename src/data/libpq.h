@@ -29,7 +29,7 @@ namespace pq {
     X(PQgetvalue)                                                                                            \
     X(PQisBusy)                                                                                              \
     X(PQnfields)                                                                                             \
-    X(PQnotifies)                                                                                              \
+    X(PQnotifies)                                                                                            \
     X(PQntuples)                                                                                             \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
@@ -37,6 +37,7 @@ namespace pq {
     X(PQsendQueryParams)                                                                                     \
     X(PQserverVersion)                                                                                       \
     X(PQsetClientEncoding)                                                                                   \
+    X(PQsetNoticeProcessor)                                                                                  \
     X(PQsocket)                                                                                              \
     X(PQstatus)
 

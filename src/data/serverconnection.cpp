@@ -226,6 +226,10 @@ ServerConnection::ServerConnection(const QString& address, const PasswordPrompt&
                         {description, QString::number(pq::PQserverVersion(connection.get()) / 10000)});
     // Every text goes to and comes from the server as UTF-8, whatever the server's default.
     pq::PQsetClientEncoding(connection.get(), "UTF8");
+    // The server's notices (a DROP ... IF EXISTS that found nothing) are no news for the user: libpq
+    // would print them on the terminal.
+    pq::PQsetNoticeProcessor(
+        connection.get(), [](void*, const char*) {}, nullptr);
     run(QString::fromLatin1(lockWait));
 }
 
