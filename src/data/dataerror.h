@@ -70,6 +70,7 @@ enum DataErrorNumber {
     ErrServerBookVersion = 3437,
     ErrBookLocked = 3438,
     ErrNoClientLibrary = 3439,
+    ErrConnectionLost = 3440,
     ErrEngine = 3000,
 };
 

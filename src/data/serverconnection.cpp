@@ -269,10 +269,8 @@ void ServerConnection::throwLost(const QString& words) const
     // Once the connection is gone a statement gets no result of its own: the reason is the
     // connection's.
     const QString why = words.isEmpty() ? serverWords(pq::PQerrorMessage(connection.get())) : words;
-    throw dataError(ErrServerUnreachable,
-                    {description, why.isEmpty()
-                                      ? QStringLiteral("the connection to it was lost")
-                                      : QStringLiteral("the connection to it was lost (%1)").arg(why)});
+    throw dataError(ErrConnectionLost,
+                    {description, why.isEmpty() ? QStringLiteral("no reason given") : why});
 }
 
 pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const

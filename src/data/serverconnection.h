@@ -65,7 +65,7 @@ public:
 
 private:
     pg_result* awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const;
-    // ErrServerUnreachable for a statement that lost the connection: the server's words, else libpq's.
+    // ErrConnectionLost for a statement that lost the connection: the server's words, else libpq's.
     [[noreturn]] void throwLost(const QString& words) const;
 
     struct Close

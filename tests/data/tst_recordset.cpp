@@ -699,8 +699,8 @@ void TestRecordSet::textsRoundTripExactly()
         QStringList{QStringLiteral("1")});
 }
 
-// The server ends the book's connection (a restart, an administrator): the next save says the server
-// cannot be reached, naming the book, and writes nothing.
+// The server ends the book's connection (a restart, an administrator): the next save says the
+// connection was lost, naming the book, and writes nothing.
 void TestRecordSet::lostServerIsNamedAndNothingWritten()
 {
     if (!testserver::required())
@@ -720,10 +720,8 @@ void TestRecordSet::lostServerIsNamedAndNothingWritten()
             records.update({{0, QStringLiteral("Broth")}});
             QFAIL("a save on a lost connection went through");
         } catch (const DataError& error) {
-            QCOMPARE(error.number, int(ErrServerUnreachable));
-            QVERIFY2(error.text.contains(database.bookName()) &&
-                         error.text.contains(QStringLiteral("connection to it was lost")),
-                     qPrintable(error.text));
+            QCOMPARE(error.number, int(ErrConnectionLost));
+            QVERIFY2(error.text.contains(database.bookName()), qPrintable(error.text));
         }
     }
     QCOMPARE(book.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")),
