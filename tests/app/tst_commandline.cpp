@@ -103,9 +103,9 @@ void TestCommandLine::answersWithoutDisplay_data()
     QTest::newRow("-v") << "-v"
                         << "vorn 1.0";
     QTest::newRow("--help") << "--help"
-                            << "Usage: vorn [OPTION] [FILE]";
+                            << "Usage: vorn [OPTION] [FILE | postgresql://...]";
     QTest::newRow("-h") << "-h"
-                        << "Usage: vorn [OPTION] [FILE]";
+                        << "Usage: vorn [OPTION] [FILE | postgresql://...]";
 }
 
 // The X11 platform with no display to reach: had the program made its application object, it
