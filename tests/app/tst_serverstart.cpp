@@ -211,7 +211,7 @@ void TestServerStart::openingThatFailsSaysWhy_data()
     QTest::addColumn<QString>("address"); // %1: the run's socket folder
     QTest::addColumn<QStringList>("words");
     QTest::newRow("an address libpq cannot read")
-        << "postgresql://cook:kitchen-secret-7@[::1" << QStringList{"cannot be reached", "IPv6"};
+        << "postgresql://cook:kitchen-secret-7@[::1" << QStringList{"at that address", "IPv6"};
     QTest::newRow("a password in the address")
         << "postgresql://cook:kitchen-secret-7@/vorn_test?host=%1&port=5432"
         << QStringList{"database 'vorn_test' on this computer", "holds a password"};
@@ -220,7 +220,7 @@ void TestServerStart::openingThatFailsSaysWhy_data()
         << QStringList{"on this computer", "holds no book of Vorn"};
     QTest::newRow("no server there") << "postgresql:///kitchen?host=/nonexistent-vorn-folder&port=5432"
                                      << QStringList{"database 'kitchen' on this computer",
-                                                    "cannot be reached"};
+                                                    "nonexistent-vorn-folder"};
     QTest::newRow("a database that is not there")
         << "postgresql:///no_such_book?host=%1&port=5432&user=postgres"
         << QStringList{"database 'no_such_book'", "does not exist"};
