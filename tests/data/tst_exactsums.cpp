@@ -26,10 +26,8 @@ void TestExactSums::sumIsTheCanonicalText_data()
     QTest::addColumn<QStringList>("amounts"); // "<null>" stores NULL
     QTest::addColumn<QString>("sum");         // "<null>": out of range
     QTest::addColumn<int>("unreadable");      // counted on a file; a server leaves them out uncounted
-    for (const Backend backend : {Backend::File, Backend::Server}) {
-        const auto row = [backend](const char* name) -> QTestData& {
-            return QTest::addRow("%s: %s", backend == Backend::File ? "file" : "server", name) << backend;
-        };
+    for (const Backend backend : bothBackends) {
+        const auto row = [backend](const char* name) -> QTestData& { return newBackendRow(backend, name); };
         row("plain amounts") << QStringList{"12.50", " 7.5", "-6"} << "14" << 0;
         row("no trailing zeros") << QStringList{"1000.000", "-999.9"} << "0.1" << 0;
         row("zero") << QStringList{"1000.000", "-1000"} << "0" << 0;
