@@ -24,12 +24,15 @@ using Refused = CopyTarget::Refused;
 class Counter
 {
 public:
-    Counter(Progress::Stage stage, qint64 total, const std::function<void(const Progress&)>& tell)
-        : progress{stage, 0, total}, tell(tell)
+    Counter(Progress::Stage stage, qint64 total, const std::function<void(const Progress&)>& tell,
+            const std::atomic<bool>* stop)
+        : progress{stage, 0, total}, tell(tell), stop(stop)
     {
     }
     void step()
     {
+        if (stop && stop->load())
+            throw dataError(ErrCancelled);
         if (++progress.done % progressStep == 0 && tell)
             tell(progress);
     }
@@ -42,6 +45,7 @@ public:
 private:
     Progress progress;
     const std::function<void(const Progress&)>& tell;
+    const std::atomic<bool>* stop;
 };
 
 // The source's rows as they are at one moment: the copy and the comparison read the same book,
@@ -154,9 +158,9 @@ qint64 rowsOf(const Database& book)
 // Writes every table into the target, then reads the copy back and compares it with the source.
 // Returns the difference found, or an empty text.
 QString copyAndCompare(const Database& source, const CopyTarget& target, qint64 total,
-                       const std::function<void(const Progress&)>& progress)
+                       const std::function<void(const Progress&)>& progress, const std::atomic<bool>* stop)
 {
-    Counter copied(Progress::Stage::Copying, total, progress);
+    Counter copied(Progress::Stage::Copying, total, progress, stop);
     for (const tables::Table* table : tables::fileTables) {
         TableRows rows(source.handle(), *table);
         try {
@@ -167,7 +171,7 @@ QString copyAndCompare(const Database& source, const CopyTarget& target, qint64 
         }
     }
     copied.finish();
-    Counter compared(Progress::Stage::Comparing, total, progress);
+    Counter compared(Progress::Stage::Comparing, total, progress, stop);
     const QString difference =
         bookcompare::firstDifference(source.handle(), target.connection(), [&] { compared.step(); });
     if (difference.isEmpty())
@@ -177,7 +181,8 @@ QString copyAndCompare(const Database& source, const CopyTarget& target, qint64 
 
 } // namespace
 
-Outcome copyBook(const QString& from, const QString& to, const std::function<void(const Progress&)>& progress)
+Outcome copyBook(const QString& from, const QString& to, const std::function<void(const Progress&)>& progress,
+                 const std::atomic<bool>* stop)
 {
     try {
         if (sameBook(from, to))
@@ -195,7 +200,7 @@ Outcome copyBook(const QString& from, const QString& to, const std::function<voi
         const qint64 total = rowsOf(source);
         CopyTarget target(to);
         try {
-            const QString difference = copyAndCompare(source, target, total, progress);
+            const QString difference = copyAndCompare(source, target, total, progress, stop);
             if (!difference.isEmpty())
                 return {false,
                         QStringLiteral("could not copy %1 to %2: the copy read back differs from the book "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 // Copies a whole book into a new one, from a file to a server, from a server to a file, or between
@@ -31,8 +32,10 @@ struct Outcome
 };
 
 // from and to: a file's name or a server book's address (postgresql://...). A password the
-// server asks for comes as serverconnection.h says.
+// server asks for comes as serverconnection.h says. stop: once set (from any thread), the copy is
+// given up at its next row, and nothing is left of it.
 Outcome copyBook(const QString& from, const QString& to,
-                 const std::function<void(const Progress&)>& progress = {});
+                 const std::function<void(const Progress&)>& progress = {},
+                 const std::atomic<bool>* stop = nullptr);
 
 } // namespace bookcopy

@@ -1,7 +1,10 @@
 #include "data/snapshot.h"
 
+#include "data/bookcopy.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/serverbackupfolder.h"
+#include "data/serverconnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -229,6 +232,8 @@ QString snapshotFolder(const QString& databasePath, const SnapshotSettings& sett
 {
     if (!settings.folder.isEmpty())
         return QDir(settings.folder).absolutePath();
+    if (isServerAddress(databasePath))
+        return serverBackupFolder(databasePath);
     return QFileInfo(databasePath).absoluteFilePath() + QStringLiteral(".backups");
 }
 
@@ -272,10 +277,51 @@ int rotateSnapshots(const QString& folder, const SnapshotSettings& settings)
     return removed;
 }
 
+namespace {
+
+// A book on a server is copied whole into a Vorn file (data/bookcopy.h), which takes its name only
+// once complete and compared with the book. The folder of the server's copies, and the one that
+// holds them, are the user's alone.
+SnapshotResult takeServerSnapshot(const QString& address, SnapshotKind kind, const SnapshotSettings& settings,
+                                  const std::atomic<bool>* stop)
+{
+    using Outcome = SnapshotResult::Outcome;
+    const QString folder = snapshotFolder(address, settings);
+    const QString book = QStringLiteral("the server book %1").arg(QFileInfo(folder).fileName());
+    const auto failed = [&](const QString& why) {
+        return QStringLiteral("No backup of %1 could be made: %2. Vorn goes on without it.").arg(book, why);
+    };
+    const bool defaultFolder = settings.folder.isEmpty();
+    QString error = defaultFolder ? ensureFolder(QFileInfo(folder).absolutePath(), true) : QString();
+    if (error.isEmpty())
+        error = ensureFolder(folder, defaultFolder);
+    if (!error.isEmpty()) {
+        SnapshotResult result = failure(Outcome::Failed, failed(error));
+        result.folderUnusable = true;
+        result.cause = error;
+        return result;
+    }
+    const QString finalPath =
+        unusedName(folder, now().toString(stampFormat) + QLatin1Char(' ') + snapshotKindName(kind));
+    const bookcopy::Outcome copy = bookcopy::copyBook(address, finalPath, {}, stop);
+    if (!copy.ok)
+        return failure(Outcome::Failed, failed(copy.message));
+    syncPath(folder, O_RDONLY | O_DIRECTORY);
+    rotateSnapshots(folder, settings);
+    SnapshotResult result;
+    result.outcome = Outcome::Taken;
+    result.path = finalPath;
+    return result;
+}
+
+} // namespace
+
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings,
                             const std::atomic<bool>* stop)
 {
     using Outcome = SnapshotResult::Outcome;
+    if (isServerAddress(databasePath))
+        return takeServerSnapshot(databasePath, kind, settings, stop);
     const QString source = QFileInfo(databasePath).absoluteFilePath();
     struct stat sourceStat = {};
     if (::stat(QFile::encodeName(source).constData(), &sourceStat) != 0)
