@@ -95,7 +95,7 @@ const QHash<int, QString>& errorTexts()
              "not opened, and nothing in it was changed. If you know what they are for, drop them "
              "with the sqlite3 command (DROP TRIGGER or DROP VIEW and the name).")},
         {ErrCancelled, QStringLiteral("It was cancelled: nothing was changed.")},
-        {ErrServerUnreachable, QStringLiteral("The book %1 could not be opened: %2")},
+        {ErrServerUnreachable, QStringLiteral("The book %1 cannot be reached: %2")},
         {ErrConnectionLost,
          QStringLiteral("The connection to the book %1 was lost (%2). Open the book again once its server "
                         "can be reached, and check that the last change is there.")},
