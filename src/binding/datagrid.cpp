@@ -136,11 +136,18 @@ void DataGrid::setDataControl(DataControl* control)
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
     // A reset (refresh, delete) loses the view's current cell: keep its column.
     // It keeps the columns in view too: a sort or a filter does not move the list sideways.
+    // Through the reset the grid follows the data control: the view, losing its current cell (and
+    // hiding an open editor, which hands the focus on as a Tab would), would else move the record to
+    // the first row.
     connect(control->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         columnBeforeReset = currentColumn();
         scrollBeforeReset = view->horizontalScrollBar()->value();
+        following = true;
     });
-    connect(control->model(), &QAbstractItemModel::modelReset, this, &DataGrid::followDataControl);
+    connect(control->model(), &QAbstractItemModel::modelReset, this, [this] {
+        following = false;
+        followDataControl();
+    });
 }
 
 RecordSetModel* DataGrid::model() const

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void gridFollowsTheDataControlBothWays();
     void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing_data();
     void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing();
+    void sortKeepsTheCurrentRecord_data();
+    void sortKeepsTheCurrentRecord();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere_data();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere();
     void refusedRowStaysCurrentAndRaisesTheGridError();
@@ -237,6 +239,36 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
     QCOMPARE(records.currentValue(0), cancel
                                           ? QStringLiteral("d00001")
                                           : (filter ? QStringLiteral("d59999") : QStringLiteral("d60000")));
+}
+
+void TestDataGrid::sortKeepsTheCurrentRecord_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a short list, sorted at once") << 10;
+    QTest::newRow("a long list, sorted on a worker") << 60000;
+}
+
+// The record current before the sort stays current, at its place in the new order: the view's reset
+// (which hides the open cell editor and hands the focus on) does not move it to the first row.
+void TestDataGrid::sortKeepsTheCurrentRecord()
+{
+    QFETCH(int, rows);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO balance (Date, Debit) SELECT printf('d%05d', %2 - i), i % 2 FROM n")
+                 .arg(rows)
+                 .arg(rows + 1));
+    GridTestWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    HandlerScope running;
+    window.grid()->setCurrentRow(rows / 2); // stored row n/2 holds d(n/2), sorted to row n/2 - 1
+    const QString kept = window.data()->recordset().currentValue(0);
+    QCOMPARE(kept, QStringLiteral("d%1").arg(rows / 2, 5, 10, QLatin1Char('0')));
+    window.data()->setView({{}, SortOrder{QStringLiteral("Date"), SortKind::Text, false}});
+    QCOMPARE(window.data()->recordset().currentValue(0), kept);
+    QCOMPARE(window.data()->recordset().absolutePosition(), rows / 2 - 1);
+    QCOMPARE(window.grid()->currentRow(), rows / 2 - 1);
 }
 
 void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere_data()
