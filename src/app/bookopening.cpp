@@ -5,6 +5,7 @@
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/serverconnection.h"
+#include "data/snapshot.h"
 #include "exchange/accessfile.h"
 #include "exchange/accessopening.h"
 #include "platform/messagebox.h"
@@ -24,7 +25,14 @@ bool prepareChosenBook()
     const QString book = databaseFile::name();
     if (isServerAddress(book)) {
         try {
-            const Database opened(book);
+            {
+                const Database opened(book);
+            }
+            // The day's first start keeps a copy of the book as a Vorn file; one that fails is told,
+            // and the book opens anyway.
+            const SnapshotResult daily = takeDailySnapshotIfDue(book);
+            if (daily.failed())
+                platform::showMessage(daily.reason);
             return true;
         } catch (const DataError& error) {
             // Told on standard error too, for the session's log; the words never hold the password.

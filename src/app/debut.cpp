@@ -55,17 +55,20 @@ QDateTime now()
 
 constexpr int bottomBarHeight = 375;
 
-// A book on a server has no copies of Vorn's own: the server keeps its data, and its backups are
-// made there. Empty for a book in a file.
+// A book on a server is backed up as Vorn files in a folder of the user's data (Back up now and the
+// day's first start); restoring one onto the server is not done from here. Empty for a book in a file.
 QString serverBackupsNote()
 {
     if (!isServerAddress(databaseFile::name()))
         return {};
     try {
         const Database book(databaseFile::name());
-        return QStringLiteral("The book %1 is kept on a PostgreSQL server, so Vorn makes no backup copies of "
-                              "it: its backups are made on the server, by the server's administrator.")
-            .arg(book.bookName());
+        return QStringLiteral(
+                   "The book %1 is kept on a PostgreSQL server. Back up now and the day's first "
+                   "start copy it into Vorn files in %2, which open without the server (vorn FILE). "
+                   "The server's own backups are made there, by the server's administrator.")
+            .arg(book.bookName(), QDir::toNativeSeparators(snapshotFolder(
+                                      databaseFile::name(), loadSnapshotSettings(databaseFile::name()))));
     } catch (const DataError& error) {
         return error.text;
     }
@@ -267,10 +270,6 @@ void debut::exit_Click()
 
 void debut::backupnow_Click()
 {
-    if (const QString note = serverBackupsNote(); !note.isEmpty()) {
-        platform::showMessage(note);
-        return;
-    }
     const SnapshotResult result = takeSnapshotWithProgress(this, databaseFile::name(), SnapshotKind::Manual);
     platform::showMessage(result.taken()
                               ? QStringLiteral("The backup \"%1\" was made in %2.")

@@ -2,8 +2,10 @@
 // server. The password comes from a pass file or the password window and never shows in a message;
 // an opening that fails says why, naming the database and the server, and the program ends.
 #include "app/bookopening.h"
+#include "data/serverbackupfolder.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
+#include "data/snapshot.h"
 #include "fixture.h"
 #include "platform/form.h"
 #include "platform/passworddialog.h"
@@ -104,6 +106,7 @@ class TestServerStart : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void mainWindowShowsTheServersPurchases();
     void passwordWays_data();
@@ -112,7 +115,17 @@ private slots:
     void openingThatFailsSaysWhy();
     void backupItemsSayTheServerKeepsTheBackups_data();
     void backupItemsSayTheServerKeepsTheBackups();
+
+private:
+    QTemporaryDir userData;
 };
+
+// The copies of a server book go to the user's data folder: the run's own.
+void TestServerStart::initTestCase()
+{
+    QVERIFY(userData.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
+}
 
 void TestServerStart::cleanup()
 {
@@ -132,6 +145,10 @@ void TestServerStart::mainWindowShowsTheServersPurchases()
     QCOMPARE(databaseFile::name(), book.name());
     MessageLog messages;
     QVERIFY(app::prepareChosenBook());
+    // The day's first start kept a copy of the book as a Vorn file.
+    const QList<SnapshotFile> copies = listSnapshots(serverBackupFolder(book.name()));
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies[0].kind, SnapshotKind::Daily);
     debut* window = openMainWindow();
     QString name, price;
     whenShown<frmproduct>([&](frmproduct* purchases) {
@@ -249,15 +266,20 @@ void TestServerStart::openingThatFailsSaysWhy()
 void TestServerStart::backupItemsSayTheServerKeepsTheBackups_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("Back up now") << "backupnow";
-    QTest::newRow("Backups...") << "backups";
+    QTest::addColumn<QString>("said");
+    QTest::newRow("Back up now") << "backupnow"
+                                 << "manual.MDB\" was made in";
+    QTest::newRow("Backups...") << "backups"
+                                << "is kept on a PostgreSQL server";
 }
 
-// Vorn's copies are of a file: on a server the items say so, and no folder is made for copies (the
-// address is no path).
+// Back up now copies a server book into a Vorn file in the user's data folder; the Backups window,
+// which restores a file, says where the copies are instead. Nothing is made beside the working
+// folder (the address is no path).
 void TestServerStart::backupItemsSayTheServerKeepsTheBackups()
 {
     QFETCH(QString, item);
+    QFETCH(QString, said);
     if (!testserver::required())
         return;
     const TestBook book(Backend::Server);
@@ -273,10 +295,10 @@ void TestServerStart::backupItemsSayTheServerKeepsTheBackups()
     clickMenuItem(window, QStringLiteral("file"), item);
     QVERIFY(!windowShown);
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(
-        messages.texts[0].contains(QStringLiteral("is kept on a PostgreSQL server")) &&
-            messages.texts[0].contains(QStringLiteral("database '%1'").arg(QUrl(book.name()).path().mid(1))),
-        qPrintable(messages.texts[0]));
+    const QString folder = serverBackupFolder(book.name());
+    QVERIFY2(messages.texts[0].contains(said) && messages.texts[0].contains(QDir::toNativeSeparators(folder)),
+             qPrintable(messages.texts[0]));
+    QCOMPARE(listSnapshots(folder).size(), item == QLatin1String("backupnow") ? 1 : 0);
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }
