@@ -18,30 +18,21 @@ const char* const functions[] = {
     // vorn_number_order(text): a key whose byte order (COLLATE "C") is the file's vorn_number order:
     // '0' for an empty text, '1' and the number (sign class, digit count, digits; a negative's
     // complemented and closed by '~'), '2' and the text for the others. Equal numbers get one key.
-    R"sql(CREATE OR REPLACE FUNCTION vorn_number_order(t text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    v text := btrim(coalesce(t, ''), E' \t');
-    p text[];
-    whole text;
-    fraction text;
-BEGIN
-    IF v = '' THEN
-        RETURN '0';
-    END IF;
-    p := regexp_match(v, '^([+-]?)([0-9]*)(?:[.,]([0-9]*))?$');
-    IF p IS NULL OR (p[2] = '' AND coalesce(p[3], '') = '') THEN
-        RETURN '2' || t;
-    END IF;
-    whole := ltrim(p[2], '0');
-    fraction := rtrim(coalesce(p[3], ''), '0');
-    IF whole = '' AND fraction = '' THEN
-        RETURN '11';
-    END IF;
-    IF p[1] = '-' THEN
-        RETURN '10' || lpad((9999999999 - length(whole))::text, 10, '0') ||
-               translate(whole || fraction, '0123456789', '9876543210') || '~';
-    END IF;
-    RETURN '12' || lpad(length(whole)::text, 10, '0') || whole || fraction;
+    R"sql(CREATE OR REPLACE FUNCTION vorn_number_key(negative boolean, whole text, fraction text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE
+    WHEN whole = '' AND fraction = '' THEN '11'
+    WHEN negative THEN '10' || lpad((9999999999 - length(whole))::text, 10, '0') ||
+        translate(whole || fraction, '0123456789', '9876543210') || '~'
+    ELSE '12' || lpad(length(whole)::text, 10, '0') || whole || fraction
+END $$)sql",
+    // One expression of string functions, which the server puts into the query that sorts (a
+    // PL/pgSQL function costs six times as much a row).
+    R"sql(CREATE OR REPLACE FUNCTION vorn_number_order(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT CASE
+    WHEN btrim(coalesce(t, ''), E' \t') = '' THEN '0'
+    WHEN btrim(t, E' \t') !~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$' THEN '2' || t
+    ELSE vorn_number_key(left(btrim(t, E' \t'), 1) = '-',
+        ltrim(split_part(translate(ltrim(btrim(t, E' \t'), '+-'), ',', '.'), '.', 1), '0'),
+        rtrim(split_part(translate(ltrim(btrim(t, E' \t'), '+-'), ',', '.'), '.', 2), '0'))
 END $$)sql",
     // vorn_file_date(text): the date a text of the file reads as (readFileDate), or NULL; slashed dates
     // month first where the session's vorn.slashed_dates says 'month'.
@@ -124,7 +115,15 @@ BEGIN
 END $$)sql",
     // The exact sum's steps: numeric is exact, so the sum is what the file's ExactSum adds up, and its
     // text the canonical one (no trailing zeros, "-" for a negative, no exponent).
-    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_add(total numeric, t text) RETURNS numeric LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT total + coalesce(vorn_decimal_value(t), 0) $$)sql",
+    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_add(total numeric, t text) RETURNS numeric LANGUAGE plpgsql
+IMMUTABLE STRICT AS $$
+BEGIN
+    -- At most 28 digits: in range as it is, nothing to round.
+    IF length(t) <= 29 AND t ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN
+        RETURN total + t::numeric;
+    END IF;
+    RETURN total + coalesce(vorn_decimal_value(t), 0);
+END $$)sql",
     R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_text(total numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN position('.' IN f::text) > 0 THEN rtrim(rtrim(f::text, '0'), '.') ELSE f::text END FROM vorn_decimal_fitted(total) AS f $$)sql",
 };
 
