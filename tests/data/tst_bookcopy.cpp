@@ -8,6 +8,7 @@
 #include "data/serverlayout.h"
 #include "data/statement.h"
 #include "data/tabledescription.h"
+#include "shippedlayouts.h"
 #include "testbook.h"
 
 #include <QDir>
@@ -133,6 +134,8 @@ private slots:
     void failureLeavesNothing();
     void comparisonFindsDifference_data();
     void comparisonFindsDifference();
+    void olderFileUpgradedFirst_data();
+    void olderFileUpgradedFirst();
 };
 
 void tst_bookcopy::copiesEveryTableExactly_data()
@@ -349,6 +352,45 @@ void tst_bookcopy::comparisonFindsDifference()
     const Database second(copy.name(), Database::Access::ReadOnly);
     const QString difference = bookcompare::firstDifference(first.handle(), second.handle());
     QVERIFY2(said.isEmpty() ? difference.isEmpty() : difference.startsWith(said), qPrintable(difference));
+}
+
+void tst_bookcopy::olderFileUpgradedFirst_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("upgraded, then copied") << "INSERT INTO balance (\"Debit\") VALUES ('007.50')" << true;
+    // Written round the file's check: the upgrade refuses it, and the file stays of its version.
+    QTest::newRow("not upgradable: refused")
+        << "PRAGMA ignore_check_constraints = ON; INSERT INTO balance (\"Debit\") VALUES ('7,50')" << false;
+}
+
+// A file of the first layout is upgraded as its opening upgrades it (a copy beside it first),
+// and copied in the newest layout; one that cannot be upgraded is refused in words.
+void tst_bookcopy::olderFileUpgradedFirst()
+{
+    QFETCH(QString, rows);
+    QFETCH(bool, copied);
+    QTemporaryDir folder;
+    const QString old = folderOf(folder, "OLD.MDB");
+    QFile(old).open(QIODevice::WriteOnly);
+    onFile(old, QString::fromUtf8(shippedlayouts::version1));
+    onFile(old, rows);
+    const QString copy = folderOf(folder, "copy.mdb");
+    const bookcopy::Outcome outcome = bookcopy::copyBook(old, copy);
+    QCOMPARE(outcome.ok, copied);
+    if (!copied) {
+        QVERIFY2(outcome.message.contains(QLatin1String("older layout version 1 and could not be upgraded")),
+                 qPrintable(outcome.message));
+        QVERIFY(!QFileInfo::exists(copy));
+        return;
+    }
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(dump(copy), dump(old));
+    QVERIFY(dump(copy).contains(QStringLiteral("balance|1|NULL|NULL|NULL|'007.50'|NULL|NULL")));
+    const Database upgraded(old, Database::Access::ReadOnly);
+    Statement version(upgraded.handle(), QStringLiteral("PRAGMA user_version"));
+    QVERIFY(version.step());
+    QCOMPARE(version.integer(0), qint64(tables::newestVersion));
 }
 
 QTEST_GUILESS_MAIN(tst_bookcopy)
