@@ -54,6 +54,14 @@ struct BenchCase
 
 QList<BenchCase> benchCases();
 
+// Vorn's side of the cases a file and a server book share (datacases.cpp): the product list
+// opened, its last row, count and first row; 200 saves one at a time, as the Purchase window's
+// Update does, each its own transaction, then the saved rows counted.
+QString openLastCountFirst(const QString& book);
+QString savesOneAtATime(const QString& book);
+// The reference's SQL of those saves and their count, the rows keyed by key (rowid, vorn_key).
+QString referenceSaves(const QString& key);
+
 // What a self-timed case measured, printed by the child for the driver.
 void reportOwnTime(double milliseconds);
 

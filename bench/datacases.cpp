@@ -10,20 +10,52 @@ namespace {
 
 constexpr int saves = 200;
 
-// What both sides count once their saves are done: the rows saved, each in its own row (the
-// rowids' sum says which rows).
-const QString savedCount = QStringLiteral(
-    R"(SELECT count(*), coalesce(sum(rowid), 0) FROM product WHERE "Product Number" = 'saved ' || rowid)");
+// What both sides count once their saves are done: the rows saved, each in its own row (the row
+// keys' sum says which rows).
+QString savedCount(const QString& key)
+{
+    return QStringLiteral(R"(SELECT count(*), coalesce(sum(%1), 0) FROM product WHERE "Product Number" = )"
+                          R"('saved ' || %1)")
+        .arg(key);
+}
 
-// One UPDATE per save, each its own transaction, as the sqlite3 command runs them.
-QString referenceSaves()
+} // namespace
+
+QString openLastCountFirst(const QString& book)
+{
+    Database database(book);
+    RecordSet records(database, QStringLiteral("product"));
+    records.moveLast();
+    const qint64 count = records.recordCount();
+    records.moveFirst();
+    return records.currentValue(0).isEmpty() ? QStringLiteral("no first row") : QString::number(count);
+}
+
+QString savesOneAtATime(const QString& book)
+{
+    Database database(book);
+    RecordSet records(database, QStringLiteral("product"));
+    const int field = records.fieldIndex(QStringLiteral("Product Number"));
+    for (int row = 0; row < saves; ++row) {
+        records.moveTo(row);
+        records.update({{field, QStringLiteral("saved %1").arg(row + 1)}});
+    }
+    Statement count(database.handle(), savedCount(QString::fromLatin1(database.handle().rowKey())));
+    return count.step() ? QStringLiteral("%1|%2").arg(count.integer(0)).arg(count.integer(1))
+                        : QStringLiteral("no count");
+}
+
+QString referenceSaves(const QString& key)
 {
     QString sql;
     for (int row = 1; row <= saves; ++row)
-        sql +=
-            QStringLiteral(R"(UPDATE product SET "Product Number" = 'saved %1' WHERE rowid = %1;)").arg(row);
-    return sql + savedCount;
+        sql += QStringLiteral(R"(UPDATE product SET "Product Number" = 'saved %1' WHERE %2 = %1;)")
+                   .arg(row)
+                   .arg(key);
+    return sql + savedCount(key);
 }
+
+namespace {
 
 // Vorn's newest snapshot of its copy and the reference's copy of its own: every table holds the
 // same rows in both, as many as the file copied.
@@ -100,31 +132,9 @@ QList<BenchCase> dataCases()
         startUp,
         snapshot,
         {QStringLiteral("open+last+count+first"), QStringLiteral("product"),
-         QStringLiteral("SELECT count(*) FROM product"),
-         [](const QString& path) {
-             Database database(path);
-             RecordSet records(database, QStringLiteral("product"));
-             records.moveLast();
-             const qint64 count = records.recordCount();
-             records.moveFirst();
-             return records.currentValue(0).isEmpty() ? QStringLiteral("no first row")
-                                                      : QString::number(count);
-         }},
-        // Saves one at a time, as the Purchase window's Update does; each first checks that the file
-        // is still the one at its path.
-        {QStringLiteral("200 saves, one transaction each"), QStringLiteral("product"), referenceSaves(),
-         [](const QString& path) {
-             Database database(path);
-             RecordSet records(database, QStringLiteral("product"));
-             const int field = records.fieldIndex(QStringLiteral("Product Number"));
-             for (int row = 0; row < saves; ++row) {
-                 records.moveTo(row);
-                 records.update({{field, QStringLiteral("saved %1").arg(row + 1)}});
-             }
-             Statement count(database.handle(), savedCount);
-             return count.step() ? QStringLiteral("%1|%2").arg(count.integer(0)).arg(count.integer(1))
-                                 : QStringLiteral("no count");
-         },
-         BenchCase::Files::FreshCopies},
+         QStringLiteral("SELECT count(*) FROM product"), openLastCountFirst},
+        // Each save first checks that the file is still the one at its path.
+        {QStringLiteral("200 saves, one transaction each"), QStringLiteral("product"),
+         referenceSaves(QStringLiteral("rowid")), savesOneAtATime, BenchCase::Files::FreshCopies},
     };
 }

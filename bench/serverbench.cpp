@@ -2,10 +2,8 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
-#include "data/recordset.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
-#include "data/statement.h"
 #include "measure.h"
 
 #include <QCoreApplication>
@@ -15,21 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int saves = 200;
-
-const QString savedCount = QStringLiteral(R"(SELECT count(*), coalesce(sum(vorn_key), 0) FROM product )"
-                                          R"(WHERE "Product Number" = 'saved ' || vorn_key)");
-
-// One UPDATE per save, each its own transaction, as psql runs them.
-QString referenceSaves()
-{
-    QString sql;
-    for (int row = 1; row <= saves; ++row)
-        sql += QStringLiteral(R"(UPDATE product SET "Product Number" = 'saved %1' WHERE vorn_key = %1;)")
-                   .arg(row);
-    return sql + savedCount;
-}
 
 // The same address with another database.
 QString withDatabase(const QString& address, const QString& database)
@@ -59,31 +42,9 @@ QList<BenchCase> serverBenchCases()
 {
     return {
         {QStringLiteral("server: open+last+count+first"), QStringLiteral("product"),
-         QStringLiteral("SELECT count(*) FROM product"),
-         [](const QString& address) {
-             Database database(address);
-             RecordSet records(database, QStringLiteral("product"));
-             records.moveLast();
-             const qint64 count = records.recordCount();
-             records.moveFirst();
-             return records.currentValue(0).isEmpty() ? QStringLiteral("no first row")
-                                                      : QString::number(count);
-         }},
-        // Saves one at a time, as the Purchase window's Update does, each checking the row first.
+         QStringLiteral("SELECT count(*) FROM product"), openLastCountFirst},
         {QStringLiteral("server: 200 saves, one transaction each"), QStringLiteral("product"),
-         referenceSaves(),
-         [](const QString& address) {
-             Database database(address);
-             RecordSet records(database, QStringLiteral("product"));
-             const int field = records.fieldIndex(QStringLiteral("Product Number"));
-             for (int row = 0; row < saves; ++row) {
-                 records.moveTo(row);
-                 records.update({{field, QStringLiteral("saved %1").arg(row + 1)}});
-             }
-             Statement count(database.handle(), savedCount);
-             return count.step() ? QStringLiteral("%1|%2").arg(count.integer(0)).arg(count.integer(1))
-                                 : QStringLiteral("no count");
-         }},
+         referenceSaves(QStringLiteral("vorn_key")), savesOneAtATime},
     };
 }
 
