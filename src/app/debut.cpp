@@ -64,7 +64,7 @@ QString serverBackupsNote()
     try {
         const Database book(databaseFile::name());
         return QStringLiteral(
-                   "The book %1 is kept on a PostgreSQL server. Back up now and the day's first "
+                   "The book in the %1 is kept on a PostgreSQL server. Back up now and the day's first "
                    "start copy it into Vorn files in %2, which open without the server (vorn FILE). "
                    "The server's own backups are made there, by the server's administrator.")
             .arg(book.bookName(), QDir::toNativeSeparators(snapshotFolder(

@@ -59,7 +59,7 @@ AddressOptions readAddress(const QByteArray& address)
         const QString why = failure ? withoutTypedPassword(serverWords(failure), address)
                                     : QStringLiteral("libpq cannot read it");
         pq::PQfreemem(failure);
-        throw dataError(ErrServerUnreachable, {QStringLiteral("at that address"), why});
+        throw dataError(ErrServerUnreachable, {QStringLiteral("database at that address"), why});
     }
     AddressOptions read;
     for (PQconninfoOption* option = options; option->keyword; ++option) {
