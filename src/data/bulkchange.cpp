@@ -125,6 +125,10 @@ struct BulkChange::Guard
 BulkChange::BulkChange(const Database& database, const BulkBackup& backup)
     : database(database), backup(backup), transaction(database)
 {
+    // A server book's change is its one transaction there: no file to check or copy, and its
+    // backups are the server's (and the copies that Back up now makes of it).
+    if (database.onServer())
+        return;
     // A file of its own, which other connections can open (not a database in memory).
     const char* file = sqlite3_db_filename(database.fileHandle(), "main");
     if (!file || !*file)
@@ -172,6 +176,8 @@ std::optional<DataError> BulkChange::damage()
 
 void BulkChange::requireSoundAndCopied()
 {
+    if (database.onServer())
+        return;
     std::optional<SnapshotResult> snapshot;
     if (guard) {
         if (!guard->ended && backup.whileCopyFinishes)

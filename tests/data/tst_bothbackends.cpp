@@ -2,6 +2,7 @@
 // record set's own cases (tst_recordset, tst_conflicts): the user's Cancel, another client's lock,
 // the other computers that have the book open, and the notices of their changes.
 #include "data/bookpresence.h"
+#include "data/bulkchange.h"
 #include "data/connectionstops.h"
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -134,6 +135,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((changed << listener.takeChanged(), changed.size() >= 2), 10000);
         changed.sort();
         QCOMPARE(changed, (QStringList{QStringLiteral("balance"), QStringLiteral("product")}));
+    }
+
+    // A change of many rows is one transaction on both: committed whole, or not at all.
+    void bulkChangeIsAllOrNothing_data() { addBackends(); }
+    void bulkChangeIsAllOrNothing()
+    {
+        const std::optional<Backend> backend = caseBackend();
+        if (!backend)
+            return;
+        const TestBook book(*backend);
+        const Database database(book.name());
+        const QString insert =
+            QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Flour'), ('Salt')");
+        {
+            BulkChange change(database, BulkBackup{});
+            Statement(database.handle(), insert).run();
+        } // never committed
+        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("0")});
+        BulkChange change(database, BulkBackup{});
+        Statement(database.handle(), insert).run();
+        change.commit();
+        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("2")});
     }
 
 private:
