@@ -17,6 +17,27 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+bool sameFilter(const QueryDescription& one, const QueryDescription& other)
+{
+    return one.filter.sql == other.filter.sql && one.filter.values == other.filter.values;
+}
+
+bool sameView(const QueryDescription& one, const QueryDescription& other)
+{
+    const auto order = [](const QueryDescription& view) {
+        return view.order
+                   ? std::tuple(view.order->field, static_cast<int>(view.order->kind), view.order->descending)
+                   : std::tuple(QString(), -1, false);
+    };
+    return sameFilter(one, other) && order(one) == order(other);
+}
+
+} // namespace
 
 DataControl::DataControl(QWidget* parent)
     : QWidget(parent), databaseName(databaseFile::name()), gridModel(std::make_unique<RecordSetModel>())
@@ -571,9 +592,13 @@ void DataControl::setView(const QueryDescription& view)
     guarded([&] {
         RecordSet& records = recordset();
         storeChangedValues();
+        rowsReadOnAWorker.reset();
+        const bool filterChanged = !sameFilter(view, records.view());
         if (view.isDefault() || records.recordCount() < viewOnAWorkerFrom) {
             records.setView(view);
-        } else if (!setViewOnAWorker(records, view)) {
+        } else if (!setViewOnAWorker(records, view,
+                                     filterChanged ? tr("Filtering the list...")
+                                                   : tr("Sorting the list..."))) {
             return; // cancelled: the list stays as it was
         }
         gridModel->setRecordSet(&records);
@@ -581,34 +606,79 @@ void DataControl::setView(const QueryDescription& view)
     });
 }
 
+bool DataControl::farRowsReadOnAWorker() const
+{
+    // Unsorted, the keys are the table's or were all read with the filter.
+    return recordSet && recordSet->view().order && recordSet->recordCount() >= viewOnAWorkerFrom;
+}
+
+bool DataControl::readRowsFrom(qint64 row)
+{
+    if (!farRowsReadOnAWorker())
+        return true;
+    RecordSet& records = *recordSet;
+    const QueryDescription view = records.view();
+    row = std::min(row, records.recordCount() - 1); // the new-record row: the last record
+    if (row < 0)
+        return true;
+    // What the set reads by itself at once: the rows near the current one, and those near the
+    // rows a worker read.
+    constexpr qint64 nearRows = 1024;
+    const qint64 current = records.absolutePosition();
+    if (current >= 0 && std::abs(row - current) <= nearRows)
+        return true;
+    if (rowsReadOnAWorker && sameView(rowsReadOnAWorker->view, view) &&
+        rowsReadOnAWorker->count == records.recordCount()) {
+        for (const auto& [first, end] : rowsReadOnAWorker->runs) {
+            if (row >= first - nearRows && row < end + nearRows)
+                return true;
+        }
+    }
+    bool read = false;
+    guarded([&] {
+        storeChangedValues();
+        if (!setViewOnAWorker(records, view, tr("Reading the list..."), row))
+            return; // cancelled: the list stays as it was
+        gridModel->setRecordSet(&records);
+        afterMove();
+        read = true;
+    });
+    return read;
+}
+
 // A filter or sort of a large set reads every row: on a worker, with its own connection, while the
 // windows stay painted and the progress dialog offers Cancel. Cancelled, nothing changes.
-bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& view)
+// alsoRow: a row far from those the view reads on opening, read there too (a far jump).
+bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& view, const QString& label,
+                                   std::optional<qint64> alsoRow)
 {
     const Database& file = connection();
     file.requireSameFile(); // the worker opens the file at the path: it must be this one
     const RecordSet::ViewRequest request = records.viewRequest(view);
-    const bool filterChanged =
-        view.filter.sql != records.view().filter.sql || view.filter.values != records.view().filter.values;
-    const QString label = filterChanged ? tr("Filtering the list...") : tr("Sorting the list...");
     std::unique_ptr<ViewKeys> keys;
     const WorkOutcome outcome = runWithProgress(
         window(), label, file.filePath(),
         [&](WorkContext& work) {
             work.phase(label);
             keys = RecordSet::readViewKeys(work.connection().handle(), request);
+            if (!keys)
+                return;
             // The grid shows the current row among the rows before it: read here too, or the
             // first paint reads them on the windows' thread, another pass over every row.
-            if (keys && request.kept) {
+            if (request.kept) {
                 if (const std::optional<qint64> place = keys->rowOf(*request.kept); place && *place > 0)
                     keys->at(*place - 1);
             }
+            if (alsoRow && *alsoRow < keys->count())
+                keys->at(*alsoRow);
         },
         Database::Access::ReadOnly);
     if (outcome.cancelled)
         return false;
     if (outcome.failure)
         throw *outcome.failure;
+    if (keys)
+        rowsReadOnAWorker = RowsRead{view, keys->count(), keys->rowsRead()};
     records.setView(view, std::move(keys));
     return true;
 }

@@ -92,6 +92,13 @@ public:
     void setView(const QueryDescription& view);
     // The view shown; the default before the control is open.
     QueryDescription view() const;
+    // Makes the rows from row on readable at once, before the grid shows them: in a large sorted
+    // list a row far from those read takes a pass over every row (the last rows) or a sort of them
+    // all (one in the middle), which runs on a worker with the progress dialog. False when the
+    // user cancelled it: the list is as it was, and the jump is not made.
+    bool readRowsFrom(qint64 row);
+    // Whether readRowsFrom may read on a worker: a large sorted list.
+    bool farRowsReadOnAWorker() const;
 
     // The failure the Error notification is raised for; its handler reads the text here.
     const DataError& lastError() const { return lastFailure; }
@@ -140,7 +147,8 @@ private:
     void keepTypedOverEmptySet();
     void showCurrent();
     void afterMove();
-    bool setViewOnAWorker(RecordSet& records, const QueryDescription& view);
+    bool setViewOnAWorker(RecordSet& records, const QueryDescription& view, const QString& label,
+                          std::optional<qint64> alsoRow = std::nullopt);
     std::optional<std::optional<RecordSet::Found>> findOnAWorker(const RecordSet& records,
                                                                  const QStringList& fields,
                                                                  const TextMatch& match, bool backwards);
@@ -153,6 +161,15 @@ private:
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordSet> recordSet;
     std::unique_ptr<RecordSetModel> gridModel;
+    // The rows of the view the last worker read (ViewKeys::rowsRead), with the view and the count
+    // they are of: rows the set read since on its own connection are not in it.
+    struct RowsRead
+    {
+        QueryDescription view;
+        qint64 count = 0;
+        std::vector<std::pair<qint64, qint64>> runs;
+    };
+    std::optional<RowsRead> rowsReadOnAWorker;
     std::optional<DataError> openFailure;
     DataError lastFailure{0, QString()};
     std::optional<DataError> readFailure;

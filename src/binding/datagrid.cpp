@@ -60,6 +60,11 @@ void DataGridView::keyPressEvent(QKeyEvent* event)
         onDeleteRow();
         return;
     }
+    const bool toAnEnd = (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+                         event->modifiers().testFlag(Qt::ControlModifier);
+    if (toAnEnd && beforeFarJump &&
+        !beforeFarJump(event->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1))
+        return;
     QTableView::keyPressEvent(event);
 }
 
@@ -131,6 +136,24 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
 void DataGrid::setDataControl(DataControl* control)
 {
     dataControl = control;
+    // A far jump in a large sorted list reads its rows on a worker before the grid shows them: the
+    // scroll bar moves the rows once it is let go, the keys before they move the current row.
+    view->beforeFarJump = [this](qint64 row) { return dataControl->readRowsFrom(row); };
+    QScrollBar* bar = view->verticalScrollBar();
+    connect(bar, &QScrollBar::sliderPressed, this,
+            [this, bar] { bar->setTracking(!dataControl->farRowsReadOnAWorker()); });
+    connect(bar, &QScrollBar::sliderReleased, this, [this, bar] {
+        if (bar->hasTracking())
+            return;
+        const int target = bar->sliderPosition();
+        const qint64 topRow = view->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                                  ? target
+                                  : target / std::max(1, view->verticalHeader()->defaultSectionSize());
+        const bool read = dataControl->readRowsFrom(topRow);
+        // The slider then moves the rows to where it was let go, or back where they are.
+        bar->setSliderPosition(read ? target : bar->value());
+        bar->setTracking(true);
+    });
     view->setModel(control->model());
     control->model()->commitOpenEditor = [this] { delegate->commitOpenEditor(); };
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);

@@ -436,6 +436,16 @@ std::optional<qint64> ViewKeys::rowOf(qint64 wanted) const
     return findInRuns();
 }
 
+std::vector<std::pair<qint64, qint64>> ViewKeys::rowsRead() const
+{
+    std::vector<std::pair<qint64, qint64>> read;
+    for (const Run& run : runs)
+        read.emplace_back(run.start, run.end());
+    if (!added.empty())
+        read.emplace_back(baseCount, count());
+    return read;
+}
+
 void ViewKeys::append(qint64 newKey)
 {
     added.push_back(newKey);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -49,6 +50,9 @@ public:
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
     qint64 at(qint64 row) const;
     std::optional<qint64> rowOf(qint64 key) const;
+    // The places whose keys are read, as runs of rows [first, end): a row in one, or near one, is
+    // read without a pass over the whole set.
+    std::vector<std::pair<qint64, qint64>> rowsRead() const;
 
     void append(qint64 key);
     void remove(qint64 row);

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing();
     void sortKeepsTheCurrentRecord_data();
     void sortKeepsTheCurrentRecord();
+    void largeSortedListsFarJumpReadsOnAWorker_data();
+    void largeSortedListsFarJumpReadsOnAWorker();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere_data();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere();
     void refusedRowStaysCurrentAndRaisesTheGridError();
@@ -269,6 +272,84 @@ void TestDataGrid::sortKeepsTheCurrentRecord()
     QCOMPARE(window.data()->recordset().currentValue(0), kept);
     QCOMPARE(window.data()->recordset().absolutePosition(), rows / 2 - 1);
     QCOMPARE(window.grid()->currentRow(), rows / 2 - 1);
+}
+
+void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker_data()
+{
+    QTest::addColumn<QString>("jump");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<qint64>("topRow");  // of the grid afterwards, -1: not looked at
+    QTest::addColumn<qint64>("current"); // the current row afterwards
+    QTest::newRow("Ctrl+Home") << "home" << false << qint64(0) << qint64(0);
+    QTest::newRow("Ctrl+Home cancelled") << "home" << true << qint64(-1) << qint64(59999);
+    QTest::newRow("scroll bar dragged to a far row") << "drag" << false << qint64(30000) << qint64(59999);
+    QTest::newRow("scroll bar drag cancelled") << "drag" << true << qint64(-1) << qint64(59999);
+}
+
+// In a large sorted list, a jump far from the rows read (the other end, a row in the middle) reads
+// its rows on a worker, the progress dialog over the window, and then shows them; cancelled, the
+// grid stays where it was. Either way the window goes on working.
+void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker()
+{
+    QFETCH(QString, jump);
+    QFETCH(bool, cancel);
+    QFETCH(qint64, topRow);
+    QFETCH(qint64, current);
+    WorkFolder work;
+    work.sql(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                       "INSERT INTO balance (Date, Debit) SELECT printf('d%05d', 60001 - i), i % 2 FROM n"));
+    GridTestWindow window;
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    {
+        const HandlerScope running;
+        window.data()->setView({{}, SortOrder{QStringLiteral("Date"), SortKind::Text, false}});
+    }
+    RecordSet& records = window.data()->recordset();
+    QCOMPARE(window.grid()->currentRow(), 59999); // the first row stored, d60000, kept current
+    QStringList steps;
+    LongWork::setWorkerHook([&](WorkContext& context, const LongWork::Progress& reported) {
+        if (reported.phase.isEmpty())
+            return;
+        steps << reported.phase;
+        while (cancel && !context.cancelled()) // held until Escape
+            QThread::msleep(1);
+    });
+    if (cancel) {
+        QTimer::singleShot(0, [] {
+            VORN_TRY_VERIFY(shownWorkProgress());
+            QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
+        });
+    }
+    QTableView* view = window.grid()->tableView();
+    QScrollBar* bar = view->verticalScrollBar();
+    const int shownBefore = bar->value();
+    if (jump == QLatin1String("drag")) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(30000);
+        bar->setSliderDown(false);
+    } else {
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    }
+    LongWork::setWorkerHook({});
+    VORN_TRY_VERIFY(!shownWorkProgress());
+    QCOMPARE(steps, QStringList{QStringLiteral("Reading the list...")});
+    QCOMPARE(window.grid()->currentRow(), current);
+    QCOMPARE(records.absolutePosition(), current);
+    QCOMPARE(records.currentValue(0), QStringLiteral("d%1").arg(current + 1, 5, 10, QLatin1Char('0')));
+    if (cancel)
+        QCOMPARE(bar->value(), shownBefore);
+    if (topRow >= 0) {
+        QCOMPARE(bar->value(), topRow);
+        QCOMPARE(records.value(topRow, 0), QStringLiteral("d%1").arg(topRow + 1, 5, 10, QLatin1Char('0')));
+    }
+    // The window goes on: the jump to the first row is made (read at once or on a worker).
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    VORN_TRY_VERIFY(!shownWorkProgress());
+    QCOMPARE(records.currentValue(0), QStringLiteral("d00001"));
+    QCOMPARE(window.grid()->currentRow(), 0);
 }
 
 void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere_data()
