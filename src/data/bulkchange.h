@@ -34,6 +34,9 @@ struct BulkBackup
 // change of a sound file whose copy was made (or may be missing); else it throws as the check or
 // the copy found, and the change is rolled back. A change that ends otherwise stops them, and so
 // does a stop flag of the change's connection set while commit() waits (ErrCancelled).
+//
+// On a book on a server the change is its transaction alone: no check and no copy (the server
+// keeps its pages sound and the book's backups are its own), and the backup's kind is not used.
 class BulkChange
 {
 public:

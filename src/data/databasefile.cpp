@@ -1,6 +1,9 @@
 #include "data/databasefile.h"
 
 #include "data/database.h"
+#include "data/serverconnection.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -22,6 +25,11 @@ QString name()
 void choose(const QString& fileName)
 {
     chosen() = fileName;
+}
+
+QString absolute(const QString& fileName)
+{
+    return isServerAddress(fileName) ? fileName : QFileInfo(fileName).absoluteFilePath();
 }
 
 } // namespace databaseFile

@@ -13,4 +13,8 @@ QString name();
 // Called by main() before any window opens.
 void choose(const QString& fileName);
 
+// A book's name as a window keeps it: a file by its absolute path, a server book's address as it
+// is (an address is no path).
+QString absolute(const QString& fileName);
+
 } // namespace databaseFile

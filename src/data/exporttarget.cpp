@@ -1,5 +1,6 @@
 #include "data/exporttarget.h"
 
+#include "data/serverconnection.h"
 #include "data/snapshot.h"
 
 #include <QDir>
@@ -48,6 +49,9 @@ bool samePlace(const QString& path, const std::optional<FileIdentity>& pathIdent
 
 QString forbiddenExportTarget(const QString& databasePath, const QString& target, WrittenFile written)
 {
+    // A book on a server has no file here that an export could overwrite: its address is no path.
+    if (isServerAddress(databasePath))
+        return {};
     const bool report = written == WrittenFile::Report;
     const QString cannot = report ? QStringLiteral("Cannot write the report to %1").arg(target)
                                   : QStringLiteral("Cannot export to %1").arg(target);

@@ -20,14 +20,14 @@ namespace exchange {
 namespace {
 
 // The rows as a list shows them: its filter, its order (equal values in stored order).
-QString selectText(const TableFields& table, const QueryDescription& rows)
+QString selectText(Connection connection, const TableFields& table, const QueryDescription& rows)
 {
     QStringList columns;
     for (const QString& field : table.fields)
         columns.append(quotedIdentifier(field));
     return QStringLiteral("SELECT %1 FROM %2")
                .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name)) +
-           rows.whereClause() + rows.orderByClause();
+           rows.whereClause(connection) + rows.orderByClause(connection);
 }
 
 // An amount as the file holds it, every digit kept: in the stored form, a total without the
@@ -85,7 +85,7 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
         if (progress && options.knownRows < 0) {
             Statement count(database.handle(),
                             QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table.name)) +
-                                options.rows.whereClause());
+                                options.rows.whereClause(database.handle()));
             options.rows.bind(count);
             if (count.step())
                 total = count.integer(0);
@@ -107,7 +107,7 @@ ExportResult exportTable(const Database& database, const TableFields& table, con
         for (int i = 0; i < table.fields.size(); ++i)
             amount.push_back(options.regionalAmounts ? table.isDecimal(i) : table.isTotal(i));
 
-        Statement rows(database.handle(), selectText(table, options.rows));
+        Statement rows(database.handle(), selectText(database.handle(), table, options.rows));
         options.rows.bind(rows);
         const int columns = static_cast<int>(table.fields.size());
         bool written = true;

@@ -3,7 +3,9 @@
 #include "binding/handlerscope.h"
 #include "binding/workprogress.h"
 #include "data/database.h"
+#include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/serverconnection.h"
 #include "exchange/csvexport.h"
 #include "exchange/rowcount.h"
 #include "platform/messagebox.h"
@@ -33,6 +35,12 @@ frmexport::FileChooser& fileChooser()
     return chooser;
 }
 
+// Where an export is proposed: beside the book's file, or in the home folder for a book on a server.
+QDir proposedFolder(const QString& databasePath)
+{
+    return isServerAddress(databasePath) ? QDir::home() : QFileInfo(databasePath).dir();
+}
+
 } // namespace
 
 void frmexport::setFileChooser(FileChooser chooser)
@@ -41,7 +49,7 @@ void frmexport::setFileChooser(FileChooser chooser)
 }
 
 frmexport::frmexport(const QString& databasePath, const QString& table, QWidget* parent)
-    : platform::Form(parent), databasePath(QFileInfo(databasePath).absoluteFilePath())
+    : platform::Form(parent), databasePath(databaseFile::absolute(databasePath))
 {
     setObjectName(QStringLiteral("frmexport"));
     setWindowTitle(QStringLiteral("Export"));
@@ -136,8 +144,7 @@ void frmexport::cmdBrowse_Click()
 {
     const QString proposed =
         txtFile->text().isEmpty()
-            ? QFileInfo(databasePath)
-                  .dir()
+            ? proposedFolder(databasePath)
                   .filePath(vornTables().at(std::max(0, cboTable->currentIndex())).name +
                             (shownRows ? QStringLiteral("-shown.csv") : QStringLiteral(".csv")))
             : txtFile->text();

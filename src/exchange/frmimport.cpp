@@ -4,6 +4,7 @@
 #include "binding/handlerscope.h"
 #include "binding/workprogress.h"
 #include "data/database.h"
+#include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "exchange/rowcount.h"
 #include "platform/messagebox.h"
@@ -78,7 +79,7 @@ void frmimport::setFileChooser(FileChooser chooser)
 }
 
 frmimport::frmimport(const QString& databasePath, const QString& file, QWidget* parent)
-    : platform::Form(parent), databasePath(QFileInfo(databasePath).absoluteFilePath())
+    : platform::Form(parent), databasePath(databaseFile::absolute(databasePath))
 {
     setObjectName(QStringLiteral("frmimport"));
     setWindowTitle(QStringLiteral("Import"));

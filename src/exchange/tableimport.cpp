@@ -68,6 +68,12 @@ QString totalForm(const QString& stored)
     return QLatin1Char(' ') + stored;
 }
 
+QString serverSnapshotNote()
+{
+    return QStringLiteral("the book is on a server, whose own backups keep it; the import is one "
+                          "transaction there, so a failure changes nothing");
+}
+
 qint64 tableRowCount(const Database& database, const TableFields& table)
 {
     Statement count(database.handle(),
@@ -248,6 +254,8 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
         if (transaction) {
             transaction->commit();
             result.snapshotNote = transaction->backupNote();
+            if (options.snapshot && database.onServer())
+                result.snapshotNote = serverSnapshotNote();
         }
     } catch (const DataError& error) {
         if (error.number == ErrCancelled) {

@@ -75,6 +75,10 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
                         const ColumnMapping& mapping, const ImportOptions& options,
                         const ImportProgress& progress = {});
 
+// What stands for the "before import" snapshot on a book on a server, which keeps no file to copy:
+// said where a file's import would name its snapshot.
+QString serverSnapshotNote();
+
 // The number of rows of the table, for the question before Replace.
 qint64 tableRowCount(const Database& database, const TableFields& table);
 

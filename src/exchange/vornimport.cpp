@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/newdatabase.h"
+#include "data/serverconnection.h"
 #include "exchange/accessfile.h"
 #include "exchange/rowcount.h"
 #include "exchange/tableimport.h"
@@ -71,8 +72,13 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
     }
 
     const bool fresh = target.isEmpty();
-    report.target = fresh ? besideAccessFile(accessPath) : QFileInfo(target).absoluteFilePath();
-    if (QFileInfo(report.target).absoluteFilePath() == QFileInfo(accessPath).absoluteFilePath()) {
+    // A book on a server is named by its address, which is no path.
+    const bool onServer = !fresh && isServerAddress(target);
+    report.target = fresh      ? besideAccessFile(accessPath)
+                    : onServer ? target
+                               : QFileInfo(target).absoluteFilePath();
+    if (!onServer &&
+        QFileInfo(report.target).absoluteFilePath() == QFileInfo(accessPath).absoluteFilePath()) {
         report.message = QStringLiteral("the Access file is never written; name another Vorn file");
         return false;
     }
@@ -84,8 +90,10 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
         }
     }
     bool done = false;
+    QString writtenName; // the file, or the server book as messages name it
     try {
         Database database(report.target);
+        writtenName = onServer ? database.bookName() : report.target;
         // A new file has nothing to go back to.
         BulkBackup backup;
         if (!fresh)
@@ -113,9 +121,9 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
         }
         if (report.message.isEmpty()) {
             transaction.commit();
-            if (!transaction.backupNote().isEmpty())
-                report.lines.prepend(
-                    QStringLiteral("no snapshot before the import: %1").arg(transaction.backupNote()));
+            const QString note = onServer ? serverSnapshotNote() : transaction.backupNote();
+            if (!note.isEmpty())
+                report.lines.prepend(QStringLiteral("no snapshot before the import: %1").arg(note));
             done = true;
         }
     } catch (const DataError& failure) {
@@ -132,7 +140,7 @@ bool importVornAccessFile(const QString& accessPath, const QString& target, Vorn
         report.lines.append(QStringLiteral("left out %1: not a table of Vorn 1.0").arg(name));
     for (const QString& name : unreadable)
         report.lines.append(QStringLiteral("left out %1: it cannot be read, the file is damaged").arg(name));
-    report.lines.append(QStringLiteral("wrote %1").arg(report.target));
+    report.lines.append(QStringLiteral("wrote %1").arg(writtenName));
     return true;
 }
 

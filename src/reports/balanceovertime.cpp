@@ -27,12 +27,14 @@ BalanceOverTime balanceOverTime(const Database& database)
 {
     BalanceOverTime result;
     const SlashedDateOrder order = slashedDateOrder();
-    Statement rows(database.handle(), QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %6")
-                                          .arg(tables::balance.quoted(tables::BalanceDate),
-                                               tables::balance.quoted(tables::BalanceDebit),
-                                               tables::balance.quoted(tables::BalanceCredit),
-                                               tables::balance.quoted(tables::BalanceRunningTotal),
-                                               tables::balance.quoted(), QLatin1String(balanceRowOrder)));
+    Statement rows(database.handle(),
+                   QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %6")
+                       .arg(tables::balance.quoted(tables::BalanceDate),
+                            tables::balance.quoted(tables::BalanceDebit),
+                            tables::balance.quoted(tables::BalanceCredit),
+                            tables::balance.quoted(tables::BalanceRunningTotal), tables::balance.quoted(),
+                            // the stored order, as Generate Balance runs it
+                            QLatin1String(database.handle().rowKey())));
     std::optional<Decimal> running;
     while (rows.step()) {
         BalancePoint point;

@@ -27,12 +27,14 @@ PriceHistory priceHistory(const Database& database, const QString& product)
     if (const std::optional<costing::PriceKind> kind = costing::priceKindOf(database, named->name))
         history.unit =
             *kind == costing::PriceKind::PerPiece ? QStringLiteral("pieces") : costing::priceKindText(*kind);
-    Statement rows(
-        database.handle(),
-        QStringLiteral(R"(SELECT vorn_date_key(%1) AS "day", %2, instr(%1, '/') > 0 FROM %3 WHERE %4 = ? )"
-                       R"(ORDER BY "day" IS NULL, "day", rowid)")
-            .arg(tables::product.quoted(tables::PurchaseDate), tables::product.quoted(tables::ProductPrice),
-                 tables::product.quoted(), costing::keySql(tables::product.quoted(tables::ProductName))));
+    Statement rows(database.handle(),
+                   QStringLiteral(R"(SELECT vorn_date_key(%1) AS "day", %2, %5 FROM %3 WHERE %4 = ? )"
+                                  R"(ORDER BY "day" NULLS LAST, %6)")
+                       .arg(tables::product.quoted(tables::PurchaseDate),
+                            tables::product.quoted(tables::ProductPrice), tables::product.quoted(),
+                            costing::keySql(tables::product.quoted(tables::ProductName)),
+                            slashedFlag(tables::product.quoted(tables::PurchaseDate)),
+                            QLatin1String(database.handle().rowKey())));
     rows.bind(1, costing::nameKey(named->name));
     while (rows.step()) {
         PricePoint point;

@@ -82,4 +82,14 @@ QString slashedReadingNote(qint64 slashedDates)
         .arg(QLocale().toString(QDate(2026, monthFirst ? 1 : 2, monthFirst ? 2 : 1), QLocale::LongFormat));
 }
 
+QString slashedFlag(const QString& quotedField)
+{
+    return QStringLiteral("CASE WHEN instr(%1, '/') > 0 THEN 1 ELSE 0 END").arg(quotedField);
+}
+
+QString byteOrder(Connection connection)
+{
+    return connection.onServer() ? QStringLiteral(R"( COLLATE "C")") : QString();
+}
+
 } // namespace reports

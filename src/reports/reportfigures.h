@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/connection.h"
 #include "data/decimal.h"
 #include "data/exactsum.h"
 
@@ -50,6 +51,13 @@ FigureExport exportOf(FigureTable table);
 
 // The table as tab-separated lines, header first, for the clipboard.
 QString tabSeparated(const FigureTable& table);
+
+// SQL that is 1 where the quoted date field is written with slashes, else 0: an integer on both
+// engines (a comparison is a boolean on a server, which its sums do not add up).
+QString slashedFlag(const QString& quotedField);
+// What makes a text column of the SQL sort by its bytes, as a file's texts sort by default: the
+// server's "C" collation there, nothing on a file. Written after the expression.
+QString byteOrder(Connection connection);
 
 // The totals a sum left out because they are no number, in words; empty when none was.
 QString leftOutNote(const SqlSumReport& leftOut);

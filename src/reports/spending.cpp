@@ -15,16 +15,19 @@ namespace {
 // Dates written with slashes that read as dates: their day and month follow the locale.
 QString slashedCount()
 {
-    return QStringLiteral("sum(instr(%1, '/') > 0 AND vorn_month_key(%1) IS NOT NULL)")
+    // An integer sum on both engines (a server adds up no booleans).
+    return QStringLiteral(
+               "sum(CASE WHEN instr(%1, '/') > 0 AND vorn_month_key(%1) IS NOT NULL THEN 1 ELSE 0 END)")
         .arg(tables::product.quoted(tables::PurchaseDate));
 }
 
-// The category, the sum of the totals, the count and the slashed dates of a group of products.
-QString categorySums()
+// The category, the sum of the totals, the count and the slashed dates of a group of products; the
+// categories in the order of their bytes on both engines.
+QString categorySums(Connection connection)
 {
-    return QStringLiteral(R"(coalesce(%1, '') AS "category", vorn_decimal_sum(%2), count(*), %3)")
+    return QStringLiteral(R"(coalesce(%1, '')%4 AS "category", vorn_decimal_sum(%2), count(*), %3)")
         .arg(tables::product.quoted(tables::ProductCategory), tables::product.quoted(tables::ProductTotal),
-             slashedCount());
+             slashedCount(), byteOrder(connection));
 }
 
 std::optional<Decimal> sumText(const Statement& rows, int column)
@@ -59,11 +62,11 @@ SpendingByMonth spendingByMonth(const Database& database)
 {
     SpendingByMonth spending;
     const SqlDecimalSum sum(database.handle(), spending.leftOut);
-    Statement rows(
-        database.handle(),
-        QStringLiteral(R"(SELECT vorn_month_key(%1) AS "month", %2 FROM %3 )"
-                       R"(GROUP BY "month", "category" ORDER BY "month", "category")")
-            .arg(tables::product.quoted(tables::PurchaseDate), categorySums(), tables::product.quoted()));
+    Statement rows(database.handle(),
+                   QStringLiteral(R"(SELECT vorn_month_key(%1) AS "month", %2 FROM %3 )"
+                                  R"(GROUP BY "month", "category" ORDER BY "month", "category")")
+                       .arg(tables::product.quoted(tables::PurchaseDate), categorySums(database.handle()),
+                            tables::product.quoted()));
     std::vector<MonthCategoryAmount> undated;
     std::map<QString, std::optional<Decimal>> byCategory;
     spending.undatedAmount = Decimal();
@@ -158,9 +161,10 @@ SpendingByCategory spendingByCategory(const Database& database, const QDate& fro
                                                    from.isValid() ? from.toString(Qt::ISODate) : QString(),
                                                    to.isValid() ? to.toString(Qt::ISODate) : QString());
     const QueryDescription query{period, {}};
-    Statement rows(database.handle(),
-                   QStringLiteral("SELECT %1 FROM %2").arg(categorySums(), tables::product.quoted()) +
-                       query.whereClause() + QStringLiteral(R"( GROUP BY "category")"));
+    Statement rows(
+        database.handle(),
+        QStringLiteral("SELECT %1 FROM %2").arg(categorySums(database.handle()), tables::product.quoted()) +
+            query.whereClause(database.handle()) + QStringLiteral(R"( GROUP BY "category")"));
     query.bind(rows);
     spending.total = Decimal();
     while (rows.step()) {

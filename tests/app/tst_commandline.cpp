@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "exchange/tablefields.h"
 #include "fixture.h"
+#include "testbook.h"
 #include "testrunner.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ private slots:
     void reports();
     void shoppingListExport_data();
     void shoppingListExport();
+    void exchangeOnBothBackends_data();
+    void exchangeOnBothBackends();
     void roundTripWithDefaults_data();
     void roundTripWithDefaults();
 };
@@ -297,17 +300,24 @@ Run runScript(const QString& folder, const QString& script, const QString& local
     return run;
 }
 
-// Runs the script in a folder of a fresh INVENTORY.MDB that the setup script filled first (in C).
-Run runOnFreshFile(const QString& setup, const QString& script, const QString& locale)
+// Runs the script beside a fresh book of either kind that the setup script filled first (in C). In
+// the script $BOOK names the book, $KEY is its row key column and `sql` runs SQL on it as another
+// program would (sqlite3 or psql, a row's cells joined by '|'). A file is INVENTORY.MDB in the
+// script's working folder, which `vorn` opens by default; a server book is named to `vorn`.
+Run runOnBook(Backend backend, const QString& setup, const QString& script, const QString& locale)
 {
-    QTemporaryDir folder;
-    const QString database = QDir(folder.path()).filePath(QStringLiteral("INVENTORY.MDB"));
-    if (QProcess::execute(qEnvironmentVariable("VORN_NEWDB"), {database}) != 0)
-        return {-1, QStringLiteral("newdb failed")};
-    const Run prepared = runScript(folder.path(), setup, QStringLiteral("C.UTF-8"));
+    const TestBook book(backend);
+    QTemporaryDir serverFolder;
+    const bool server = backend == Backend::Server;
+    const QString folder = server ? serverFolder.path() : QFileInfo(book.name()).path();
+    QString prelude = QStringLiteral("BOOK='%1'\nKEY=%2\n").arg(book.name(), book.rowKey());
+    prelude += server ? QStringLiteral("sql() { psql -X -q -At -v ON_ERROR_STOP=1 -d \"$BOOK\" -c \"$1\"; }\n"
+                                       "vorn() { LC_ALL=$VORN_LOCALE \"$VORN\" \"$BOOK\" \"$@\"; }\n")
+                      : QStringLiteral("sql() { sqlite3 \"$BOOK\" \"$1\"; }\n");
+    const Run prepared = runScript(folder, prelude + setup, QStringLiteral("C.UTF-8"));
     if (prepared.exitCode != 0)
         return {-1, QStringLiteral("the setup failed: ") + prepared.output};
-    return runScript(folder.path(), script, locale);
+    return runScript(folder, prelude + script, locale);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -333,6 +343,10 @@ void addCommandLineColumns()
     QTest::addColumn<QString>("said");   // a part of what the program or the script wrote
     QTest::addColumn<bool>("unchanged"); // INVENTORY.MDB has the same bytes and inode
 }
+
+// The books on which costing reads product names, as the price history and the shopping list do: a
+// file (a server book follows with costing's own SQL there).
+constexpr Backend costingBackends[] = {Backend::File};
 
 } // namespace
 
@@ -539,8 +553,9 @@ void TestCommandLine::commandLineCasesThatMaySkip()
 
 void TestCommandLine::reports_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>(
-        "script"); // bash, in a folder of INVENTORY.MDB (five products, two balance rows)
+        "script"); // bash, beside a book of five products and two balance rows (runOnBook)
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
@@ -548,68 +563,80 @@ void TestCommandLine::reports_data()
     const QString german = QStringLiteral("de_DE.UTF-8");
     const QString month = QStringLiteral("Month,Category,Amount\r\n2026-11,Dairy,1.95\r\n2026-11,Meat,25\r\n"
                                          "2026-12,Dairy,6\r\nundated,,0.5\r\n");
-    // One file, one answer in every locale; the stored form and a comma unless asked otherwise.
-    QTest::newRow("spending-by-month") << "vorn --report spending-by-month out.csv && cat out.csv" << c << 0
-                                       << "wrote 4 rows of spending-by-month to out.csv\n" + month;
-    QTest::newRow("spending-by-month, de_DE")
-        << "vorn --report spending-by-month out.csv --delimiter=comma && cat out.csv" << german << 0 << month;
-    QTest::newRow("spending-by-category")
-        << "vorn --report spending-by-category /dev/stdout" << c << 0
-        << "Category,Amount,Share\r\nMeat,25,74.7\r\nDairy,7.95,23.8\r\n,0.5,1.5\r\n";
-    QTest::newRow("spending-by-category, a period, regional")
-        << "vorn --report spending-by-category out.csv --from=2026-12-01 --to=31.12.2026 --amounts=regional "
-           "&& "
-           "cat out.csv"
-        << german << 0 << "Category;Amount;Share\r\nDairy;6;100,0\r\n";
-    QTest::newRow("price-history") << "vorn --report price-history /dev/stdout --product=BUTTER" << c << 0
-                                   << "Date,Price,Unit\r\n2026-11-20,1.95,\r\n2026-12-01,2.10,\r\n";
-    QTest::newRow("balance-over-time")
-        << "vorn --report balance-over-time out.csv --delimiter=tab && cat out.csv" << german << 0
-        << "Date\tBalance\r\n2026-12-01\t100\r\n2026-12-03\t69.5\r\n";
-    QTest::newRow("balance-over-time, regional")
-        << "vorn --report balance-over-time /dev/stdout --amounts=regional" << german << 0
-        << "Date;Balance\r\n2026-12-01;100\r\n2026-12-03;69,5\r\n";
-    QTest::newRow("balance not generated")
-        << "sqlite3 INVENTORY.MDB \"UPDATE balance SET Balance = '0' WHERE rowid = 2\" && "
-           "vorn --report balance-over-time out.csv"
-        << c << 0 << "the balances are not generated (row 2";
-    // Refused before any file is opened: status 2 and the word at fault named.
-    QTest::newRow("unknown report")
-        << "vorn --report spending-by-year out.csv" << c << 2
-        << "vorn: there is no report 'spending-by-year'; the reports are "
-           "spending-by-month, spending-by-category, price-history, balance-over-time";
-    QTest::newRow("no CSV file") << "vorn --report spending-by-month" << c << 2
-                                 << "--report needs a report name (spending-by-month";
-    QTest::newRow("price-history without --product")
-        << "vorn --report price-history out.csv" << c << 2 << "the report price-history needs --product=NAME";
-    QTest::newRow("--product elsewhere") << "vorn --report spending-by-month out.csv --product=Tea" << c << 2
-                                         << "--product goes with --report price-history";
-    QTest::newRow("--from elsewhere") << "vorn --report price-history out.csv --product=Tea --from=2026-01-01"
-                                      << c << 2 << "--from and --to go with --report spending-by-category";
-    QTest::newRow("--from not a date")
-        << "vorn --report spending-by-category out.csv --from=tomorrow" << c << 2
-        << "--from takes a date such as 2026-12-01 or 01.12.2026, not 'tomorrow'";
-    QTest::newRow("period ending before it starts")
-        << "vorn --report spending-by-category out.csv --from=31.12.2026 --to=01.01.2026; s=$?; "
-           "test -e out.csv || echo none; exit $s"
-        << c << 2
-        << "none\nvorn: the period starts after it ends: --from=31.12.2026 is after --to=01.01.2026\n"
-           "Try 'vorn --help'.";
-    QTest::newRow("a period of one day")
-        << "vorn --report spending-by-category /dev/stdout --from=2026-12-01 "
-           "--to=01.12.2026"
-        << c << 0 << "Category,Amount,Share\r\nDairy,6,100.0\r\n";
-    QTest::newRow("--replace") << "vorn --report spending-by-month out.csv --replace" << c << 2
-                               << "--replace and --no-backup go with --import";
-    // Failures: status 1, nothing written.
-    QTest::newRow("no such product")
-        << "vorn --report price-history out.csv --product=Caviar; s=$?; "
-           "test -e out.csv || echo none; exit $s"
-        << c << 1 << "none\nvorn: no product named 'Caviar' was bought; nothing was written";
-    QTest::newRow("onto the database")
+    for (Backend backend : bothBackends) {
+        // One file, one answer in every locale; the stored form and a comma unless asked otherwise.
+        newBackendRow(backend, "spending-by-month")
+            << "vorn --report spending-by-month out.csv && cat out.csv" << c << 0
+            << "wrote 4 rows of spending-by-month to out.csv\n" + month;
+        newBackendRow(backend, "spending-by-month, de_DE")
+            << "vorn --report spending-by-month out.csv --delimiter=comma && cat out.csv" << german << 0
+            << month;
+        newBackendRow(backend, "spending-by-category")
+            << "vorn --report spending-by-category /dev/stdout" << c << 0
+            << "Category,Amount,Share\r\nMeat,25,74.7\r\nDairy,7.95,23.8\r\n,0.5,1.5\r\n";
+        newBackendRow(backend, "spending-by-category, a period, regional")
+            << "vorn --report spending-by-category out.csv --from=2026-12-01 --to=31.12.2026 "
+               "--amounts=regional "
+               "&& "
+               "cat out.csv"
+            << german << 0 << "Category;Amount;Share\r\nDairy;6;100,0\r\n";
+        if (backend == costingBackends[0]) // the product's name read as costing reads it
+            newBackendRow(backend, "price-history")
+                << "vorn --report price-history /dev/stdout --product=BUTTER" << c << 0
+                << "Date,Price,Unit\r\n2026-11-20,1.95,\r\n2026-12-01,2.10,\r\n";
+        newBackendRow(backend, "balance-over-time")
+            << "vorn --report balance-over-time out.csv --delimiter=tab && cat out.csv" << german << 0
+            << "Date\tBalance\r\n2026-12-01\t100\r\n2026-12-03\t69.5\r\n";
+        newBackendRow(backend, "balance-over-time, regional")
+            << "vorn --report balance-over-time /dev/stdout --amounts=regional" << german << 0
+            << "Date;Balance\r\n2026-12-01;100\r\n2026-12-03;69,5\r\n";
+        newBackendRow(backend, "balance not generated")
+            << "sql \"UPDATE balance SET \\\"Balance\\\" = '0' WHERE $KEY = 2\" && "
+               "vorn --report balance-over-time out.csv"
+            << c << 0 << "the balances are not generated (row 2";
+        // Refused before any file is opened: status 2 and the word at fault named.
+        newBackendRow(backend, "unknown report")
+            << "vorn --report spending-by-year out.csv" << c << 2
+            << "vorn: there is no report 'spending-by-year'; the reports are "
+               "spending-by-month, spending-by-category, price-history, balance-over-time";
+        newBackendRow(backend, "no CSV file") << "vorn --report spending-by-month" << c << 2
+                                              << "--report needs a report name (spending-by-month";
+        newBackendRow(backend, "price-history without --product")
+            << "vorn --report price-history out.csv" << c << 2
+            << "the report price-history needs --product=NAME";
+        newBackendRow(backend, "--product elsewhere")
+            << "vorn --report spending-by-month out.csv --product=Tea" << c << 2
+            << "--product goes with --report price-history";
+        newBackendRow(backend, "--from elsewhere")
+            << "vorn --report price-history out.csv --product=Tea --from=2026-01-01" << c << 2
+            << "--from and --to go with --report spending-by-category";
+        newBackendRow(backend, "--from not a date")
+            << "vorn --report spending-by-category out.csv --from=tomorrow" << c << 2
+            << "--from takes a date such as 2026-12-01 or 01.12.2026, not 'tomorrow'";
+        newBackendRow(backend, "period ending before it starts")
+            << "vorn --report spending-by-category out.csv --from=31.12.2026 --to=01.01.2026; s=$?; "
+               "test -e out.csv || echo none; exit $s"
+            << c << 2
+            << "none\nvorn: the period starts after it ends: --from=31.12.2026 is after --to=01.01.2026\n"
+               "Try 'vorn --help'.";
+        newBackendRow(backend, "a period of one day")
+            << "vorn --report spending-by-category /dev/stdout --from=2026-12-01 "
+               "--to=01.12.2026"
+            << c << 0 << "Category,Amount,Share\r\nDairy,6,100.0\r\n";
+        newBackendRow(backend, "--replace") << "vorn --report spending-by-month out.csv --replace" << c << 2
+                                            << "--replace and --no-backup go with --import";
+        // Failures: status 1, nothing written.
+        if (backend == costingBackends[0])
+            newBackendRow(backend, "no such product")
+                << "vorn --report price-history out.csv --product=Caviar; s=$?; "
+                   "test -e out.csv || echo none; exit $s"
+                << c << 1 << "none\nvorn: no product named 'Caviar' was bought; nothing was written";
+    }
+    // The database file and its journal, which a server book does not have.
+    newBackendRow(Backend::File, "onto the database")
         << "vorn --report spending-by-month INVENTORY.MDB" << c << 1
         << "vorn: Cannot write the report to INVENTORY.MDB: it is the database file ";
-    QTest::newRow("onto the database's journal")
+    newBackendRow(Backend::File, "onto the database's journal")
         << "vorn --report balance-over-time INVENTORY.MDB-wal" << c << 1
         << "vorn: Cannot write the report to INVENTORY.MDB-wal: it is ";
 }
@@ -621,9 +648,13 @@ void TestCommandLine::reports()
     QFETCH(QString, locale);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
-    const Run run = runOnFreshFile(
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const Run run = runOnBook(
+        *backend,
         QStringLiteral(
-            "sqlite3 INVENTORY.MDB \"INSERT INTO product (\\\"Product Name\\\", \\\"Purchase date\\\", "
+            "sql \"INSERT INTO product (\\\"Product Name\\\", \\\"Purchase date\\\", "
             "\\\"Product category\\\", \\\"Price -kg or by unit-\\\", \\\"Total Price of product\\\") VALUES "
             "('Butter', '2026-12-01', 'Dairy', '2.10', ' 4.2'), ('Milk', '01.12.2026', 'Dairy', '0.9', "
             "' 1.8'), ('Beef', '2026-11-03', 'Meat', '12.5', ' 25'), ('butter', '20.11.2026', 'Dairy', "
@@ -637,7 +668,8 @@ void TestCommandLine::reports()
 
 void TestCommandLine::shoppingListExport_data()
 {
-    QTest::addColumn<QString>("script"); // bash, in a folder of INVENTORY.MDB (a menu of two recipes)
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("script"); // bash, beside a book of a menu of three recipes (runOnBook)
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("said");
     const QString c = QStringLiteral("C.UTF-8");
@@ -646,25 +678,27 @@ void TestCommandLine::shoppingListExport_data()
         QStringLiteral("Product,Quantity,Unit,Cost,Recipes\r\nButter,125,g,1.22,Cake; Tart\r\n"
                        "Egg,3,pieces,0.90,Cake\r\nSaffron,5,mg,0.01,Cake\r\nsalt,,,,Cake\r\n"
                        "Milk,500,ml,0.58,Tea\r\n");
-    QTest::newRow("stored form") << "vorn --export shopping-list out.csv && cat out.csv" << c
-                                 << "exported 5 rows of the shopping list to out.csv\n" + list;
-    QTest::newRow("de_DE: the same in the stored form")
-        << "vorn --export shopping-list /dev/stdout --delimiter=comma" << QStringLiteral("de_DE.UTF-8")
-        << list;
-    QTest::newRow("de_DE, regional") << "vorn --export shopping-list /dev/stdout --amounts=regional"
-                                     << QStringLiteral("de_DE.UTF-8")
-                                     << "Product;Quantity;Unit;Cost;Recipes\r\nButter;125;g;1,22;\"Cake; "
-                                        "Tart\"\r\nEgg;3;pieces;0,90;Cake\r\n";
-    QTest::newRow("litres, tab")
-        << "sqlite3 INVENTORY.MDB \"UPDATE week_menu SET Factor = '10' WHERE rowid = 2\" && "
-           "vorn --export shopping-list /dev/stdout --delimiter=tab | tail -1"
-        << c << "Milk\t2\tl\t2.30\tTea\r\n";
-    QTest::newRow("empty menu")
-        << "sqlite3 INVENTORY.MDB 'DELETE FROM week_menu' && "
-           "vorn --export shopping-list out.csv && cat out.csv"
-        << c
-        << "exported 0 rows of the shopping list to out.csv\nProduct,Quantity,Unit,Cost,"
-           "Recipes\r\n";
+    for (Backend backend : costingBackends) {
+        newBackendRow(backend, "stored form") << "vorn --export shopping-list out.csv && cat out.csv" << c
+                                              << "exported 5 rows of the shopping list to out.csv\n" + list;
+        newBackendRow(backend, "de_DE: the same in the stored form")
+            << "vorn --export shopping-list /dev/stdout --delimiter=comma" << QStringLiteral("de_DE.UTF-8")
+            << list;
+        newBackendRow(backend, "de_DE, regional")
+            << "vorn --export shopping-list /dev/stdout --amounts=regional" << QStringLiteral("de_DE.UTF-8")
+            << "Product;Quantity;Unit;Cost;Recipes\r\nButter;125;g;1,22;\"Cake; "
+               "Tart\"\r\nEgg;3;pieces;0,90;Cake\r\n";
+        newBackendRow(backend, "litres, tab")
+            << "sql \"UPDATE week_menu SET \\\"Factor\\\" = '10' WHERE $KEY = 2\" && "
+               "vorn --export shopping-list /dev/stdout --delimiter=tab | tail -1"
+            << c << "Milk\t2\tl\t2.30\tTea\r\n";
+        newBackendRow(backend, "empty menu")
+            << "sql 'DELETE FROM week_menu' && "
+               "vorn --export shopping-list out.csv && cat out.csv"
+            << c
+            << "exported 0 rows of the shopping list to out.csv\nProduct,Quantity,Unit,Cost,"
+               "Recipes\r\n";
+    }
 }
 
 // The week's menu's shopping list as a script reads it, without a display: the header, the units,
@@ -674,14 +708,19 @@ void TestCommandLine::shoppingListExport()
     QFETCH(QString, script);
     QFETCH(QString, locale);
     QFETCH(QString, said);
-    const Run run = runOnFreshFile(
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    // The ingredients' lines are broken inside the SQL text, which both engines read alike.
+    const Run run = runOnBook(
+        *backend,
         QStringLiteral(
-            "sqlite3 INVENTORY.MDB \"INSERT INTO product (\\\"Product Name\\\", \\\"Price -kg or by "
+            "sql \"INSERT INTO product (\\\"Product Name\\\", \\\"Price -kg or by "
             "unit-\\\") VALUES ('Butter', '9.80'), ('Egg', '0.30'), ('Saffron', '2000'), ('Milk', '1.15'); "
-            "INSERT INTO recipes (\\\"Recipe Name\\\", Ingredients) VALUES ('Cake', '100 g butter' || "
-            "char(10) || '3 eggs' || char(10) || '5 mg saffron' || char(10) || 'salt'), ('Tea', '20 cl "
-            "milk'), ('Tart', '25 g Butter'); INSERT INTO week_menu VALUES (1, 'Cake', '1'), (2, 'Tea', "
-            "'2.5'), (3, 'Tart', '1')\""),
+            "INSERT INTO recipes (\\\"Recipe Name\\\", \\\"Ingredients\\\") VALUES ('Cake', '100 g butter\n"
+            "3 eggs\n5 mg saffron\nsalt'), ('Tea', '20 cl milk'), ('Tart', '25 g Butter'); INSERT INTO "
+            "week_menu "
+            "VALUES (1, 'Cake', '1'), (2, 'Tea', '2.5'), (3, 'Tart', '1')\""),
         script, locale);
     QVERIFY2(run.output.contains(said), qPrintable(run.output));
     QCOMPARE(run.exitCode, 0);
@@ -739,6 +778,97 @@ void TestCommandLine::commandLineCases()
             QCOMPARE(QDir(here.filePath(QStringLiteral("INVENTORY.MDB.backups"))).entryList(QDir::Files),
                      backups);
     }
+}
+
+void TestCommandLine::exchangeOnBothBackends_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("script"); // bash, beside a book of Tea and Rice (runOnBook)
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // a part of what the program or the script wrote
+    const QString c = QStringLiteral("C.UTF-8");
+    const QString german = QStringLiteral("de_DE.UTF-8");
+    const QString products = QStringLiteral(" && sql 'SELECT count(*) FROM product'");
+    const QString price = QStringLiteral(
+        R"( && sql "SELECT \"Price -kg or by unit-\" FROM product WHERE \"Product Name\" = 'Oil'")");
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "export")
+            << "vorn --export product out.csv && head -c 28 out.csv" << c << 0
+            << "exported 2 rows of product to out.csv\nProduct Name,Product Number,";
+        newBackendRow(backend, "export, stored amounts and the locale's delimiter")
+            << "vorn --export product out.csv && sed -n 2p out.csv" << german << 0
+            << "Tea;;;;;1.99;0.5;0.995\r";
+        newBackendRow(backend, "export --amounts=regional to standard output")
+            << "vorn --export product /dev/stdout --amounts=regional | sed -n 2p" << german << 0
+            << "Tea;;;;;1,99;0,5;0,995\r";
+        newBackendRow(backend, "import appends")
+            << "vorn --import PRODUCT in.csv" + products << c << 0
+            << "imported 1 row from in.csv (UTF-8, semicolon) into product\n3";
+        newBackendRow(backend, "import replaces") << "vorn --import product in.csv --replace" + products << c
+                                                  << 0 << "removed 2 rows of product\nvorn: imported 1 row";
+        newBackendRow(backend, "import keeps the total's blank")
+            << "vorn --import product in.csv && sql \"SELECT '[' || \\\"Total Price of product\\\" || ']' "
+               "FROM "
+               "product WHERE \\\"Product Name\\\" = 'Café'\""
+            << c << 0 << "\n[ 12.5]\n";
+        newBackendRow(backend, "import --amounts=regional")
+            << "printf 'Product Name;Price -kg or by unit-\\nOil;1.234,5\\n' > amounts.csv && "
+               "vorn --import product amounts.csv --amounts=regional" +
+                   price
+            << german << 0 << "\n1234.5\n";
+        newBackendRow(backend, "import, 28 digits kept")
+            << "printf 'Product Name,Price -kg or by unit-\\nOil,1234567890123456.789012345678\\n' > "
+               "amounts.csv "
+               "&& vorn --import product amounts.csv" +
+                   price
+            << c << 0 << "\n1234567890123456.789012345678\n";
+        // A failure changes nothing: the rows before it are not kept either.
+        newBackendRow(backend, "bad row")
+            << "vorn --import balance bad.csv; s=$?; sql 'SELECT count(*) FROM "
+               "balance'; exit $s"
+            << c << 1 << "0\nvorn: bad.csv: The import stopped at line 3, column \"Debit\"";
+        newBackendRow(backend, "bad row, replacing")
+            << "printf 'Product Name,Price -kg or by unit-\\nA,1\\nB,x\\n' > prices.csv && "
+               "vorn --import product prices.csv --replace; s=$?; sql 'SELECT count(*) FROM product'; exit $s"
+            << c << 1
+            << "2\nvorn: prices.csv: The import stopped at line 3, column \"Price -kg or by unit-\"";
+    }
+    // Only a book in a file is copied before an import; a server book's import says what stands for it.
+    newBackendRow(Backend::File, "the snapshot before an import")
+        << "vorn --import product in.csv && ls INVENTORY.MDB.backups | grep -c 'before import'" << c << 0
+        << "into product\n1\n";
+    newBackendRow(Backend::Server, "no snapshot on a server, said")
+        << "vorn --import product in.csv" << c << 0
+        << "vorn: no snapshot before the import: the book is on a server, whose own backups keep it";
+    // No file of the server book's address is ever made or looked at.
+    newBackendRow(Backend::Server, "nothing written beside the address")
+        << "vorn --import product in.csv --replace && vorn --report spending-by-month out.csv && ls" << c << 0
+        << "bad.csv\nin.csv\nout.csv\n";
+}
+
+// Export and import as a script runs them, on a book in a file and on a server: the same rows, the
+// amounts exact, and a failure that changes nothing.
+void TestCommandLine::exchangeOnBothBackends()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, locale);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const Run run =
+        runOnBook(*backend,
+                  QStringLiteral("sql \"INSERT INTO product VALUES ('Tea', NULL, NULL, NULL, NULL, "
+                                 "'1.99', '0.5', ' 0.995'), ('Rice', NULL, NULL, NULL, NULL, NULL, "
+                                 "NULL, NULL)\" && "
+                                 "printf 'Product Name;Total Price of product\\r\\nCafé;12.5\\r\\n' "
+                                 "> in.csv && printf 'Date,Debit\\n1,2\\n2,two\\n' > bad.csv"),
+                  script, locale);
+    QVERIFY2(run.output.contains(said), qPrintable(run.output));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(!run.output.contains(QLatin1String("display")));
 }
 
 void TestCommandLine::roundTripWithDefaults_data()

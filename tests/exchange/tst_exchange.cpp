@@ -19,6 +19,7 @@
 #include "fixture.h"
 #include "purchases/frmlist.h"
 #include "recipes/frmlist2.h"
+#include "testbook.h"
 #include "testrunner.h"
 
 #include <QApplication>
@@ -56,6 +57,16 @@ QStringList quotedRows(const WorkFolder& work, const TableFields& table)
         columns << QStringLiteral("quote(\"%1\")").arg(field);
     return work.sql(
         QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columns.join(','), table.name));
+}
+
+// The same in a book of either kind, in stored order, NULL as "<null>".
+QStringList storedRows(const TestBook& book, const TableFields& table)
+{
+    QStringList columns;
+    for (const QString& field : table.fields)
+        columns << QStringLiteral("\"%1\"").arg(field);
+    return book.sql(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
+                        .arg(columns.join(','), table.name, book.rowKey()));
 }
 
 QByteArray readAll(const QString& path)
@@ -105,6 +116,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void regionalAmounts_data();
     void regionalAmounts();
     void detection_data();
     void detection();
@@ -114,11 +126,14 @@ private slots:
     void refusedText();
     void badRowChangesNothing_data();
     void badRowChangesNothing();
+    void replaceAndMapping_data();
     void replaceAndMapping();
     void readOnlyFileMessage();
+    void cancelledExportLeavesNoFile_data();
     void cancelledExportLeavesNoFile();
     void filteredExportCountsOnce_data();
     void filteredExportCountsOnce();
+    void vornTablesMapWithoutQuestions_data();
     void vornTablesMapWithoutQuestions();
     void northwindProducts();
     void jet4Dates();
@@ -143,31 +158,37 @@ private slots:
 
 void TestExchange::roundTrip_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("tableName");
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QByteArray>("exportedPart"); // totals go out without the blank they are stored with
-    QTest::newRow("product")
-        << "product"
-        << "INSERT INTO product VALUES ('Beurre, \"doux\"', 'A-1', '23/12/2026', 'Card', "
-           "'Dairy', '1234567890123456789012345678', '0.250', ' 12.50'), "
-           "('Line\r\nbreak; and \"quotes\"', NULL, '', ' padded ', 'x', "
-           "'0.0000000000000000000000000001', '-3', ' 7.5'), "
-           "('Œufs « bio » €', 'n', 'd', 'k', 'c', '', NULL, ' 9999999999999999999999999999')"
-        << QByteArray(",0.250,12.50\r\n");
-    QTest::newRow("infoinventaire") << "infoinventaire"
-                                    << "INSERT INTO infoinventaire VALUES ('Marché \"central\"', "
-                                       "'mercredi, 23 déc.', '10:15')"
-                                    << QByteArray("Store name,");
-    QTest::newRow("recipes") << "recipes"
-                             << "INSERT INTO recipes VALUES ('Soupe', '1/1', '20 min', "
-                                "'2 leeks\r\n1,5 l water\r\n\"salt\"', 'Cut.\r\n\r\nBoil;\nserve.'), "
-                                "('', NULL, '', '\t', '\"')"
-                             << QByteArray("Recipe Name,");
-    QTest::newRow("balance") << "balance"
-                             << "INSERT INTO balance VALUES ('1/12', 'Rent, December', '*', "
-                                "'1234567890123456.789012345678', '', '-12.50'), "
-                                "('2/12', 'Salary', NULL, NULL, '2500', '0.0000000000000000000000000001')"
-                             << QByteArray(",-12.50\r\n");
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "product")
+            << "product"
+            << "INSERT INTO product VALUES ('Beurre, \"doux\"', 'A-1', '23/12/2026', 'Card', "
+               "'Dairy', '1234567890123456789012345678', '0.250', ' 12.50'), "
+               "('Line\r\nbreak; and \"quotes\"', NULL, '', ' padded ', 'x', "
+               "'0.0000000000000000000000000001', '-3', ' 7.5'), "
+               "('Œufs « bio » €', 'n', 'd', 'k', 'c', '', NULL, ' 9999999999999999999999999999')"
+            << QByteArray(",0.250,12.50\r\n");
+        newBackendRow(backend, "infoinventaire")
+            << "infoinventaire"
+            << "INSERT INTO infoinventaire VALUES ('Marché \"central\"', "
+               "'mercredi, 23 déc.', '10:15')"
+            << QByteArray("Store name,");
+        newBackendRow(backend, "recipes")
+            << "recipes"
+            << "INSERT INTO recipes VALUES ('Soupe', '1/1', '20 min', "
+               "'2 leeks\r\n1,5 l water\r\n\"salt\"', 'Cut.\r\n\r\nBoil;\nserve.'), "
+               "('', NULL, '', '\t', '\"')"
+            << QByteArray("Recipe Name,");
+        newBackendRow(backend, "balance")
+            << "balance"
+            << "INSERT INTO balance VALUES ('1/12', 'Rent, December', '*', "
+               "'1234567890123456.789012345678', '', '-12.50'), "
+               "('2/12', 'Salary', NULL, NULL, '2500', '0.0000000000000000000000000001')"
+            << QByteArray(",-12.50\r\n");
+    }
 }
 
 void TestExchange::roundTrip()
@@ -175,16 +196,19 @@ void TestExchange::roundTrip()
     QFETCH(QString, tableName);
     QFETCH(QString, insert);
     QFETCH(QByteArray, exportedPart);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     const TableFields& fields = *findTable(tableName);
     QString exported;
     QStringList before;
     {
-        WorkFolder work;
+        const TestBook work(*backend);
         work.sql(QStringLiteral("DELETE FROM infoinventaire"));
         work.sql(insert);
-        before = quotedRows(work, fields);
+        before = storedRows(work, fields);
         QVERIFY(before.size() >= 1);
-        Database database(work.databasePath());
+        Database database(work.name());
         exported = QDir::temp().filePath(QStringLiteral("vorn-roundtrip-%1.csv").arg(tableName));
         const ExportResult result = exportTable(database, fields, exported, ExportOptions{});
         QVERIFY2(result.ok, qPrintable(result.message));
@@ -193,27 +217,37 @@ void TestExchange::roundTrip()
     const QByteArray bytes = readAll(exported);
     QVERIFY(bytes.startsWith(fields.fields.first().toUtf8()));
     QVERIFY2(bytes.contains(exportedPart), bytes.constData());
-    WorkFolder empty;
+    const TestBook empty(*backend);
     empty.sql(QStringLiteral("DELETE FROM infoinventaire"));
     CsvSource source;
     QVERIFY(source.load(exported));
     QFile::remove(exported);
     QCOMPARE(source.columns(), fields.fields);
-    Database database(empty.databasePath());
+    Database database(empty.name());
     ImportOptions options;
     options.snapshot = false;
     const ImportResult result =
         importRows(database, fields, source, automaticMapping(source.columns(), fields), options);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.rows, before.size());
-    QCOMPARE(quotedRows(empty, fields), before);
+    QCOMPARE(storedRows(empty, fields), before);
+}
+
+void TestExchange::regionalAmounts_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
 }
 
 void TestExchange::regionalAmounts()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const QTemporaryDir files;
     work.sql(QStringLiteral("INSERT INTO balance VALUES ('d', 'x', '', '1234.50', '-0.5', '')"));
-    Database database(work.databasePath());
+    Database database(work.name());
     const QLocale german(QLocale::German, QLocale::Germany);
     QCOMPARE(proposedDelimiter(german), ';');
     QCOMPARE(proposedDelimiter(QLocale::c()), ',');
@@ -221,7 +255,7 @@ void TestExchange::regionalAmounts()
     options.delimiter = ';';
     options.regionalAmounts = true;
     options.locale = german;
-    const QString path = work.path() + QStringLiteral("/balance.csv");
+    const QString path = files.filePath(QStringLiteral("balance.csv"));
     QVERIFY(exportTable(database, table("balance"), path, options).ok);
     QCOMPARE(readAll(path),
              QByteArray("Date;Descriptions;F*;Debit;Credit;Balance\r\nd;x;\"\";1234,50;-0,5;\"\"\r\n"));
@@ -240,9 +274,10 @@ void TestExchange::regionalAmounts()
         importRows(database, table("balance"), source, automaticMapping(source.columns(), table("balance")),
                    importOptions);
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(
-        work.sql(QStringLiteral("SELECT Debit, Credit FROM balance WHERE Date IN ('e', 'f') ORDER BY rowid")),
-        QStringList({QStringLiteral("1234.50|-0.5"), QStringLiteral("0.25|1500")}));
+    QCOMPARE(work.sql(QStringLiteral(
+                          R"(SELECT "Debit", "Credit" FROM balance WHERE "Date" IN ('e', 'f') ORDER BY )") +
+                      work.rowKey()),
+             QStringList({QStringLiteral("1234.50|-0.5"), QStringLiteral("0.25|1500")}));
 }
 
 void TestExchange::detection_data()
@@ -425,21 +460,25 @@ void TestExchange::refusedText()
 
 void TestExchange::badRowChangesNothing_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QString>("message");
-    QTest::newRow("word in Debit") << QByteArray(
-                                          "Date,Debit\r\n1,5\r\n\"multi\r\nline\",7\r\n3,ten\r\n4,6\r\n")
-                                   << false
-                                   << "line 5, column \"Debit\": \"ten\" is not a number for \"Debit\"";
-    QTest::newRow("word in Debit, replacing")
-        << QByteArray("Date,Debit\n1,5\n2,ten\n") << true << "line 3, column \"Debit\"";
-    QTest::newRow("short row") << QByteArray("Date,Debit\n1,5\n2\n") << false << "line 3 has 1 fields";
-    QTest::newRow("open quote") << QByteArray("Date,Debit\n1,5\n\"2,6\n") << false << "line 3";
-    QTest::newRow("empty file, replacing") << QByteArray() << true << "the file is empty";
-    QTest::newRow("blank lines") << QByteArray("\n\n") << false << "has no header row";
-    QTest::newRow("28 digits and more") << QByteArray("Date,Credit\n1,99999999999999999999999999999\n")
-                                        << false << "line 2, column \"Credit\"";
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "word in Debit")
+            << QByteArray("Date,Debit\r\n1,5\r\n\"multi\r\nline\",7\r\n3,ten\r\n4,6\r\n") << false
+            << "line 5, column \"Debit\": \"ten\" is not a number for \"Debit\"";
+        newBackendRow(backend, "word in Debit, replacing")
+            << QByteArray("Date,Debit\n1,5\n2,ten\n") << true << "line 3, column \"Debit\"";
+        newBackendRow(backend, "short row")
+            << QByteArray("Date,Debit\n1,5\n2\n") << false << "line 3 has 1 fields";
+        newBackendRow(backend, "open quote") << QByteArray("Date,Debit\n1,5\n\"2,6\n") << false << "line 3";
+        newBackendRow(backend, "empty file, replacing") << QByteArray() << true << "the file is empty";
+        newBackendRow(backend, "blank lines") << QByteArray("\n\n") << false << "has no header row";
+        newBackendRow(backend, "28 digits and more")
+            << QByteArray("Date,Credit\n1,99999999999999999999999999999\n") << false
+            << "line 2, column \"Credit\"";
+    }
 }
 
 void TestExchange::badRowChangesNothing()
@@ -447,10 +486,13 @@ void TestExchange::badRowChangesNothing()
     QFETCH(QByteArray, csv);
     QFETCH(bool, replace);
     QFETCH(QString, message);
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('kept', '1')"));
-    const QStringList before = quotedRows(work, table("balance"));
-    Database database(work.databasePath());
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    work.sql(QStringLiteral(R"(INSERT INTO balance ("Date", "Debit") VALUES ('kept', '1'))"));
+    const QStringList before = storedRows(work, table("balance"));
+    Database database(work.name());
     CsvSource source;
     source.loadBytes(csv);
     ImportOptions options;
@@ -461,14 +503,23 @@ void TestExchange::badRowChangesNothing()
     QVERIFY2(result.message.contains(message), qPrintable(result.message));
     QVERIFY(result.message.contains(QStringLiteral("Nothing was changed")));
     QCOMPARE(result.rows, 0);
-    QCOMPARE(quotedRows(work, table("balance")), before);
+    QCOMPARE(storedRows(work, table("balance")), before);
+}
+
+void TestExchange::replaceAndMapping_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
 }
 
 void TestExchange::replaceAndMapping()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
     work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('old 1'), ('old 2')"));
-    Database database(work.databasePath());
+    Database database(work.name());
     QCOMPARE(tableRowCount(database, table("product")), 2);
     CsvSource source;
     source.loadBytes("  product   NAME ,Price,PRODUCT NAME,Note\nTea,3.5,dup,x\n");
@@ -482,11 +533,17 @@ void TestExchange::replaceAndMapping()
     const ImportResult result = importRows(database, table("product"), source, byHand, options);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.replaced, 2);
-    QCOMPARE(work.sql(QStringLiteral("SELECT quote(\"Product Name\"), quote(\"Price -kg or by unit-\"), "
-                                     "quote(\"Product Number\") FROM product")),
-             QStringList{QStringLiteral("'Tea'|'3.5'|NULL")});
+    QCOMPARE(work.sql(QStringLiteral(R"(SELECT "Product Name", "Price -kg or by unit-", "Product Number" )"
+                                     R"(FROM product)")),
+             QStringList{QStringLiteral("Tea|3.5|<null>")});
+    if (*backend == Backend::Server) {
+        // A server book keeps no file to copy: the note says what stands for the snapshot.
+        QCOMPARE(result.snapshotNote, serverSnapshotNote());
+        return;
+    }
     // The snapshot taken before the import is there to go back to.
-    QVERIFY(!QDir(work.path() + QStringLiteral("/INVENTORY.MDB.backups"))
+    QVERIFY(result.snapshotNote.isEmpty());
+    QVERIFY(!QDir(work.name() + QStringLiteral(".backups"))
                  .entryList({QStringLiteral("*before import.MDB")})
                  .isEmpty());
 }
@@ -509,13 +566,23 @@ void TestExchange::readOnlyFileMessage()
     QVERIFY2(!result.message.contains(QStringLiteral("..")), qPrintable(result.message));
 }
 
+void TestExchange::cancelledExportLeavesNoFile_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestExchange::cancelledExportLeavesNoFile()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const QTemporaryDir files;
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                             "INSERT INTO product (\"Product Name\") SELECT 'p' || i FROM n"));
-    Database database(work.databasePath());
-    const QString path = work.path() + QStringLiteral("/out.csv");
+    Database database(work.name());
+    const QString path = files.filePath(QStringLiteral("out.csv"));
     writeFile(path, "older file\n");
     qint64 seen = 0;
     const ExportResult result =
@@ -527,7 +594,8 @@ void TestExchange::cancelledExportLeavesNoFile()
     QVERIFY(!result.ok);
     QCOMPARE(seen, 20000);
     QCOMPARE(readAll(path), QByteArray("older file\n"));
-    QCOMPARE(QDir(work.path()).entryList({QStringLiteral("out.csv*")}, QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(QDir(files.path()).entryList({QStringLiteral("out.csv*")}, QDir::Files | QDir::Hidden).size(),
+             1);
 }
 
 void TestExchange::filteredExportCountsOnce_data()
@@ -608,8 +676,17 @@ private:
     qsizetype at = 0;
 };
 
+void TestExchange::vornTablesMapWithoutQuestions_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestExchange::vornTablesMapWithoutQuestions()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     for (const TableFields& fields : vornTables()) {
         QStringList shuffled = fields.fields;
         std::reverse(shuffled.begin(), shuffled.end());
@@ -619,15 +696,15 @@ void TestExchange::vornTablesMapWithoutQuestions()
     QVERIFY(!mapsCompletely({QStringLiteral("Product Name"), QStringLiteral("Colour")}, table("product")));
     // German amounts in the stored form from a database table are read as stored, whatever the locale.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    WorkFolder work;
-    Database database(work.databasePath());
+    const TestBook work(*backend);
+    Database database(work.name());
     ListSource source({QStringLiteral("debit"), QStringLiteral("DATE")},
                       {{QStringLiteral("1.234"), QStringLiteral("x")}});
     const ImportResult result =
         importRows(database, table("balance"), source, automaticMapping(source.columns(), table("balance")),
                    ImportOptions{});
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date, Debit FROM balance")),
+    QCOMPARE(work.sql(QStringLiteral(R"(SELECT "Date", "Debit" FROM balance)")),
              QStringList{QStringLiteral("x|1.234")});
 }
 

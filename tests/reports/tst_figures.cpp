@@ -9,6 +9,7 @@
 #include "reports/pricehistory.h"
 #include "reports/reportcharts.h"
 #include "reports/spending.h"
+#include "testbook.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,12 +19,16 @@ using namespace reports;
 
 namespace {
 
+// The books on which costing reads product names as the price history does: a file (a server book
+// follows with costing's own SQL there).
+constexpr Backend costingBackends[] = {Backend::File};
+
 // Products as "date|category|total" rows.
-void addProducts(const WorkFolder& work, const QStringList& rows)
+void addProducts(const TestBook& book, const QStringList& rows)
 {
     for (const QString& row : rows) {
         const QStringList cells = row.split(u'|');
-        work.sql(
+        book.sql(
             QStringLiteral(R"(INSERT INTO product ("Product Name", "Purchase date", "Product category", )"
                            R"("Total Price of product") VALUES ('p', ?, ?, ?))"),
             {cells[0], cells[1], cells[2]});
@@ -66,10 +71,13 @@ class TestFigures : public QObject
 private slots:
     void monthsAcrossDateForms_data();
     void monthsAcrossDateForms();
+    void largestCategoriesAndOther_data();
     void largestCategoriesAndOther();
+    void exactSumsAndShares_data();
     void exactSumsAndShares();
     void shareRounding_data();
     void shareRounding();
+    void categoriesInPeriod_data();
     void categoriesInPeriod();
     void priceHistory_data();
     void priceHistory();
@@ -83,26 +91,31 @@ private slots:
 
 void TestFigures::monthsAcrossDateForms_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("products");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<qint64>("slashed");
-    // One file, the same months under every locale: ISO and dotted dates are read one way.
-    const QStringList forms = {"2026-12-01|Dairy|1.5",     "01.12.2026|Dairy|2.25", "31.12.26|Dairy|0.25",
-                               "2026-11-30 10:30|Meat|10", "1.11.2026|Meat|0.1",    "|Meat|7",
-                               "yesterday|Dairy|3",        "2026-02-30|Dairy|4"};
-    const QStringList sameEverywhere = {"2026-11|Meat|10.1", "2026-12|Dairy|4", "undated|Dairy|7",
-                                        "undated|Meat|7"};
-    for (const char* locale : {"C", "de_DE", "en_US"})
-        QTest::newRow(locale) << locale << forms << sameEverywhere << qint64(0);
-    // A slashed date follows the locale: day first in German, month first in American English.
-    QTest::newRow("slashed, de_DE") << "de_DE" << QStringList{"01/02/2026|Fish|1", "2026-01-15|Fish|2"}
-                                    << QStringList{"2026-01|Fish|2", "2026-02|Fish|1"} << qint64(1);
-    QTest::newRow("slashed, en_US") << "en_US" << QStringList{"01/02/2026|Fish|1", "2026-01-15|Fish|2"}
-                                    << QStringList{"2026-01|Fish|3"} << qint64(1);
-    QTest::newRow("no category, empty total")
-        << "C" << QStringList{"2026-03-01||2", "2026-03-02||", "2026-03-03||"} << QStringList{"2026-03||2"}
-        << qint64(0);
+    for (Backend backend : bothBackends) {
+        // One file, the same months under every locale: ISO and dotted dates are read one way.
+        const QStringList forms = {"2026-12-01|Dairy|1.5",     "01.12.2026|Dairy|2.25", "31.12.26|Dairy|0.25",
+                                   "2026-11-30 10:30|Meat|10", "1.11.2026|Meat|0.1",    "|Meat|7",
+                                   "yesterday|Dairy|3",        "2026-02-30|Dairy|4"};
+        const QStringList sameEverywhere = {"2026-11|Meat|10.1", "2026-12|Dairy|4", "undated|Dairy|7",
+                                            "undated|Meat|7"};
+        for (const char* locale : {"C", "de_DE", "en_US"})
+            newBackendRow(backend, locale) << locale << forms << sameEverywhere << qint64(0);
+        // A slashed date follows the locale: day first in German, month first in American English.
+        newBackendRow(backend, "slashed, de_DE")
+            << "de_DE" << QStringList{"01/02/2026|Fish|1", "2026-01-15|Fish|2"}
+            << QStringList{"2026-01|Fish|2", "2026-02|Fish|1"} << qint64(1);
+        newBackendRow(backend, "slashed, en_US")
+            << "en_US" << QStringList{"01/02/2026|Fish|1", "2026-01-15|Fish|2"}
+            << QStringList{"2026-01|Fish|3"} << qint64(1);
+        newBackendRow(backend, "no category, empty total")
+            << "C" << QStringList{"2026-03-01||2", "2026-03-02||", "2026-03-03||"}
+            << QStringList{"2026-03||2"} << qint64(0);
+    }
 }
 
 void TestFigures::monthsAcrossDateForms()
@@ -111,10 +124,13 @@ void TestFigures::monthsAcrossDateForms()
     QFETCH(QStringList, products);
     QFETCH(QStringList, expected);
     QFETCH(qint64, slashed);
-    WorkFolder work;
-    addProducts(work, products);
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addProducts(book, products);
     const LocaleScope scope(locale);
-    const Database database(work.databasePath());
+    const Database database(book.name());
     const SpendingByMonth spending = spendingByMonth(database);
     QCOMPARE(lines(monthCategoryTable(spending, AmountForm::Stored)), expected);
     QCOMPARE(spending.slashedDates, slashed);
@@ -123,15 +139,24 @@ void TestFigures::monthsAcrossDateForms()
     QCOMPARE(spending.undatedProducts > 0, undated > 0);
 }
 
+void TestFigures::largestCategoriesAndOther_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestFigures::largestCategoriesAndOther()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     // Seven categories over two months: the five largest over both months are stacked by name, the
     // two smallest (Salt, Tea) make "Other"; an undated product counts in no month.
-    addProducts(work, {"2026-01-05|Meat|30", "2026-02-05|Meat|5", "2026-01-05|Fish|20", "2026-01-05|Dairy|15",
+    addProducts(book, {"2026-01-05|Meat|30", "2026-02-05|Meat|5", "2026-01-05|Fish|20", "2026-01-05|Dairy|15",
                        "2026-02-05|Fruit|12", "2026-02-05|Bread|11", "2026-01-05|Salt|1",
                        "2026-02-05|Tea|2.5", "2026-02-05|Tea|0.5", "|Spice|100", "2026-01-06|Meat|abc"});
-    const Database database(work.databasePath());
+    const Database database(book.name());
     const SpendingByMonth spending = spendingByMonth(database);
     QCOMPARE(spending.largest, (QStringList{"Meat", "Fish", "Dairy", "Fruit", "Bread"}));
     QVERIFY(spending.hasOther);
@@ -140,19 +165,31 @@ void TestFigures::largestCategoriesAndOther()
     QCOMPARE(stackedAmount(spending, 202602, otherCategory)->toCanonicalText(), QStringLiteral("3"));
     QCOMPARE(stackedAmount(spending, 202602, QStringLiteral("Meat"))->toCanonicalText(), QStringLiteral("5"));
     QCOMPARE(spending.undatedProducts, qint64(1));
-    // A total that is no number is left out of the sums and said.
-    QCOMPARE(spending.leftOut.unreadable, qint64(1));
-    QCOMPARE(leftOutNote(spending.leftOut),
-             QStringLiteral("1 amount is left out of the sums: not a number (the "
-                            "first: \"abc\")."));
+    // A total that is no number is left out of the sums, and said where the sum can count it (a
+    // file's; a server's own sum leaves it out uncounted).
+    if (*backend == Backend::File) {
+        QCOMPARE(spending.leftOut.unreadable, qint64(1));
+        QCOMPARE(leftOutNote(spending.leftOut),
+                 QStringLiteral("1 amount is left out of the sums: not a number (the "
+                                "first: \"abc\")."));
+    }
     QCOMPARE(spending.undatedAmount->toCanonicalText(), QStringLiteral("100"));
     QCOMPARE(lines(stackedTable(spending, AmountForm::Stored)).last(),
              QStringLiteral("undated|(1 product)|100"));
 }
 
+void TestFigures::exactSumsAndShares_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestFigures::exactSumsAndShares()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     QRandomGenerator random(20261231);
     const QStringList categories = {"A", "B", "C", "D"};
     QMap<QString, QStringList> amounts;
@@ -178,8 +215,8 @@ void TestFigures::exactSumsAndShares()
                     .arg(random.bounded(1, 29), 2, 10, QChar(u'0'))
                     .arg(category, amount);
     }
-    addProducts(work, rows);
-    const Database database(work.databasePath());
+    addProducts(book, rows);
+    const Database database(book.name());
     const SpendingByCategory spending = spendingByCategory(database);
     QStringList cases;
     QStringList ours;
@@ -258,13 +295,22 @@ void TestFigures::shareRounding()
     QCOMPARE(ours, pythonReference({QStringLiteral("share %1 %2").arg(part, whole)}).value(0));
 }
 
+void TestFigures::categoriesInPeriod_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestFigures::categoriesInPeriod()
 {
-    WorkFolder work;
-    addProducts(work, {"2026-01-31|Meat|30", "01.02.2026|Meat|5", "2026-02-10|Fish|20", "28.02.2026|Fish|1",
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addProducts(book, {"2026-01-31|Meat|30", "01.02.2026|Meat|5", "2026-02-10|Fish|20", "28.02.2026|Fish|1",
                        "2026-03-01|Fish|99", "|Fish|1000"});
     const LocaleScope scope(QStringLiteral("de_DE"));
-    const Database database(work.databasePath());
+    const Database database(book.name());
     const SpendingByCategory february = spendingByCategory(database, QDate(2026, 2, 1), QDate(2026, 2, 28));
     QCOMPARE(lines(categoryTable(february, AmountForm::Stored)),
              (QStringList{"Fish|21|80.8", "Meat|5|19.2"}));
@@ -278,31 +324,36 @@ void TestFigures::categoriesInPeriod()
 
 void TestFigures::priceHistory_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("purchases"); // name|date|price
     QTest::addColumn<QString>("kind");          // the price kind set for Butter: kg, l, piece, or none
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("lowestHighestLatest");
-    QTest::newRow("dated, out of order")
-        << QStringList{"Butter|2026-03-01|2.10", "Butter|01.01.2026|1.95", "Milk|2026-01-01|0.9",
-                       "Butter|2026-02-01|2.30", "Butter|2026-02-01|2.25"}
-        << "" << QStringList{"2026-01-01|1.95|", "2026-02-01|2.30|", "2026-02-01|2.25|", "2026-03-01|2.10|"}
-        << "1.95 2.3 2.1";
-    QTest::newRow("undated last, unreadable price kept")
-        << QStringList{"Butter||1.5", "Butter|2026-02-01|abc", "Butter|2026-01-01|1.8"} << ""
-        << QStringList{"2026-01-01|1.8|", "2026-02-01|abc|", "undated|1.5|"} << "1.5 1.8 1.8";
-    QTest::newRow("the name as costing reads it")
-        << QStringList{"butter|2026-01-01|1.5", "Bütter |2026-01-02|1.6", "Butters|2026-01-03|1.7",
-                       "Peanut butter|2026-01-04|3"}
-        << "" << QStringList{"2026-01-01|1.5|", "2026-01-02|1.6|"} << "1.5 1.6 1.6";
-    QTest::newRow("no purchase") << QStringList{"Milk|2026-01-01|0.9"} << "" << QStringList{} << "- - -";
-    // With the product's price kind, as the shopping list writes units.
-    for (const auto& [kind, unit] :
-         {std::pair{"kg", "kg"}, std::pair{"l", "l"}, std::pair{"piece", "pieces"}})
-        QTest::newRow(qPrintable(QStringLiteral("priced per %1").arg(kind)))
-            << QStringList{"Butter|2026-01-01|1.5", "butter|2026-01-02|1.6"} << kind
-            << QStringList{QStringLiteral("2026-01-01|1.5|%1").arg(unit),
-                           QStringLiteral("2026-01-02|1.6|%1").arg(unit)}
-            << "1.5 1.6 1.6";
+    for (Backend backend : costingBackends) {
+        newBackendRow(backend, "dated, out of order")
+            << QStringList{"Butter|2026-03-01|2.10", "Butter|01.01.2026|1.95", "Milk|2026-01-01|0.9",
+                           "Butter|2026-02-01|2.30", "Butter|2026-02-01|2.25"}
+            << ""
+            << QStringList{"2026-01-01|1.95|", "2026-02-01|2.30|", "2026-02-01|2.25|", "2026-03-01|2.10|"}
+            << "1.95 2.3 2.1";
+        newBackendRow(backend, "undated last, unreadable price kept")
+            << QStringList{"Butter||1.5", "Butter|2026-02-01|abc", "Butter|2026-01-01|1.8"} << ""
+            << QStringList{"2026-01-01|1.8|", "2026-02-01|abc|", "undated|1.5|"} << "1.5 1.8 1.8";
+        newBackendRow(backend, "the name as costing reads it")
+            << QStringList{"butter|2026-01-01|1.5", "Bütter |2026-01-02|1.6", "Butters|2026-01-03|1.7",
+                           "Peanut butter|2026-01-04|3"}
+            << "" << QStringList{"2026-01-01|1.5|", "2026-01-02|1.6|"} << "1.5 1.6 1.6";
+        newBackendRow(backend, "no purchase")
+            << QStringList{"Milk|2026-01-01|0.9"} << "" << QStringList{} << "- - -";
+        // With the product's price kind, as the shopping list writes units.
+        for (const auto& [kind, unit] :
+             {std::pair{"kg", "kg"}, std::pair{"l", "l"}, std::pair{"piece", "pieces"}})
+            newBackendRow(backend, qPrintable(QStringLiteral("priced per %1").arg(kind)))
+                << QStringList{"Butter|2026-01-01|1.5", "butter|2026-01-02|1.6"} << kind
+                << QStringList{QStringLiteral("2026-01-01|1.5|%1").arg(unit),
+                               QStringLiteral("2026-01-02|1.6|%1").arg(unit)}
+                << "1.5 1.6 1.6";
+    }
 }
 
 void TestFigures::priceHistory()
@@ -311,15 +362,18 @@ void TestFigures::priceHistory()
     QFETCH(QString, kind);
     QFETCH(QStringList, expected);
     QFETCH(QString, lowestHighestLatest);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     for (const QString& purchase : purchases) {
         const QStringList cells = purchase.split(u'|');
-        work.sql(QStringLiteral(
+        book.sql(QStringLiteral(
                      R"(INSERT INTO product ("Product Name", "Purchase date", "Price -kg or by unit-") )"
                      R"(VALUES (?, ?, ?))"),
                  cells);
     }
-    const Database database(work.databasePath());
+    const Database database(book.name());
     if (!kind.isEmpty())
         costing::setPriceKind(database, QStringLiteral("Butter"), costing::priceKindFromText(kind));
     const PriceHistory history = reports::priceHistory(database, QStringLiteral("Butter"));
@@ -333,23 +387,28 @@ void TestFigures::priceHistory()
 
 void TestFigures::balanceOverTime_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("rows"); // date|debit|credit|balance
     QTest::addColumn<QStringList>("balances");
     QTest::addColumn<QStringList>("months");
     QTest::addColumn<qint64>("firstNotGenerated"); // 0: generated
-    QTest::newRow("generated") << QStringList{"2026-01-05|100|30|70", "2026-01-20|0|20|50",
-                                              "03.02.2026|5||55"}
-                               << QStringList{"2026-01-05|70", "2026-01-20|50", "2026-02-03|55"}
-                               << QStringList{"2026-01|100|50|50", "2026-02|5|0|55"} << qint64(0);
-    QTest::newRow("second row not generated")
-        << QStringList{"2026-01-05|100|30|70", "2026-01-20|0|20|0", "|1|0|51"}
-        << QStringList{"2026-01-05|70", "2026-01-20|0", "undated|51"}
-        << QStringList{"2026-01|100|50|0", "undated|1|0|"} << qint64(2);
-    QTest::newRow("empty balance") << QStringList{"2026-01-05|100|30|"} << QStringList{"2026-01-05|"}
-                                   << QStringList{"2026-01|100|30|"} << qint64(1);
-    QTest::newRow("stored order, not date order")
-        << QStringList{"2026-03-01|1|0|1", "2026-01-01|2|0|3"} << QStringList{"2026-03-01|1", "2026-01-01|3"}
-        << QStringList{"2026-01|2|0|3", "2026-03|1|0|1"} << qint64(0);
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "generated")
+            << QStringList{"2026-01-05|100|30|70", "2026-01-20|0|20|50", "03.02.2026|5||55"}
+            << QStringList{"2026-01-05|70", "2026-01-20|50", "2026-02-03|55"}
+            << QStringList{"2026-01|100|50|50", "2026-02|5|0|55"} << qint64(0);
+        newBackendRow(backend, "second row not generated")
+            << QStringList{"2026-01-05|100|30|70", "2026-01-20|0|20|0", "|1|0|51"}
+            << QStringList{"2026-01-05|70", "2026-01-20|0", "undated|51"}
+            << QStringList{"2026-01|100|50|0", "undated|1|0|"} << qint64(2);
+        newBackendRow(backend, "empty balance")
+            << QStringList{"2026-01-05|100|30|"} << QStringList{"2026-01-05|"}
+            << QStringList{"2026-01|100|30|"} << qint64(1);
+        newBackendRow(backend, "stored order, not date order")
+            << QStringList{"2026-03-01|1|0|1", "2026-01-01|2|0|3"}
+            << QStringList{"2026-03-01|1", "2026-01-01|3"} << QStringList{"2026-01|2|0|3", "2026-03|1|0|1"}
+            << qint64(0);
+    }
 }
 
 void TestFigures::balanceOverTime()
@@ -358,12 +417,15 @@ void TestFigures::balanceOverTime()
     QFETCH(QStringList, balances);
     QFETCH(QStringList, months);
     QFETCH(qint64, firstNotGenerated);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
     for (const QString& row : rows)
-        work.sql(QStringLiteral(
+        book.sql(QStringLiteral(
                      R"(INSERT INTO balance ("Date", "Debit", "Credit", "Balance") VALUES (?, ?, ?, ?))"),
                  row.split(u'|'));
-    const Database database(work.databasePath());
+    const Database database(book.name());
     const BalanceOverTime balance = reports::balanceOverTime(database);
     QCOMPARE(lines(balanceTable(balance, AmountForm::Stored)), balances);
     QCOMPARE(lines(debitCreditTable(balance, AmountForm::Stored)), months);
