@@ -197,14 +197,17 @@ Database::Database(const QString& fileName, Access access)
 void Database::openServer(Access access)
 {
     server = std::make_unique<ServerConnection>(path);
-    if (access == Access::ReadOnly)
-        server->run(QStringLiteral("SET default_transaction_read_only = on"));
     const int version = serverlayout::version(*server);
     if (version == 0)
         throw dataError(ErrNotAServerBook, {server->book()});
     if (version != schemaversion::newest())
         throw dataError(ErrServerBookVersion,
                         {server->book(), QString::number(version), QString::number(schemaversion::newest())});
+    // The session's settings of the user's locale (how slashed dates read), and the functions of
+    // sorting and summing where an older book lacks them: before a read-only session could refuse.
+    registerSqlFunctions(handle());
+    if (access == Access::ReadOnly)
+        server->makeReadOnly();
 }
 
 Connection Database::handle() const

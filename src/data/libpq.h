@@ -28,9 +28,11 @@ namespace pq {
     X(PQgetlength)                                                                                           \
     X(PQgetvalue)                                                                                            \
     X(PQisBusy)                                                                                              \
+    X(PQmakeEmptyPGresult)                                                                                   \
     X(PQnfields)                                                                                             \
     X(PQnotifies)                                                                                            \
     X(PQntuples)                                                                                             \
+    X(PQreset)                                                                                               \
     X(PQresultErrorField)                                                                                    \
     X(PQresultErrorMessage)                                                                                  \
     X(PQresultStatus)                                                                                        \
@@ -39,7 +41,8 @@ namespace pq {
     X(PQsetClientEncoding)                                                                                   \
     X(PQsetNoticeProcessor)                                                                                  \
     X(PQsocket)                                                                                              \
-    X(PQstatus)
+    X(PQstatus)                                                                                              \
+    X(PQtransactionStatus)
 
 #define VORN_LIBPQ_DECLARE(name) extern decltype(&::name) name;
 VORN_LIBPQ_FUNCTIONS(VORN_LIBPQ_DECLARE)

@@ -224,13 +224,40 @@ ServerConnection::ServerConnection(const QString& address, const PasswordPrompt&
     if (pq::PQserverVersion(connection.get()) < oldestServer)
         throw dataError(ErrServerTooOld,
                         {description, QString::number(pq::PQserverVersion(connection.get()) / 10000)});
-    // Every text goes to and comes from the server as UTF-8, whatever the server's default.
-    pq::PQsetClientEncoding(connection.get(), "UTF8");
     // The server's notices (a DROP ... IF EXISTS that found nothing) are no news for the user: libpq
     // would print them on the terminal.
     pq::PQsetNoticeProcessor(
         connection.get(), [](void*, const char*) {}, nullptr);
+    readySession();
+}
+
+void ServerConnection::readySession() const
+{
+    // Every text goes to and comes from the server as UTF-8, whatever the server's default.
+    pq::PQsetClientEncoding(connection.get(), "UTF8");
     run(QString::fromLatin1(lockWait));
+    if (readOnly)
+        run(QStringLiteral("SET default_transaction_read_only = on"));
+}
+
+void ServerConnection::makeReadOnly()
+{
+    readOnly = true;
+    run(QStringLiteral("SET default_transaction_read_only = on"));
+}
+
+void ServerConnection::reconnect() const
+{
+    if (transactionOpen) {
+        transactionOpen = false; // the caller's rollback is answered without the server
+        throwLost(QString());
+    }
+    // libpq connects again with the same address and password, kept in its memory.
+    pq::PQreset(connection.get());
+    if (pq::PQstatus(connection.get()) != CONNECTION_OK)
+        throw dataError(ErrServerUnreachable,
+                        {description, serverWords(pq::PQerrorMessage(connection.get()))});
+    readySession();
 }
 
 ServerConnection::~ServerConnection() = default;
@@ -306,7 +333,18 @@ pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vecto
 
 pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<const char*>& values) const
 {
+    if (pq::PQstatus(connection.get()) != CONNECTION_OK) {
+        // The rollback of a transaction lost with its connection: the server rolled it back.
+        if (sql == "ROLLBACK") {
+            transactionOpen = false;
+            return pq::PQmakeEmptyPGresult(connection.get(), PGRES_COMMAND_OK);
+        }
+        reconnect();
+    }
     Result result(awaitResult(sql, values));
+    const PGTransactionStatusType transaction = pq::PQtransactionStatus(connection.get());
+    if (transaction != PQTRANS_UNKNOWN)
+        transactionOpen = transaction == PQTRANS_INTRANS || transaction == PQTRANS_INERROR;
     if (!result)
         throwLost(QString());
     const ExecStatusType status = pq::PQresultStatus(result.get());

@@ -61,9 +61,17 @@ public:
     // throws ErrCancelled. The connection's stop flags (ConnectionStops) are asked so.
     void setStopRequested(std::function<bool()> asked) { stopRequested = std::move(asked); }
 
+    // Every later transaction of this connection is read-only, also after a reconnection.
+    void makeReadOnly();
+
     pg_conn* handle() const { return connection.get(); }
 
 private:
+    // What every session of the connection starts with: again after a reconnection.
+    void readySession() const;
+    // A statement on a connection that was lost: connects again, where no transaction was open
+    // on the old one (its work is gone with it, and the caller has been told); else throws.
+    void reconnect() const;
     pg_result* awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const;
     // ErrConnectionLost for a statement that lost the connection: the server's words, else libpq's.
     [[noreturn]] void throwLost(const QString& words) const;
@@ -77,6 +85,8 @@ private:
     QString description;
     mutable qint64 changed = 0;
     std::function<bool()> stopRequested;
+    bool readOnly = false;
+    mutable bool transactionOpen = false; // as the server said after the last statement
 };
 
 // The prompt a connection asks when it is given none and the server wants a password: the windows

@@ -159,6 +159,37 @@ private slots:
         QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("2")});
     }
 
+    // A connection lost inside a transaction: what the transaction did is gone, and no statement of
+    // it runs on a new connection (where it would be written alone); after its end the book works.
+    void transactionLostWithItsConnectionIsNotGoneOnWith()
+    {
+        if (!testserver::required())
+            return;
+        const TestBook book(Backend::Server);
+        const Database database(book.name());
+        const QString insert = QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('Flour')");
+        {
+            WriteTransaction transaction(database);
+            Statement(database.handle(), insert).run();
+            Statement backend(database.handle(), QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(backend.step());
+            book.sql(QStringLiteral("SELECT pg_terminate_backend(?::int)"), {backend.text(0)});
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    Statement(database.handle(), insert).run();
+                    QFAIL("a statement of a lost transaction ran");
+                } catch (const DataError& error) {
+                    QCOMPARE(error.number, int(ErrConnectionLost));
+                }
+            }
+        }
+        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("0")});
+        WriteTransaction transaction(database);
+        Statement(database.handle(), insert).run();
+        transaction.commit();
+        QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("1")});
+    }
+
 private:
     static void addBackends()
     {

@@ -700,7 +700,8 @@ void TestRecordSet::textsRoundTripExactly()
 }
 
 // The server ends the book's connection (a restart, an administrator): the next save says the
-// connection was lost, naming the book, and writes nothing.
+// connection was lost, naming the book, and writes nothing; the save after it connects again and
+// works, a new row too.
 void TestRecordSet::lostServerIsNamedAndNothingWritten()
 {
     if (!testserver::required())
@@ -713,19 +714,20 @@ void TestRecordSet::lostServerIsNamedAndNothingWritten()
     QVERIFY(backend.step());
     QCOMPARE(book.sql(QStringLiteral("SELECT pg_terminate_backend(?::int)"), {backend.text(0)}),
              QStringList{QStringLiteral("t")});
-    for (const bool adding : {false, true}) {
-        if (adding)
-            records.addNew();
-        try {
-            records.update({{0, QStringLiteral("Broth")}});
-            QFAIL("a save on a lost connection went through");
-        } catch (const DataError& error) {
-            QCOMPARE(error.number, int(ErrConnectionLost));
-            QVERIFY2(error.text.contains(database.bookName()), qPrintable(error.text));
-        }
+    try {
+        records.update({{0, QStringLiteral("Broth")}});
+        QFAIL("a save on a lost connection went through");
+    } catch (const DataError& error) {
+        QCOMPARE(error.number, int(ErrConnectionLost));
+        QVERIFY2(error.text.contains(database.bookName()), qPrintable(error.text));
     }
     QCOMPARE(book.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")),
              QStringList{QStringLiteral("Soup")});
+    records.update({{0, QStringLiteral("Broth")}});
+    records.addNew();
+    records.update({{0, QStringLiteral("Stew")}});
+    QCOMPARE(book.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes ORDER BY vorn_key")),
+             (QStringList{QStringLiteral("Broth"), QStringLiteral("Stew")}));
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)
