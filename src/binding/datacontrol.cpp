@@ -622,8 +622,11 @@ bool DataControl::readRowsFrom(qint64 row)
     if (row < 0)
         return true;
     // What the set reads by itself at once: the rows near the current one, and those near the
-    // rows a worker read.
+    // rows a worker read. The first and the last rows come of one pass that stops at a screen's
+    // worth (a top-N, a quarter of a second at 4M rows), which a worker would only make longer.
     constexpr qint64 nearRows = 1024;
+    if (row < nearRows || records.recordCount() - row <= nearRows)
+        return true;
     const qint64 current = records.absolutePosition();
     if (current >= 0 && std::abs(row - current) <= nearRows)
         return true;
