@@ -71,7 +71,7 @@ QString totalForm(const QString& stored)
 QString serverSnapshotNote()
 {
     return QStringLiteral("the book is on a server, whose own backups keep it; the import is one "
-                          "transaction there, so a failure changes nothing");
+                          "transaction there, so a failure changes nothing.");
 }
 
 qint64 tableRowCount(const Database& database, const TableFields& table)
