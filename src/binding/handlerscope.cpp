@@ -50,6 +50,12 @@ void showDataError(const DataError& error)
     platform::showMessage(dataErrorReport(error));
 }
 
+void showBookFailure(const DataError& error)
+{
+    if (error.number == ErrServerUnreachable || error.number == ErrServerRefused)
+        showDataError(error);
+}
+
 void showSaveFailure(const DataError& error)
 {
     if (error.number != ErrNoCurrentRecord)

@@ -94,6 +94,12 @@ template <typename Step, typename Failed> bool attempt(Step&& step, Failed&& fai
     }
 }
 
+// The route of a step whose failure its handler otherwise passes over in silence (a count, a total,
+// a move): a failure of the book itself, a server that cannot be reached or refused the work, is
+// shown, naming the book, so that a lost server never reads as an empty table or a 0. A failure of
+// what the book holds stays silent, as on a file.
+void showBookFailure(const DataError& error);
+
 // The route of a failed step that shows what was not done and why, as "<notDone>: <the error's
 // text>" ("The choice could not be kept: ...").
 std::function<void(const DataError&)> showNotDone(const QString& notDone);

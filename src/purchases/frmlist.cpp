@@ -65,6 +65,13 @@ QString isoDate(const QString& typed)
     return date ? date->toString(Qt::ISODate) : QString();
 }
 
+// The rows up to a key of the table, in the key column of the book's engine (rowid on a file).
+SqlCondition keysUpTo(Connection connection, qint64 key)
+{
+    return SqlCondition{QStringLiteral("%1 <= CAST(? AS BIGINT)").arg(QLatin1String(connection.rowKey())),
+                        {QString::number(key)}};
+}
+
 } // namespace
 
 frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), PositionCaption::Written, parent)
@@ -285,10 +292,14 @@ void frmlist::applyFilter()
         ProductSummary summary;
         if (view.filter.isEmpty() && !fewProducts()) {
             sumInTheBackground(false, {});
-        } else if (attempt([&] {
-                       summary = view.filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
-                                                       : summarizeShownProducts(datPrimaryRS->recordset());
-                   })) {
+        } else if (attempt(
+                       [&] {
+                           summary = view.filter.isEmpty()
+                                         ? summarizeProducts(datPrimaryRS->connection())
+                                         : summarizeShownProducts(datPrimaryRS->recordset());
+                       },
+                       [this](const DataError& error) { reportBookFailure(error); })) {
+            bookFailureShown = false;
             stopSumming();
             Text2->setText(QString::number(summary.count));
             Text1->setText(figureText(summary.total));
@@ -304,11 +315,16 @@ void frmlist::fillCategories()
     if (filterCategory->count() > 0)
         return;
     try {
+        // Grouped rather than DISTINCT: a server sorts a DISTINCT only by what it selects, and the
+        // sort is the user's collation, written for the book's engine.
+        const Connection connection = datPrimaryRS->connection().handle();
+        const QString category = tables::product.field(tables::ProductCategory);
         Statement categories(
-            datPrimaryRS->connection().handle(),
-            QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE coalesce(%1, '') <> '' ORDER BY 1 COLLATE "
-                           "vorn_text LIMIT 1000")
-                .arg(tables::product.quoted(tables::ProductCategory), tables::product.quoted()));
+            connection,
+            QStringLiteral("SELECT %1 FROM %2 WHERE coalesce(%1, '') <> '' GROUP BY %1 ORDER BY %3 "
+                           "LIMIT 1000")
+                .arg(tables::product.quoted(tables::ProductCategory), tables::product.quoted(),
+                     SortOrder{category, SortKind::Text}.expression(connection)));
         const QSignalBlocker quiet(filterCategory);
         const QString typed = filterCategory->currentText();
         filterCategory->addItem(QString());
@@ -349,7 +365,8 @@ void frmlist::placeFigures(bool filtered)
 void frmlist::Form_Activate()
 {
     HandlerScope running;
-    if (!attempt([&] { datPrimaryRS->moveLast(); }))
+    const auto told = [this](const DataError& error) { reportBookFailure(error); };
+    if (!attempt([&] { datPrimaryRS->moveLast(); }, told))
         return;
     const SqlCondition filter = filterCondition();
     placeFigures(!filter.isEmpty());
@@ -361,12 +378,17 @@ void frmlist::Form_Activate()
     firstFigures = false;
     const bool inTheBackground = filter.isEmpty() && !fewProducts();
     ProductSummary summary;
-    if (!inTheBackground && !attempt([&] {
-            summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection(), rows)
-                                       : summarizeShownProducts(datPrimaryRS->recordset());
-        }))
+    if (!inTheBackground && !attempt(
+                                [&] {
+                                    summary = filter.isEmpty()
+                                                  ? summarizeProducts(datPrimaryRS->connection(), rows)
+                                                  : summarizeShownProducts(datPrimaryRS->recordset());
+                                },
+                                told))
         return;
-    if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+    if (!inTheBackground)
+        bookFailureShown = false;
+    if (!attempt([&] { datPrimaryRS->moveFirst(); }, told))
         return;
     if (!inTheBackground)
         Text2->setText(QString::number(summary.count));
@@ -394,7 +416,17 @@ SqlCondition frmlist::rowsHeld() const
 {
     if (datPrimaryRS->recordset().recordCount() == 0)
         return {};
-    return SqlCondition{QStringLiteral("rowid <= CAST(? AS INTEGER)"), {QString::number(lastKeyHeld())}};
+    return keysUpTo(datPrimaryRS->connection().handle(), lastKeyHeld());
+}
+
+// A count or total that failed for the book itself (showBookFailure) is said once until the figures
+// come again: the message box closing activates the window, which counts anew.
+void frmlist::reportBookFailure(const DataError& error)
+{
+    if (!bookFailureShown) {
+        bookFailureShown = true;
+        showBookFailure(error);
+    }
 }
 
 void frmlist::setSummedAtOnceBelow(qint64 products)
@@ -456,7 +488,12 @@ void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows, con
         if (!summing->outcome().succeeded()) {
             Text2->setText(shownCount);
             Text1->setText(shownTotal);
-        } else if (withLeftOut) {
+            if (!summing->outcome().cancelled && summing->outcome().failure)
+                reportBookFailure(*summing->outcome().failure);
+            return;
+        }
+        bookFailureShown = false;
+        if (withLeftOut) {
             showSummary(summed->summary, false);
         } else {
             Text2->setText(QString::number(summed->summary.count));
@@ -467,11 +504,12 @@ void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows, con
     summing->start([summed, rows, opening](WorkContext& work) {
         SqlCondition bounded = rows;
         if (opening) {
-            Statement last(work.connection().handle(),
-                           QStringLiteral("SELECT max(rowid) FROM %1").arg(tables::product.quoted()));
+            const Connection connection = work.connection().handle();
+            Statement last(connection,
+                           QStringLiteral("SELECT max(%1) FROM %2")
+                               .arg(QLatin1String(connection.rowKey()), tables::product.quoted()));
             summed->upToKey = last.step() ? last.integer(0) : 0;
-            bounded = SqlCondition{QStringLiteral("rowid <= CAST(? AS INTEGER)"),
-                                   {QString::number(summed->upToKey)}};
+            bounded = keysUpTo(connection, summed->upToKey);
         }
         summed->summary = summarizeProducts(work.connection(), bounded);
     });

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+struct DataError;
 class FilterLine;
 class LongWork;
 class QComboBox;
@@ -71,9 +72,11 @@ private:
     SqlCondition rowsHeld() const;
     qint64 lastKeyHeld() const;
     void stopSumming();
+    void reportBookFailure(const DataError& error);
 
     std::unique_ptr<LongWork> summing; // the count and total of a large table, on a worker
     bool firstFigures = true;
-    QString shownCount; // the figures before the summing began, kept when it fails
+    bool bookFailureShown = false; // a failure of the book to count is said once, not at every Activate
+    QString shownCount;            // the figures before the summing began, kept when it fails
     QString shownTotal;
 };

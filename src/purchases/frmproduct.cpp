@@ -170,7 +170,7 @@ void frmproduct::cmdRefresh_Click()
         if (!computeTotal(prices()))
             return;
     }
-    attempt([&] { datPrimaryRS->refresh(); });
+    attempt([&] { datPrimaryRS->refresh(); }, showBookFailure);
 }
 
 void frmproduct::cmdUpdate_Click()
@@ -229,22 +229,27 @@ void frmproduct::totalOfAllButton_Click()
     HandlerScope running;
     if (onUntouchedNewProduct()) {
         // The stored products alone: the move drops the new one.
-        if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+        if (!attempt([&] { datPrimaryRS->moveFirst(); }, showBookFailure))
             return;
     } else {
         startWithZeroTotal();
-        if (buttonSignCheck() && computeTotal(prices()))
-            saveProduct();
-        // Every move stores the pending edits, so the sum reads what the boxes showed.
-        if (!attempt([&] { datPrimaryRS->moveToLastModified(); }))
+        const bool saveFailed = buttonSignCheck() && computeTotal(prices()) && !saveProduct();
+        // Every move stores the pending edits, so the sum reads what the boxes showed. A server book
+        // that fails on the way says so (once: a failed save said it already): no totals window,
+        // never a silent 0.
+        if (!attempt([&] { datPrimaryRS->moveToLastModified(); },
+                     [&](const DataError& error) {
+                         if (!saveFailed)
+                             showBookFailure(error);
+                     }))
             return;
     }
-    if (!attempt([&] { datPrimaryRS->moveLast(); }))
+    if (!attempt([&] { datPrimaryRS->moveLast(); }, showBookFailure))
         return;
-    if (!attempt([&] { datPrimaryRS->moveFirst(); }))
+    if (!attempt([&] { datPrimaryRS->moveFirst(); }, showBookFailure))
         return;
     TotalFigures figures;
-    if (!attempt([&] { figures = totalsOfAllProducts(datPrimaryRS->connection()); }))
+    if (!attempt([&] { figures = totalsOfAllProducts(datPrimaryRS->connection()); }, showBookFailure))
         return;
     frmtotal totals(this);
     totals.writeFigures(figures);
@@ -281,7 +286,7 @@ void frmproduct::Form_Unload(int& cancel)
 {
     BoundWindow::Form_Unload(cancel);
     HandlerScope running;
-    if (!attempt([&] { saveHeading(); }))
+    if (!attempt([&] { saveHeading(); }, showBookFailure))
         return;
     attempt([&] { Data1->moveToLastModified(); });
 }

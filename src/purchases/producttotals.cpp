@@ -67,7 +67,7 @@ ProductSummary summarizeProducts(const Database& database, const SqlCondition& f
     Statement totals(database.handle(),
                      QStringLiteral("SELECT %1 FROM %2")
                              .arg(tables::product.quoted(tables::ProductTotal), tables::product.quoted()) +
-                         QueryDescription{filter, {}}.whereClause());
+                         QueryDescription{filter, {}}.whereClause(database.handle()));
     QueryDescription{filter, {}}.bind(totals);
     // The texts are read as bytes, without a QString each.
     ProductSummer summer;

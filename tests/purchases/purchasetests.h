@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"
+#include "testbook.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -46,8 +47,40 @@ private:
     QLocale previous;
 };
 
-inline void addProduct(const WorkFolder& work, const QString& name, const QString& price,
-                       const QString& quantity, const QString& total)
+// A fresh book of a case's backend (testbook.h), the one the windows open for the case's life, as
+// `vorn NAME` makes it: the cases of the windows run on a file and on a server book alike.
+struct PurchaseBook
+{
+    explicit PurchaseBook(Backend backend) : book(backend), chosen(book.name()) {}
+    QStringList sql(const QString& statement, const QStringList& values = {}) const
+    {
+        return book.sql(statement, values);
+    }
+    TestBook book;
+    ChosenDatabaseFile chosen;
+};
+
+// Cuts every connection to the server book but the one that asks, as a server restart or a network
+// cut does to a window's connection.
+inline void cutOtherConnections(const PurchaseBook& book)
+{
+    book.sql(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                            "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+}
+
+// The column that keys the rows in the book's SQL.
+inline QString rowKeyOf(const WorkFolder&)
+{
+    return QStringLiteral("rowid");
+}
+inline QString rowKeyOf(const PurchaseBook& book)
+{
+    return book.book.rowKey();
+}
+
+template <typename Book>
+void addProduct(const Book& work, const QString& name, const QString& price, const QString& quantity,
+                const QString& total)
 {
     work.sql(QStringLiteral("INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\", "
                             "\"Quantity -kg or by unit-\", \"Total Price of product\") VALUES (?, ?, ?, ?)"),
@@ -55,11 +88,12 @@ inline void addProduct(const WorkFolder& work, const QString& name, const QStrin
 }
 
 // Every product as "name|price|quantity|total", in the table's order; NULL reads "<null>".
-inline QStringList products(const WorkFolder& work)
+template <typename Book> QStringList products(const Book& work)
 {
     return work.sql(
         QStringLiteral("SELECT \"Product Name\", \"Price -kg or by unit-\", \"Quantity -kg or by unit-\", "
-                       "\"Total Price of product\" FROM product ORDER BY rowid"));
+                       "\"Total Price of product\" FROM product ORDER BY %1")
+            .arg(rowKeyOf(work)));
 }
 
 // A table of a window's controls and where they are: the objectName, the text and the place in

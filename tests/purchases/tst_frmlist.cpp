@@ -1,6 +1,7 @@
 // The product list: its grid, the count and total, resizing and printing.
 #include "binding/datacontrol.h"
 #include "binding/datagrid.h"
+#include "data/database.h"
 #include "fixture.h"
 #include "gridcheck.h"
 #include "platform/mousepointer.h"
@@ -34,7 +35,7 @@ struct ProductList
     frmlist window;
 };
 
-void addTotals(const WorkFolder& work, const QStringList& totals)
+template <typename Book> void addTotals(const Book& work, const QStringList& totals)
 {
     for (const QString& total : totals)
         addProduct(work, QStringLiteral("p"), QString(), QString(), total);
@@ -61,11 +62,13 @@ private Q_SLOTS:
     void theGridShowsEightColumnsReadOnly();
     void countsAndTotals_data();
     void countsAndTotals();
+    void anEmptyTableShowsZeros_data();
     void anEmptyTableShowsZeros();
     void countsBeyondSixteenBits();
     void figuresComeFromTheWindowsOwnFile();
     void firstFiguresAreThoseOfTheRowsShown_data();
     void firstFiguresAreThoseOfTheRowsShown();
+    void aLostServerIsSaidNamingTheBook();
     void closingWhileSummingStopsTheWorker();
     void theWalkEndsOnTheLastTotal();
     void everyColumnShowsItsTitleAndRowsWhole_data();
@@ -158,35 +161,42 @@ void TestProductList::theGridShowsEightColumnsReadOnly()
 
 void TestProductList::countsAndTotals_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("totals");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("total");
-    QTest::newRow("three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "3"
-                                  << "12.75";
-    QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "3"
-                                  << "12,75";
-    QTest::newRow("an empty total counts 0") << "C" << QStringList{" 10", "", " 2"} << "3"
-                                             << "12";
-    QTest::newRow("ten million, no exponent") << "C" << QStringList{" 10000000"} << "1"
-                                              << "10000000";
-    QTest::newRow("no rounding to seven digits") << "C" << QStringList{" 12345678.91"} << "1"
-                                                 << "12345678.91";
-    QTest::newRow("largest sum that fits")
-        << "C" << QStringList{" 79228162514264337593543950334", " 1"} << "2"
-        << "79228162514264337593543950335";
-    QTest::newRow("sum one beyond") << "C" << QStringList{" 79228162514264337593543950335", " 1"} << "2"
-                                    << "too large to be added up exactly";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "3"
+                                               << "12.75";
+        newBackendRow(backend, "comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "3"
+                                               << "12,75";
+        newBackendRow(backend, "an empty total counts 0") << "C" << QStringList{" 10", "", " 2"} << "3"
+                                                          << "12";
+        newBackendRow(backend, "ten million, no exponent") << "C" << QStringList{" 10000000"} << "1"
+                                                           << "10000000";
+        newBackendRow(backend, "no rounding to seven digits") << "C" << QStringList{" 12345678.91"} << "1"
+                                                              << "12345678.91";
+        newBackendRow(backend, "largest sum that fits")
+            << "C" << QStringList{" 79228162514264337593543950334", " 1"} << "2"
+            << "79228162514264337593543950335";
+        newBackendRow(backend, "sum one beyond")
+            << "C" << QStringList{" 79228162514264337593543950335", " 1"} << "2"
+            << "too large to be added up exactly";
+    }
 }
 
 void TestProductList::countsAndTotals()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QStringList, totals);
     QFETCH(QString, count);
     QFETCH(QString, total);
     LocaleScope regional(locale);
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     addTotals(work, totals);
     MessageLog messages;
     ProductList list;
@@ -195,9 +205,18 @@ void TestProductList::countsAndTotals()
     QVERIFY(messages.texts.isEmpty());
 }
 
+void TestProductList::anEmptyTableShowsZeros_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestProductList::anEmptyTableShowsZeros()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     MessageLog messages;
     ProductList list;
     QTest::qWait(50); // room for a count or a message that must not come: an empty table shows 0
@@ -239,22 +258,28 @@ void TestProductList::figuresComeFromTheWindowsOwnFile()
 // activation reads the table as it is then.
 void TestProductList::firstFiguresAreThoseOfTheRowsShown_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("onAWorker");
-    QTest::newRow("summed at once") << false;
-    QTest::newRow("summed on a worker, as a large table") << true;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "summed at once") << false;
+        newBackendRow(backend, "summed on a worker, as a large table") << true;
+    }
 }
 
 // The summing of a large table goes on a worker (the boxes say "Counting..." meanwhile); it
 // comes to the same figures.
 void TestProductList::firstFiguresAreThoseOfTheRowsShown()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(bool, onAWorker);
     const struct Threshold
     {
         explicit Threshold(bool low) { frmlist::setSummedAtOnceBelow(low ? 0 : 50000); }
         ~Threshold() { frmlist::setSummedAtOnceBelow(50000); }
     } threshold(onAWorker);
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     addTotals(work, {QStringLiteral(" 2"), QStringLiteral("x"), QStringLiteral(" 4")});
     frmlist window;
     addTotals(work, {QStringLiteral(" 100")});
@@ -272,6 +297,40 @@ void TestProductList::firstFiguresAreThoseOfTheRowsShown()
     VORN_TRY_VERIFY(window.Text2->text() == QStringLiteral("4"));
     QCOMPARE(window.Text1->text(), QStringLiteral("106"));
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+}
+
+// The server lost while the list is open: the next count says so once, naming the book, and the
+// figures stay as they were (on a file such a failure leaves them silently). Only a server book can
+// be lost so.
+void TestProductList::aLostServerIsSaidNamingTheBook()
+{
+    if (!testserver::required())
+        return;
+    const PurchaseBook work(Backend::Server);
+    addTotals(work, {QStringLiteral(" 2"), QStringLiteral(" 4")});
+    MessageLog messages;
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("6"));
+    const QString book = Database(work.book.name()).bookName();
+    cutOtherConnections(work);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    list.window.activateWindow();
+    VORN_TRY_VERIFY(!messages.texts.isEmpty());
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("Data error event hit err:")) &&
+                 messages.texts[0].contains(book) &&
+                 messages.texts[0].contains(QStringLiteral("cannot be reached")),
+             qPrintable(messages.texts[0]));
+    QCOMPARE(list.window.Text2->text(), QStringLiteral("2"));
+    QCOMPARE(list.window.Text1->text(), QStringLiteral("6"));
+    // Activated again, it says no more.
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    list.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list.window));
+    QCOMPARE(messages.texts.size(), 1);
 }
 
 // The window closed while its worker sums: the worker is stopped and waited for, nothing is left

@@ -16,12 +16,14 @@
 
 namespace {
 
-// The Purchase window shown and active, as the menu opens it.
-QString heading(const WorkFolder& work)
+// The heading rows as "store|date|time", joined by '/'.
+template <typename Book> QString heading(const Book& work)
 {
     return work
-        .sql(QStringLiteral("SELECT coalesce(\"Store name\", ''), coalesce(Date, ''), coalesce(Time, '') "
-                            "FROM infoinventaire ORDER BY rowid"))
+        .sql(QStringLiteral(
+                 "SELECT coalesce(\"Store name\", ''), coalesce(\"Date\", ''), coalesce(\"Time\", '') "
+                 "FROM infoinventaire ORDER BY %1")
+                 .arg(rowKeyOf(work)))
         .join(u'/');
 }
 
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void boxesTakeTheirLengths_data();
     void boxesTakeTheirLengths();
     void windowAndDataControls();
+    void openingShowsTheFirstRowsAndFocusesTheStoreName_data();
     void openingShowsTheFirstRowsAndFocusesTheStoreName();
     void addNeedsPriceAndQuantity_data();
     void addNeedsPriceAndQuantity();
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void newProductIsStoredOnlyOnceTyped();
     void storedAmountsAreShownInTheRegionalForm_data();
     void storedAmountsAreShownInTheRegionalForm();
+    void updateWarnsButSavesANegativeTotal_data();
     void updateWarnsButSavesANegativeTotal();
     void updateWithAnEmptyQuantityOnlyWarns();
     void closeAlwaysCloses_data();
@@ -57,11 +61,16 @@ private Q_SLOTS:
     void closeWarnsWritesAndStoresTheTotal();
     void closeOnAnEmptyTableAfterAButtonWroteZero();
     void refreshNeedsPriceAndQuantity();
+    void refreshStoresAndRereads_data();
     void refreshStoresAndRereads();
+    void listSavesFirstAndReturnsToTheLastModified_data();
     void listSavesFirstAndReturnsToTheLastModified();
     void listIsNotShownWithoutATotal();
+    void headingIsStoredOnClosing_data();
     void headingIsStoredOnClosing();
+    void headingOfAnEmptyTableGetsANewRow_data();
     void headingOfAnEmptyTableGetsANewRow();
+    void deleteAsksAndRemoves_data();
     void deleteAsksAndRemoves();
     void focusStaysWhereAMessageLeftIt();
     void commandKeysTypeNothing_data();
@@ -194,14 +203,23 @@ void TestPurchaseWindow::windowAndDataControls()
     QVERIFY(!products->isHidden());
 }
 
+void TestPurchaseWindow::openingShowsTheFirstRowsAndFocusesTheStoreName_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::openingShowsTheFirstRowsAndFocusesTheStoreName()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("2.5"), QStringLiteral("3"),
                QStringLiteral(" 7.5"));
     addProduct(work, QStringLiteral("Milk"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" 2"));
     work.sql(QStringLiteral(
-        "UPDATE infoinventaire SET \"Store name\" = 'Corner shop', Date = 'monday', Time = '10:00'"));
+        "UPDATE infoinventaire SET \"Store name\" = 'Corner shop', \"Date\" = 'monday', \"Time\" = '10:00'"));
     MessageLog messages;
     PurchaseWindow purchase;
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
@@ -301,45 +319,51 @@ void TestPurchaseWindow::unreadableAmountIsExplainedAndKept()
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("stored"); // what the file keeps: the same under every locale
     QTest::addColumn<QString>("total");  // as the total box shows it
-    QTest::newRow("C locale") << "C"
-                              << "2.5"
-                              << "2.5"
-                              << " 7.5";
-    QTest::newRow("comma locale") << "de_DE"
-                                  << "2,5"
-                                  << "2.5"
-                                  << " 7,5";
-    QTest::newRow("period locale") << "en_US"
-                                   << "2.5"
-                                   << "2.5"
-                                   << " 7.5";
-    QTest::newRow("comma locale, grouped") << "de_DE"
-                                           << "0.002,5"
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "C locale") << "C"
                                            << "2.5"
-                                           << " 7,5";
-    // One separator before other than three digits reads alike in every locale.
-    QTest::newRow("a comma under C") << "C"
-                                     << "2,5"
-                                     << "2.5"
-                                     << " 7.5";
-    QTest::newRow("a period in German") << "de_DE"
-                                        << "2.5"
-                                        << "2.5"
-                                        << " 7,5";
+                                           << "2.5"
+                                           << " 7.5";
+        newBackendRow(backend, "comma locale") << "de_DE"
+                                               << "2,5"
+                                               << "2.5"
+                                               << " 7,5";
+        newBackendRow(backend, "period locale") << "en_US"
+                                                << "2.5"
+                                                << "2.5"
+                                                << " 7.5";
+        newBackendRow(backend, "comma locale, grouped") << "de_DE"
+                                                        << "0.002,5"
+                                                        << "2.5"
+                                                        << " 7,5";
+        // One separator before other than three digits reads alike in every locale.
+        newBackendRow(backend, "a comma under C") << "C"
+                                                  << "2,5"
+                                                  << "2.5"
+                                                  << " 7.5";
+        newBackendRow(backend, "a period in German") << "de_DE"
+                                                     << "2.5"
+                                                     << "2.5"
+                                                     << " 7,5";
+    }
 }
 
 void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QString, price);
     QFETCH(QString, stored);
     QFETCH(QString, total);
     LocaleScope regional(locale);
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QString(), QString(), QString());
     MessageLog messages;
     PurchaseWindow purchase;
@@ -478,9 +502,18 @@ void TestPurchaseWindow::newProductIsStoredOnlyOnceTyped()
     QCOMPARE(products(work), typed);
 }
 
+void TestPurchaseWindow::updateWarnsButSavesANegativeTotal_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::updateWarnsButSavesANegativeTotal()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("-2"), QStringLiteral("3"),
                QStringLiteral(" 1"));
     addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
@@ -604,9 +637,18 @@ void TestPurchaseWindow::refreshNeedsPriceAndQuantity()
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 1"));
 }
 
+void TestPurchaseWindow::refreshStoresAndRereads_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::refreshStoresAndRereads()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("3"), QString());
     addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
     MessageLog messages;
@@ -620,9 +662,18 @@ void TestPurchaseWindow::refreshStoresAndRereads()
     QCOMPARE(box(&purchase.window, 0)->text(), QStringLiteral("from elsewhere"));
 }
 
+void TestPurchaseWindow::listSavesFirstAndReturnsToTheLastModified_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::listSavesFirstAndReturnsToTheLastModified()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral(" 6"));
     addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
     addProduct(work, QStringLiteral("Salt"), QString(), QString(), QString());
@@ -666,9 +717,18 @@ void TestPurchaseWindow::listIsNotShownWithoutATotal()
     QCOMPARE(box(&purchase.window, 7)->text(), QStringLiteral("0"));
 }
 
+void TestPurchaseWindow::headingIsStoredOnClosing_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::headingIsStoredOnClosing()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     MessageLog messages;
     PurchaseWindow purchase;
     QTest::keyClicks(box(&purchase.window, 8), QStringLiteral("Market"));
@@ -681,9 +741,18 @@ void TestPurchaseWindow::headingIsStoredOnClosing()
     QVERIFY(messages.texts.isEmpty());
 }
 
+void TestPurchaseWindow::headingOfAnEmptyTableGetsANewRow_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::headingOfAnEmptyTableGetsANewRow()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     work.sql(QStringLiteral("DELETE FROM infoinventaire"));
     MessageLog messages;
     {
@@ -703,9 +772,18 @@ void TestPurchaseWindow::headingOfAnEmptyTableGetsANewRow()
     QCOMPARE(heading(work), QString());
 }
 
+void TestPurchaseWindow::deleteAsksAndRemoves_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::deleteAsksAndRemoves()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QString(), QString(), QString());
     addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
     MessageLog messages;

@@ -21,7 +21,7 @@
 namespace {
 
 // name, date, category, total
-void addProducts(const WorkFolder& work, const QList<QStringList>& rows)
+template <typename Book> void addProducts(const Book& work, const QList<QStringList>& rows)
 {
     for (const QStringList& row : rows)
         work.sql(
@@ -84,6 +84,8 @@ private Q_SLOTS:
     void sortKeepsTheCurrentProduct();
     void filterFollowsCountAndTotal_data();
     void filterFollowsCountAndTotal();
+    void categoryBoxOffersEachCategoryOnce_data();
+    void categoryBoxOffersEachCategoryOnce();
     void printPrintsWhatIsShown();
     void unreadableDateIsRedInTheListsFont();
     void findInThePurchaseWindow();
@@ -157,24 +159,32 @@ void TestListViews::escapeGivesTheFocusBack()
 
 void TestListViews::headerClicksSort_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("ascending");
-    QTest::newRow("names, C") << "C" << 0 << QStringList{"Butter", "Flour", "Zucchini", "apricots", "Äpfel"};
-    QTest::newRow("names, de_DE") << "de_DE" << 0
-                                  << QStringList{"Äpfel", "apricots", "Butter", "Flour", "Zucchini"};
-    QTest::newRow("dates") << "de_DE" << 2 << QStringList{"Äpfel", "Butter", "Flour", "apricots", "Zucchini"};
-    QTest::newRow("totals as numbers")
-        << "C" << 7 << QStringList{"Flour", "Butter", "Äpfel", "Zucchini", "apricots"};
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "names, C")
+            << "C" << 0 << QStringList{"Butter", "Flour", "Zucchini", "apricots", "Äpfel"};
+        newBackendRow(backend, "names, de_DE")
+            << "de_DE" << 0 << QStringList{"Äpfel", "apricots", "Butter", "Flour", "Zucchini"};
+        newBackendRow(backend, "dates")
+            << "de_DE" << 2 << QStringList{"Äpfel", "Butter", "Flour", "apricots", "Zucchini"};
+        newBackendRow(backend, "totals as numbers")
+            << "C" << 7 << QStringList{"Flour", "Butter", "Äpfel", "Zucchini", "apricots"};
+    }
 }
 
 void TestListViews::headerClicksSort()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(int, column);
     QFETCH(QStringList, ascending);
     QLocale::setDefault(QLocale(locale));
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     ShownList list;
     QHeaderView* header = list.view()->horizontalHeader();
@@ -219,44 +229,51 @@ void TestListViews::sortKeepsTheCurrentProduct()
 
 void TestListViews::filterFollowsCountAndTotal_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("total");
-    QTest::newRow("text") << "ap"
-                          << ""
-                          << ""
-                          << "" << QStringList{"apricots"} << "10";
-    QTest::newRow("category") << ""
-                              << ""
-                              << ""
-                              << "FRUIT" << QStringList{"Äpfel", "apricots"} << "17,2";
-    QTest::newRow("date range") << ""
-                                << "01.12.2026"
-                                << "20.12.2026"
-                                << "" << QStringList{"Flour", "Butter", "apricots"} << "17,15";
-    QTest::newRow("everything") << "r"
-                                << "2026-12-01"
-                                << ""
-                                << "fruit" << QStringList{"apricots"} << "10";
-    QTest::newRow("nothing") << "rhubarb"
-                             << ""
-                             << ""
-                             << "" << QStringList{} << "0";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "text") << "ap"
+                                       << ""
+                                       << ""
+                                       << "" << QStringList{"apricots"} << "10";
+        newBackendRow(backend, "category") << ""
+                                           << ""
+                                           << ""
+                                           << "FRUIT" << QStringList{"Äpfel", "apricots"} << "17,2";
+        newBackendRow(backend, "date range") << ""
+                                             << "01.12.2026"
+                                             << "20.12.2026"
+                                             << "" << QStringList{"Flour", "Butter", "apricots"} << "17,15";
+        newBackendRow(backend, "everything") << "r"
+                                             << "2026-12-01"
+                                             << ""
+                                             << "fruit" << QStringList{"apricots"} << "10";
+        newBackendRow(backend, "nothing") << "rhubarb"
+                                          << ""
+                                          << ""
+                                          << "" << QStringList{} << "0";
+    }
 }
 
 void TestListViews::filterFollowsCountAndTotal()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, text);
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, category);
     QFETCH(QStringList, shown);
     QFETCH(QString, total);
+    MessageLog messages;
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     ShownList list;
     QLineEdit* count = control<QLineEdit>(&list.window, QStringLiteral("Text2"));
@@ -281,6 +298,32 @@ void TestListViews::filterFollowsCountAndTotal()
     QCOMPARE(control<QLabel>(&list.window, QStringLiteral("Label2"))->text(),
              QStringLiteral("Number of products :"));
     QVERIFY(list.window.filterFrom->text().isEmpty());
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+}
+
+void TestListViews::categoryBoxOffersEachCategoryOnce_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
+// The category box offers the categories the products have, each once, in the user's order.
+void TestListViews::categoryBoxOffersEachCategoryOnce()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const PurchaseBook work(*backend);
+    addProducts(work, groceries);
+    addProducts(work, {{"Eggs", "", "Öle", "3"}, {"Milk", "", "dairy", "1"}, {"Salt", "", "", "1"}});
+    ShownList list;
+    QComboBox* box = list.window.filterCategory;
+    box->setFocus();
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    QCOMPARE(offered, QStringList({"", "baking", "dairy", "fruit", "Öle", "vegetables"}));
 }
 
 // A date the filter cannot read turns red; once mended it looks as before, in the list's own font.

@@ -7,7 +7,7 @@
 
 namespace {
 
-void addTotals(const WorkFolder& work, const QStringList& totals)
+template <typename Book> void addTotals(const Book& work, const QStringList& totals)
 {
     for (const QString& total : totals)
         addProduct(work, QStringLiteral("p"), QString(), QString(), total);
@@ -32,41 +32,51 @@ private Q_SLOTS:
 
 void TestProductTotals::sumsExactly_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("totals");
     QTest::addColumn<QString>("sum"); // regional form
-    QTest::newRow("three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "12.75";
-    QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "12,75";
-    QTest::newRow("stored totals under a comma locale") << "de_DE" << QStringList{" 7.5", " 1.250"} << "8,75";
-    QTest::newRow("a stored comma counts 0 everywhere") << "de_DE" << QStringList{" 7.5", "2,5"} << "7,5";
-    QTest::newRow("no exponent") << "C" << QStringList{" 12345678.91"} << "12345678.91";
-    QTest::newRow("ten million") << "C" << QStringList{" 10000000"} << "10000000";
-    QTest::newRow("empty and unreadable count 0") << "C" << QStringList{"", " 7.5", "abc", "  "} << "7.5";
-    QTest::newRow("negative totals") << "C" << QStringList{"-6", " 7.5"} << "1.5";
-    QTest::newRow("forms the decimal reading takes")
-        << "C" << QStringList{"+3", "1.", ".5", "\t4\t", " -0.5"} << "8";
-    QTest::newRow("forms it refuses count 0") << "C" << QStringList{"1.2.3", "- 5", "1e3", "--1", "."} << "0";
-    QTest::newRow("more than 18 digits")
-        << "C" << QStringList{"1234567890123456789.5", "0.5", "0.25"} << "1234567890123456790.25";
-    QTest::newRow("many fraction digits")
-        << "C" << QStringList{"0.333333333333333333", "0.666666666666666667"} << "1";
-    QTest::newRow("empty table") << "C" << QStringList{} << "0";
-    QTest::newRow("largest sum that fits")
-        << "C" << QStringList{"79228162514264337593543950334", " 1"} << "79228162514264337593543950335";
-    QTest::newRow("one beyond, counted all the same")
-        << "C" << QStringList{"79228162514264337593543950335", " 1", " 2"}
-        << "too large to be added up exactly";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "three totals") << "C" << QStringList{" 10", " 2.5", " 0.25"} << "12.75";
+        newBackendRow(backend, "comma locale") << "de_DE" << QStringList{" 10", " 2.5", " 0.25"} << "12,75";
+        newBackendRow(backend, "stored totals under a comma locale")
+            << "de_DE" << QStringList{" 7.5", " 1.250"} << "8,75";
+        newBackendRow(backend, "a stored comma counts 0 everywhere")
+            << "de_DE" << QStringList{" 7.5", "2,5"} << "7,5";
+        newBackendRow(backend, "no exponent") << "C" << QStringList{" 12345678.91"} << "12345678.91";
+        newBackendRow(backend, "ten million") << "C" << QStringList{" 10000000"} << "10000000";
+        newBackendRow(backend, "empty and unreadable count 0")
+            << "C" << QStringList{"", " 7.5", "abc", "  "} << "7.5";
+        newBackendRow(backend, "negative totals") << "C" << QStringList{"-6", " 7.5"} << "1.5";
+        newBackendRow(backend, "forms the decimal reading takes")
+            << "C" << QStringList{"+3", "1.", ".5", "\t4\t", " -0.5"} << "8";
+        newBackendRow(backend, "forms it refuses count 0")
+            << "C" << QStringList{"1.2.3", "- 5", "1e3", "--1", "."} << "0";
+        newBackendRow(backend, "more than 18 digits")
+            << "C" << QStringList{"1234567890123456789.5", "0.5", "0.25"} << "1234567890123456790.25";
+        newBackendRow(backend, "many fraction digits")
+            << "C" << QStringList{"0.333333333333333333", "0.666666666666666667"} << "1";
+        newBackendRow(backend, "empty table") << "C" << QStringList{} << "0";
+        newBackendRow(backend, "largest sum that fits")
+            << "C" << QStringList{"79228162514264337593543950334", " 1"} << "79228162514264337593543950335";
+        newBackendRow(backend, "one beyond, counted all the same")
+            << "C" << QStringList{"79228162514264337593543950335", " 1", " 2"}
+            << "too large to be added up exactly";
+    }
 }
 
 void TestProductTotals::sumsExactly()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QStringList, totals);
     QFETCH(QString, sum);
-    WorkFolder work;
-    addTotals(work, totals);
+    const TestBook book(*backend);
+    addTotals(book, totals);
     LocaleScope regional(locale);
-    const ProductSummary summary = summarizeProducts(Database(work.databasePath()));
+    const ProductSummary summary = summarizeProducts(Database(book.name()));
     QCOMPARE(summary.count, qint64(totals.size()));
     QCOMPARE(figureText(summary.total), sum);
 }

@@ -1,5 +1,6 @@
 // The totals of all products: the operation of the Purchase window and the totals window.
 #include "binding/datacontrol.h"
+#include "data/database.h"
 #include "platform/twips.h"
 #include "purchases/frmproduct.h"
 #include "purchases/frmtotal.h"
@@ -55,14 +56,17 @@ private Q_SLOTS:
     void sumsEveryProductWithItsProjections_data();
     void sumsEveryProductWithItsProjections();
     void anEmptyTableShowsThePresenceMessageOnly();
+    void anEmptyTotalCountsZero_data();
     void anEmptyTotalCountsZero();
     void theCurrentProductIsRecomputedAndSavedFirst();
     void anEmptyQuantityWarnsAndCountsZero();
     void withNothingSavedNoWindowIsShown();
     void afterClosingTheFirstProductIsCurrent();
+    void eachTimeFreshOnTheFirstTab_data();
     void eachTimeFreshOnTheFirstTab();
     void keyCloses_data();
     void keyCloses();
+    void aLostServerIsSaidNamingTheBook();
     void countsBeyondSixteenBits();
     void totalsComeFromTheWindowsOwnFile();
 };
@@ -155,41 +159,48 @@ void TestTotalsWindow::tabCaptionsShownWhole()
 
 void TestTotalsWindow::sumsEveryProductWithItsProjections_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("totals");
     QTest::addColumn<QStringList>("figures");
-    QTest::newRow("10 and 2.5") << "C" << QStringList{" 10", " 2.5"}
-                                << QStringList{"12.5", "50", "600", "6000"};
-    QTest::newRow("comma locale") << "de_DE" << QStringList{" 10", " 2.5"}
-                                  << QStringList{"12,5", "50", "600", "6000"};
-    QTest::newRow("exact sums") << "C" << QStringList{" 10", " 2.5", " 0.25"}
-                                << QStringList{"12.75", "51", "612", "6120"};
-    QTest::newRow("no exponent") << "C" << QStringList{" 12345678.91"}
-                                 << QStringList{"12345678.91", "49382715.64", "592592587.68", "5925925876.8"};
-    // At the edge of the exact type: the figures it cannot hold say so, the others are shown.
-    const QString tooLarge = QStringLiteral("too large to be added up exactly");
-    QTest::newRow("largest sum that fits")
-        << "C" << QStringList{" 79228162514264337593543950334", " 1"}
-        << QStringList{"79228162514264337593543950335", tooLarge, tooLarge, tooLarge};
-    QTest::newRow("sum one beyond") << "C" << QStringList{" 79228162514264337593543950335", " 1"}
-                                    << QStringList{tooLarge, tooLarge, tooLarge, tooLarge};
-    QTest::newRow("largest ten-year figure")
-        << "C" << QStringList{" 165058671904717369986549896"}
-        << QStringList{"165058671904717369986549896", "660234687618869479946199584",
-                       "7922816251426433759354395008", "79228162514264337593543950080"};
-    QTest::newRow("ten-year figure one beyond")
-        << "C" << QStringList{" 165058671904717369986549897"}
-        << QStringList{"165058671904717369986549897", "660234687618869479946199588",
-                       "7922816251426433759354395056", tooLarge};
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "10 and 2.5")
+            << "C" << QStringList{" 10", " 2.5"} << QStringList{"12.5", "50", "600", "6000"};
+        newBackendRow(backend, "comma locale")
+            << "de_DE" << QStringList{" 10", " 2.5"} << QStringList{"12,5", "50", "600", "6000"};
+        newBackendRow(backend, "exact sums")
+            << "C" << QStringList{" 10", " 2.5", " 0.25"} << QStringList{"12.75", "51", "612", "6120"};
+        newBackendRow(backend, "no exponent")
+            << "C" << QStringList{" 12345678.91"}
+            << QStringList{"12345678.91", "49382715.64", "592592587.68", "5925925876.8"};
+        // At the edge of the exact type: the figures it cannot hold say so, the others are shown.
+        const QString tooLarge = QStringLiteral("too large to be added up exactly");
+        newBackendRow(backend, "largest sum that fits")
+            << "C" << QStringList{" 79228162514264337593543950334", " 1"}
+            << QStringList{"79228162514264337593543950335", tooLarge, tooLarge, tooLarge};
+        newBackendRow(backend, "sum one beyond") << "C" << QStringList{" 79228162514264337593543950335", " 1"}
+                                                 << QStringList{tooLarge, tooLarge, tooLarge, tooLarge};
+        newBackendRow(backend, "largest ten-year figure")
+            << "C" << QStringList{" 165058671904717369986549896"}
+            << QStringList{"165058671904717369986549896", "660234687618869479946199584",
+                           "7922816251426433759354395008", "79228162514264337593543950080"};
+        newBackendRow(backend, "ten-year figure one beyond")
+            << "C" << QStringList{" 165058671904717369986549897"}
+            << QStringList{"165058671904717369986549897", "660234687618869479946199588",
+                           "7922816251426433759354395056", tooLarge};
+    }
 }
 
 void TestTotalsWindow::sumsEveryProductWithItsProjections()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QStringList, totals);
     QFETCH(QStringList, figures);
     LocaleScope regional(locale);
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     // The first product is current: its own price and quantity give its total.
     addProduct(work, QStringLiteral("first"), QStringLiteral("1"), totals.first().trimmed(), QString());
     for (const QString& total : totals.mid(1))
@@ -214,9 +225,18 @@ void TestTotalsWindow::anEmptyTableShowsThePresenceMessageOnly()
     QCOMPARE(products(work), QStringList());
 }
 
+void TestTotalsWindow::anEmptyTotalCountsZero_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestTotalsWindow::anEmptyTotalCountsZero()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QString());
     work.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('added, never filled in')"));
     addProduct(work, QStringLiteral("empty"), QString(), QString(), QString());
@@ -293,9 +313,18 @@ void TestTotalsWindow::afterClosingTheFirstProductIsCurrent()
     VORN_TRY_VERIFY(QApplication::focusWidget() == box(&purchase.window, 8));
 }
 
+void TestTotalsWindow::eachTimeFreshOnTheFirstTab_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestTotalsWindow::eachTimeFreshOnTheFirstTab()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral(" 2"));
     MessageLog messages;
     PurchaseWindow purchase;
@@ -330,6 +359,26 @@ void TestTotalsWindow::keyCloses()
     });
     click(&purchase.window, "Command2rgfdg");
     QVERIFY(closed);
+}
+
+// The server lost under the Purchase window: the totals operation says so once, naming the book,
+// and shows no totals window (only a server book can be lost so).
+void TestTotalsWindow::aLostServerIsSaidNamingTheBook()
+{
+    if (!testserver::required())
+        return;
+    const PurchaseBook work(Backend::Server);
+    addProduct(work, QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral(" 6"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    const QString book = Database(work.book.name()).bookName();
+    cutOtherConnections(work);
+    const Totals shown = runTotals(purchase.window);
+    QVERIFY(!shown.shown);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(book) &&
+                 messages.texts[0].contains(QStringLiteral("cannot be reached")),
+             qPrintable(messages.texts[0]));
 }
 
 void TestTotalsWindow::countsBeyondSixteenBits()
