@@ -52,7 +52,8 @@ void showDataError(const DataError& error)
 
 void showBookFailure(const DataError& error)
 {
-    if (error.number == ErrServerUnreachable || error.number == ErrServerRefused)
+    if (error.number == ErrServerUnreachable || error.number == ErrConnectionLost ||
+        error.number == ErrServerRefused)
         showDataError(error);
 }
 

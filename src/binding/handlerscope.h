@@ -95,7 +95,7 @@ template <typename Step, typename Failed> bool attempt(Step&& step, Failed&& fai
 }
 
 // The route of a step whose failure its handler otherwise passes over in silence (a count, a total,
-// a move): a failure of the book itself, a server that cannot be reached or refused the work, is
+// a move): a failure of the book itself, a server that cannot be reached, was lost or refused the work, is
 // shown, naming the book, so that a lost server never reads as an empty table or a 0. A failure of
 // what the book holds stays silent, as on a file.
 void showBookFailure(const DataError& error);

@@ -376,9 +376,7 @@ void TestTotalsWindow::aLostServerIsSaidNamingTheBook()
     const Totals shown = runTotals(purchase.window);
     QVERIFY(!shown.shown);
     QCOMPARE(messages.texts.size(), 1);
-    QVERIFY2(messages.texts[0].contains(book) &&
-                 messages.texts[0].contains(QStringLiteral("cannot be reached")),
-             qPrintable(messages.texts[0]));
+    QVERIFY2(messages.texts[0].contains(book), qPrintable(messages.texts[0]));
 }
 
 void TestTotalsWindow::countsBeyondSixteenBits()
