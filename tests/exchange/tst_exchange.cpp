@@ -144,11 +144,13 @@ private slots:
     void accessPathRefused();
     void accessFileOfferedAsDatabase_data();
     void accessFileOfferedAsDatabase();
+    void dialogImportsCsv_data();
     void dialogImportsCsv();
     void dialogReplaceOnUnreadableFileSaysWhy();
     void dialogCancelledImportChangesNothing();
     void dialogTakesTypedPath_data();
     void dialogTakesTypedPath();
+    void dialogExports_data();
     void dialogExports();
     void dialogRefusesTheDatabase_data();
     void dialogRefusesTheDatabase();
@@ -981,16 +983,26 @@ template <typename T> T* control(const QWidget& window, const char* name)
 
 // The Import window as a user meets it: Browse... picks a Latin-1 file with semicolons, the
 // format found is shown, one column is mapped by hand, Replace asks with the count.
+void TestExchange::dialogImportsCsv_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestExchange::dialogImportsCsv()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const QTemporaryDir files;
     MessageLog messages;
     messages.answers = {platform::MessageAnswer::Yes};
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('old 1'), ('old 2'), ('old 3')"));
-    const QString path = work.path() + QStringLiteral("/relevé.csv");
+    work.sql(QStringLiteral(R"(INSERT INTO balance ("Date") VALUES ('old 1'), ('old 2'), ('old 3'))"));
+    const QString path = files.filePath(QStringLiteral("relevé.csv"));
     writeFile(path, "Date;Libell\xE9;Debit\r\n2/1;Caf\xE9;1.5\r\n3/1;Th\xE9;2\r\n");
     frmimport::setFileChooser([&](QWidget*) { return path; });
-    frmimport window(work.databasePath());
+    frmimport window(work.name());
     // Amounts are read in the stored form unless asked otherwise: what an export writes.
     QVERIFY(
         control<QComboBox>(window, "cboAmounts")->currentText().startsWith(QStringLiteral("stored form")));
@@ -1025,8 +1037,9 @@ void TestExchange::dialogImportsCsv()
              QStringLiteral("Replace the 3 rows of Balance sheet with the rows of relevé.csv?"));
     QVERIFY2(messages.texts[1].contains(QStringLiteral("2 rows were imported into Balance sheet")),
              qPrintable(messages.texts[1]));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date, Descriptions, quote(Debit) FROM balance ORDER BY rowid")),
-             (QStringList{QStringLiteral("2/1|Café|NULL"), QStringLiteral("3/1|Thé|NULL")}));
+    QCOMPARE(work.sql(QStringLiteral(R"(SELECT "Date", "Descriptions", "Debit" FROM balance ORDER BY )") +
+                      work.rowKey()),
+             (QStringList{QStringLiteral("2/1|Café|<null>"), QStringLiteral("3/1|Thé|<null>")}));
 }
 
 // Replace first counts the rows it would replace: where the file cannot be read, the error's own
@@ -1128,16 +1141,29 @@ void TestExchange::dialogTakesTypedPath()
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("0")});
 }
 
+void TestExchange::dialogExports_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestExchange::dialogExports()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const QTemporaryDir files;
     MessageLog messages;
-    work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\", Ingredients) VALUES ('Soupe', 'a\r\nb')"));
-    const QString path = work.path() + QStringLiteral("/recipes.csv");
+    work.sql(
+        QStringLiteral("INSERT INTO recipes (\"Recipe Name\", \"Ingredients\") VALUES ('Soupe', 'a\r\nb')"));
+    const QString path = files.filePath(QStringLiteral("recipes.csv"));
+    QString proposedFolder;
     frmexport::setFileChooser([&](QWidget*, const QString& proposed) {
+        proposedFolder = QFileInfo(proposed).absolutePath();
         return QFileInfo(proposed).fileName() == QStringLiteral("recipes.csv") ? path : QString();
     });
-    frmexport window(work.databasePath(), QStringLiteral("recipes"));
+    frmexport window(work.name(), QStringLiteral("recipes"));
     // The tables by the names the windows give them; the command line and the file name keep theirs.
     auto* tables = control<QComboBox>(window, "cboTable");
     QStringList names;
@@ -1154,6 +1180,9 @@ void TestExchange::dialogExports()
              qPrintable(messages.texts[0]));
     QCOMPARE(readAll(path),
              QByteArray("Recipe Name,Date,Time,Ingredients,Instructions\r\nSoupe,,,\"a\r\nb\",\r\n"));
+    // Proposed beside the book's file; a server book's address is no folder: the home folder then.
+    QCOMPARE(proposedFolder,
+             *backend == Backend::File ? QFileInfo(work.name()).absolutePath() : QDir::homePath());
 }
 
 void TestExchange::dialogRefusesTheDatabase_data()
