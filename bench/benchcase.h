@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -61,6 +62,15 @@ QString openLastCountFirst(const QString& book);
 QString savesOneAtATime(const QString& book);
 // The reference's SQL of those saves and their count, the rows keyed by key (rowid, vorn_key).
 QString referenceSaves(const QString& key);
+// The product list's find, sort and filter (viewcases.cpp): find next from the first product, in
+// every field, a text only a product near the end has; sorted by the product name, the first 50
+// names as the grid shows them; the filter line's text in every field, with the count and total.
+QString findNearTheEnd(const QString& book);
+QString sortByText(const QString& book, const QLocale& locale);
+QString filterByText(const QString& book);
+// The condition every field of the product list takes for a pattern, as the reference runs it
+// (LIKE on a file; ILIKE, the same case rule, on a server).
+QString anyFieldLike(const QString& pattern, const QString& like = QStringLiteral("LIKE"));
 
 // What a self-timed case measured, printed by the child for the driver.
 void reportOwnTime(double milliseconds);

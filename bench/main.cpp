@@ -287,13 +287,7 @@ int main(int argc, char** argv)
                 same = QStringLiteral("yes, every balance (%1)").arg(result);
         } else {
             const QString expected = normalized(reference.output);
-            // A long result (the rows of a sort) is shown by its count and its last value.
-            const QStringList values = expected.split(u'|');
-            const QString shown =
-                values.size() > 4
-                    ? QStringLiteral("%1 values, the last %2").arg(values.size()).arg(values.last())
-                    : expected;
-            same = normalized(result) == expected ? QStringLiteral("yes (%1)").arg(shown)
+            same = normalized(result) == expected ? QStringLiteral("yes (%1)").arg(shownResult(expected))
                                                   : QStringLiteral("NO: %1 against %2").arg(result, expected);
         }
         std::sort(ratios.begin(), ratios.end());

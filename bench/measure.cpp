@@ -83,3 +83,10 @@ double median(std::vector<double> values)
     const size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
+
+QString shownResult(const QString& normalizedResult)
+{
+    const QStringList values = normalizedResult.split(u'|');
+    return values.size() > 4 ? QStringLiteral("%1 values, the last %2").arg(values.size()).arg(values.last())
+                             : normalizedResult;
+}

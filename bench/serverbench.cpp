@@ -2,9 +2,11 @@
 
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/decimal.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
 #include "measure.h"
+#include "purchases/producttotals.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -45,6 +47,29 @@ QList<BenchCase> serverBenchCases()
          QStringLiteral("SELECT count(*) FROM product"), openLastCountFirst},
         {QStringLiteral("server: 200 saves, one transaction each"), QStringLiteral("product"),
          referenceSaves(QStringLiteral("vorn_key")), savesOneAtATime},
+        // psql adds the amounts as numeric, exact as Vorn's sum is.
+        {QStringLiteral("server: purchases-totals"), QStringLiteral("product"),
+         QStringLiteral("SELECT sum(trim(\"Total Price of product\")::numeric) FROM product"),
+         [](const QString& book) {
+             const TotalFigures figures = totalsOfAllProducts(Database(book));
+             return figures.total ? figures.total->toCanonicalText() : QStringLiteral("out of range");
+         }},
+        {QStringLiteral("server: find-next-near-end"), QStringLiteral("product"),
+         QStringLiteral("SELECT vorn_key FROM product WHERE (") +
+             anyFieldLike(QStringLiteral("%Product 999990%"), QStringLiteral("ILIKE")) +
+             QStringLiteral(") AND vorn_key > 1 ORDER BY vorn_key LIMIT 1"),
+         findNearTheEnd},
+        // The C locale's order is the code points', the server's collation "C".
+        {QStringLiteral("server: sort-text-first-50"), QStringLiteral("product"),
+         QStringLiteral(
+             "SELECT \"Product Name\" FROM product ORDER BY coalesce(\"Product Name\", '') COLLATE "
+             "\"C\", vorn_key LIMIT 50"),
+         [](const QString& book) { return sortByText(book, QLocale::c()); }},
+        {QStringLiteral("server: filter-text-count+total"), QStringLiteral("product"),
+         QStringLiteral("SELECT count(*), coalesce(sum(trim(\"Total Price of product\")::numeric), 0) FROM "
+                        "product WHERE ") +
+             anyFieldLike(QStringLiteral("%Product 99999%"), QStringLiteral("ILIKE")),
+         filterByText},
     };
 }
 
@@ -94,7 +119,7 @@ int runServerBench(const QString& address, qint64 rows, int repeats, const QRegu
             const QString ours = normalized(outputLine(vorn.output, QStringLiteral("result")));
             const QString theirs = normalized(reference.output);
             const QString same = !vorn.exited || !reference.exited ? QStringLiteral("NO: a side failed")
-                                 : ours == theirs                  ? QStringLiteral("yes (%1)").arg(theirs)
+                                 : ours == theirs ? QStringLiteral("yes (%1)").arg(shownResult(theirs))
                                                   : QStringLiteral("NO: %1 against %2").arg(ours, theirs);
             std::sort(ratios.begin(), ratios.end());
             std::printf("%-44s %10.1f %10ld %10.1f %10ld %7.2f %7.2f  %s\n", qPrintable(benchCase.name),

@@ -20,16 +20,16 @@ const QStringList productFields = {"Product Name",
                                    "Quantity -kg or by unit-",
                                    "Total Price of product"};
 
-// The condition every field of the product list takes for a text, as the sqlite3 command runs it.
-QString anyFieldLike(const QString& pattern)
+} // namespace
+
+QString anyFieldLike(const QString& pattern, const QString& like)
 {
     QStringList alternatives;
     for (const QString& field : productFields)
-        alternatives << QStringLiteral("\"%1\" LIKE '%2' ESCAPE '\\'").arg(field, pattern);
+        alternatives << QStringLiteral("\"%1\" %3 '%2' ESCAPE '\\'").arg(field, pattern, like);
     return alternatives.join(QStringLiteral(" OR "));
 }
 
-// Find next from the first product, in every field, a text only the product near the end has.
 QString findNearTheEnd(const QString& path)
 {
     Database database(path);
@@ -42,7 +42,6 @@ QString findNearTheEnd(const QString& path)
     return found ? QString::number(records.bookmark()) : QString();
 }
 
-// Sorted by the product name, and the first 50 rows read as the grid shows them: their names.
 QString sortByText(const QString& path, const QLocale& locale)
 {
     QLocale::setDefault(locale);
@@ -59,6 +58,8 @@ QString sortByText(const QString& path, const QLocale& locale)
                  static_cast<double>(sorting.nsecsElapsed()) / 1e6);
     return shown.join(u'|');
 }
+
+namespace {
 
 // Sorted by the product name with a product current, as the product list keeps it (the list opens
 // on its last product): the sort finds where that product went, and the rows around it are read as
@@ -97,7 +98,8 @@ QString keptSortReference(const QString& keptRow)
         .arg(keptRow);
 }
 
-// The filter line's text in every field; the list's rows, count and total follow it.
+} // namespace
+
 QString filterByText(const QString& path)
 {
     Database database(path);
@@ -119,8 +121,6 @@ QString filterByText(const QString& path)
         .arg(summary.count)
         .arg(summary.total ? summary.total->toCanonicalText() : QString());
 }
-
-} // namespace
 
 QList<BenchCase> viewCases()
 {
