@@ -77,6 +77,7 @@ private Q_SLOTS:
     void sortingAndFilteringKeepTheColumnsInView();
     void resizingFollowsTheWindow();
     void thePointerAfterDataActions();
+    void theDocumentHoldsTheList_data();
     void theDocumentHoldsTheList();
     void amountsShowInTheRegionalForm_data();
     void amountsShowInTheRegionalForm();
@@ -493,9 +494,18 @@ void TestProductList::thePointerAfterDataActions()
     platform::setMousePointer(platform::DefaultPointer);
 }
 
+void TestProductList::theDocumentHoldsTheList_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestProductList::theDocumentHoldsTheList()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     work.sql(QStringLiteral(
         "INSERT INTO product VALUES ('Flour', '12', 'monday', 'cash', 'food', '2.5', '3', ' 7.5')"));
     addProduct(work, QStringLiteral("Milk"), QStringLiteral("1"), QStringLiteral("2.5"),

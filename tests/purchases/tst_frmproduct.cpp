@@ -48,6 +48,7 @@ private Q_SLOTS:
     void unreadableAmountIsExplainedAndKept();
     void addStoresTheTotalAndShowsANewProduct_data();
     void addStoresTheTotalAndShowsANewProduct();
+    void addOnAnEmptyTableStoresTheTypedProduct_data();
     void addOnAnEmptyTableStoresTheTypedProduct();
     void newProductIsStoredOnlyOnceTyped_data();
     void newProductIsStoredOnlyOnceTyped();
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void updateWithAnEmptyQuantityOnlyWarns();
     void closeAlwaysCloses_data();
     void closeAlwaysCloses();
+    void closeWarnsWritesAndStoresTheTotal_data();
     void closeWarnsWritesAndStoresTheTotal();
     void closeOnAnEmptyTableAfterAButtonWroteZero();
     void refreshNeedsPriceAndQuantity();
@@ -431,9 +433,18 @@ void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm()
     QCOMPARE(products(work).first(), afterUpdate);
 }
 
+void TestPurchaseWindow::addOnAnEmptyTableStoresTheTypedProduct_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::addOnAnEmptyTableStoresTheTypedProduct()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     MessageLog messages;
     PurchaseWindow purchase;
     QCOMPARE(purchase.caption(), QStringLiteral("Product: 0"));
@@ -448,25 +459,32 @@ void TestPurchaseWindow::addOnAnEmptyTableStoresTheTypedProduct()
 
 void TestPurchaseWindow::newProductIsStoredOnlyOnceTyped_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("after"); // what the user does once Add showed the new product
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("shown"); // the list's count or the totals' figure
-    QTest::newRow("List") << "Command1" << QStringList() << "2";
-    QTest::newRow("Totals") << "Command2rgfdg" << QStringList() << "9";
-    QTest::newRow("Update") << "cmdUpdate" << QStringList{expectedMessage::enterPriceAndQuantity} << "";
-    QTest::newRow("Refresh") << "cmdRefresh" << QStringList() << "";
-    QTest::newRow("Close") << "cmdClose" << QStringList() << "";
-    QTest::newRow("typed into") << "" << QStringList() << "";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "List") << "Command1" << QStringList() << "2";
+        newBackendRow(backend, "Totals") << "Command2rgfdg" << QStringList() << "9";
+        newBackendRow(backend, "Update")
+            << "cmdUpdate" << QStringList{expectedMessage::enterPriceAndQuantity} << "";
+        newBackendRow(backend, "Refresh") << "cmdRefresh" << QStringList() << "";
+        newBackendRow(backend, "Close") << "cmdClose" << QStringList() << "";
+        newBackendRow(backend, "typed into") << "" << QStringList() << "";
+    }
 }
 
 // Two products typed, each followed by Add: the file holds the two, never the empty one shown
 // after them, and List and Totals work on the stored ones.
 void TestPurchaseWindow::newProductIsStoredOnlyOnceTyped()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, after);
     QFETCH(QStringList, messages);
     QFETCH(QString, shown);
-    WorkFolder work;
+    const PurchaseBook work(*backend);
     MessageLog log;
     PurchaseWindow purchase;
     for (const char* product : {"Flour", "Milk"}) {
@@ -596,9 +614,18 @@ void TestPurchaseWindow::closeAlwaysCloses()
     QCOMPARE(products(work), QStringList{QStringLiteral("Flour|%1|%2|").arg(price, quantity)});
 }
 
+void TestPurchaseWindow::closeWarnsWritesAndStoresTheTotal_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestPurchaseWindow::closeWarnsWritesAndStoresTheTotal()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("-1"), QStringLiteral("2"), QString());
     MessageLog messages;
     PurchaseWindow purchase;

@@ -76,24 +76,38 @@ class TestListViews : public QObject
 
 private Q_SLOTS:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void findFromTheKeyboard_data();
     void findFromTheKeyboard();
+    void findInOneFieldMakesTheCellCurrent_data();
     void findInOneFieldMakesTheCellCurrent();
     void escapeGivesTheFocusBack();
     void headerClicksSort_data();
     void headerClicksSort();
+    void sortKeepsTheCurrentProduct_data();
     void sortKeepsTheCurrentProduct();
     void filterFollowsCountAndTotal_data();
     void filterFollowsCountAndTotal();
     void categoryBoxOffersEachCategoryOnce_data();
     void categoryBoxOffersEachCategoryOnce();
+    void printPrintsWhatIsShown_data();
     void printPrintsWhatIsShown();
     void unreadableDateIsRedInTheListsFont();
+    void findInThePurchaseWindow_data();
     void findInThePurchaseWindow();
 };
 
+void TestListViews::findFromTheKeyboard_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestListViews::findFromTheKeyboard()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     ShownList list;
     list.grid()->setCurrentRow(0); // the count left the list on its last product
@@ -123,9 +137,18 @@ void TestListViews::findFromTheKeyboard()
              QStringLiteral("Record: 2"));
 }
 
+void TestListViews::findInOneFieldMakesTheCellCurrent_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestListViews::findInOneFieldMakesTheCellCurrent()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     ShownList list;
     QTest::keyClick(list.view(), Qt::Key_F, Qt::ControlModifier);
@@ -205,9 +228,18 @@ void TestListViews::headerClicksSort()
     QCOMPARE(list.grid()->sortColumn(), -1);
 }
 
+void TestListViews::sortKeepsTheCurrentProduct_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestListViews::sortKeepsTheCurrentProduct()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     ShownList list;
     list.grid()->setCurrentRow(1); // Butter
@@ -346,9 +378,18 @@ void TestListViews::unreadableDateIsRedInTheListsFont()
     QCOMPARE(from->fontInfo().pointSizeF(), to->fontInfo().pointSizeF());
 }
 
+void TestListViews::printPrintsWhatIsShown_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestListViews::printPrintsWhatIsShown()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     ShownList list;
     QLineEdit* filter = control<QLineEdit>(&list.window, QStringLiteral("filterText"));
@@ -365,9 +406,18 @@ void TestListViews::printPrintsWhatIsShown()
     QVERIFY(printed.footerLines.join(u'\n').contains(QStringLiteral("Number of products (shown) : 3")));
 }
 
+void TestListViews::findInThePurchaseWindow_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestListViews::findInThePurchaseWindow()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProducts(work, groceries);
     PurchaseWindow purchase;
     QLineEdit* name = box(&purchase.window, 0);

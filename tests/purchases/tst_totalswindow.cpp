@@ -55,12 +55,15 @@ private Q_SLOTS:
     void tabCaptionsShownWhole();
     void sumsEveryProductWithItsProjections_data();
     void sumsEveryProductWithItsProjections();
+    void anEmptyTableShowsThePresenceMessageOnly_data();
     void anEmptyTableShowsThePresenceMessageOnly();
     void anEmptyTotalCountsZero_data();
     void anEmptyTotalCountsZero();
+    void theCurrentProductIsRecomputedAndSavedFirst_data();
     void theCurrentProductIsRecomputedAndSavedFirst();
     void anEmptyQuantityWarnsAndCountsZero();
     void withNothingSavedNoWindowIsShown();
+    void afterClosingTheFirstProductIsCurrent_data();
     void afterClosingTheFirstProductIsCurrent();
     void eachTimeFreshOnTheFirstTab_data();
     void eachTimeFreshOnTheFirstTab();
@@ -214,9 +217,18 @@ void TestTotalsWindow::sumsEveryProductWithItsProjections()
     QVERIFY(messages.texts.isEmpty());
 }
 
+void TestTotalsWindow::anEmptyTableShowsThePresenceMessageOnly_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestTotalsWindow::anEmptyTableShowsThePresenceMessageOnly()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     MessageLog messages;
     PurchaseWindow purchase;
     const Totals shown = runTotals(purchase.window);
@@ -249,9 +261,18 @@ void TestTotalsWindow::anEmptyTotalCountsZero()
     QVERIFY(messages.texts.isEmpty());
 }
 
+void TestTotalsWindow::theCurrentProductIsRecomputedAndSavedFirst_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestTotalsWindow::theCurrentProductIsRecomputedAndSavedFirst()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("first"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("0"));
     addProduct(work, QStringLiteral("second"), QString(), QString(), QStringLiteral(" 1"));
     MessageLog messages;
@@ -294,9 +315,18 @@ void TestTotalsWindow::withNothingSavedNoWindowIsShown()
     QVERIFY(messages.texts.isEmpty());
 }
 
+void TestTotalsWindow::afterClosingTheFirstProductIsCurrent_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestTotalsWindow::afterClosingTheFirstProductIsCurrent()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(" 1"));
     addProduct(work, QStringLiteral("second"), QStringLiteral("1"), QStringLiteral("2"),
                QStringLiteral(" 2"));
