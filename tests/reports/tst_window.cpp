@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/printservice.h"
 #include "reports/frmreports.h"
+#include "testbook.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -42,17 +43,27 @@ private:
     std::unique_ptr<WorkFolder> work;
 };
 
-void TestReportsWindow::init()
+namespace {
+
+// Five products and two balance rows, in a file (WorkFolder) or a book of either kind (TestBook).
+template <typename Book> void addFigures(const Book& book)
 {
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    work = std::make_unique<WorkFolder>();
-    work->sql(QStringLiteral(
+    book.sql(QStringLiteral(
         R"(INSERT INTO product ("Product Name", "Purchase date", "Product category", "Price -kg or by unit-", )"
         R"("Total Price of product") VALUES ('Butter', '2026-12-01', 'Dairy', '2.10', ' 4.2'), )"
         R"(('Milk', '01.12.2026', 'Dairy', '0.9', ' 1.8'), ('Beef', '2026-11-03', 'Meat', '12.5', ' 25'), )"
         R"(('butter', '20.11.2026', 'Dairy', '1.95', ' 1.95'), ('Salt', '', NULL, '0.5', ' 0.5'))"));
-    work->sql(QStringLiteral(R"(INSERT INTO balance VALUES ('2026-12-01', 'Pay', '', '100', '', '100'), )"
-                             R"(('2026-12-03', 'Shop', '', '', '30.5', '69.5'))"));
+    book.sql(QStringLiteral(R"(INSERT INTO balance VALUES ('2026-12-01', 'Pay', '', '100', '', '100'), )"
+                            R"(('2026-12-03', 'Shop', '', '', '30.5', '69.5'))"));
+}
+
+} // namespace
+
+void TestReportsWindow::init()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    work = std::make_unique<WorkFolder>();
+    addFigures(*work);
 }
 
 void TestReportsWindow::cleanup()
@@ -66,19 +77,28 @@ void TestReportsWindow::cleanup()
 
 void TestReportsWindow::figuresOfEachReport_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("report");
     QTest::addColumn<QString>("product");
     QTest::addColumn<QString>("copied");
-    QTest::newRow("spending by month") << int(frmreports::SpendingByMonth) << ""
-                                       << "Month\tCategory\tAmount\n2026-11\tMeat\t25\n2026-11\tDairy\t1,95\n"
-                                          "2026-12\tDairy\t6\nundated\t(1 product)\t0,5\n";
-    QTest::newRow("spending by category")
-        << int(frmreports::SpendingByCategory) << ""
-        << "Category\tAmount\tShare\nMeat\t25\t74,7\nDairy\t7,95\t23,8\n\t0,5\t1,5\n";
-    QTest::newRow("price history") << int(frmreports::PriceHistory) << "BUTTER"
-                                   << "Date\tPrice\tUnit\n2026-11-20\t1,95\t\n2026-12-01\t2,1\t\n";
-    QTest::newRow("balance over time") << int(frmreports::BalanceOverTime) << ""
-                                       << "Month\tDebit\tCredit\tBalance\n2026-12\t100\t30,5\t69,5\n";
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "spending by month")
+            << int(frmreports::SpendingByMonth) << ""
+            << "Month\tCategory\tAmount\n2026-11\tMeat\t25\n2026-11\tDairy\t1,95\n"
+               "2026-12\tDairy\t6\nundated\t(1 product)\t0,5\n";
+        newBackendRow(backend, "spending by category")
+            << int(frmreports::SpendingByCategory) << ""
+            << "Category\tAmount\tShare\nMeat\t25\t74,7\nDairy\t7,95\t23,8\n\t0,5\t1,5\n";
+        // The product's name read as costing reads it: on a file (a server book follows with costing's
+        // own SQL there).
+        if (backend == Backend::File)
+            newBackendRow(backend, "price history")
+                << int(frmreports::PriceHistory) << "BUTTER"
+                << "Date\tPrice\tUnit\n2026-11-20\t1,95\t\n2026-12-01\t2,1\t\n";
+        newBackendRow(backend, "balance over time")
+            << int(frmreports::BalanceOverTime) << ""
+            << "Month\tDebit\tCredit\tBalance\n2026-12\t100\t30,5\t69,5\n";
+    }
 }
 
 void TestReportsWindow::figuresOfEachReport()
@@ -86,7 +106,12 @@ void TestReportsWindow::figuresOfEachReport()
     QFETCH(int, report);
     QFETCH(QString, product);
     QFETCH(QString, copied);
-    frmreports window(work->databasePath(), static_cast<frmreports::Report>(report));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addFigures(book);
+    frmreports window(book.name(), static_cast<frmreports::Report>(report));
     window.show();
     if (!product.isEmpty()) {
         auto* box = control<QLineEdit>(&window, QStringLiteral("txtProduct"));
