@@ -5,6 +5,7 @@
 #include "exchange/csvsource.h"
 #include "exchange/tableimport.h"
 #include "fixture.h"
+#include "testbook.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -129,9 +130,10 @@ QList<QStringList> storedProducts(const Database& database)
 {
     QStringList columns;
     for (const QString& field : products().fields)
-        columns << QStringLiteral("ifnull(%1, '')").arg(quotedIdentifier(field));
+        columns << QStringLiteral("coalesce(%1, '')").arg(quotedIdentifier(field));
     Statement rows(database.handle(),
-                   QStringLiteral("SELECT %1 FROM product ORDER BY rowid").arg(columns.join(u',')));
+                   QStringLiteral("SELECT %1 FROM product ORDER BY %2")
+                       .arg(columns.join(u','), QLatin1String(database.handle().rowKey())));
     QList<QStringList> stored;
     while (rows.step()) {
         QStringList row;
@@ -149,6 +151,7 @@ class TestStreamedImport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void storesWhatPythonReads_data();
     void storesWhatPythonReads();
     void badLineNearTheEndChangesNothing_data();
     void badLineNearTheEndChangesNothing();
@@ -156,10 +159,20 @@ private Q_SLOTS:
 
 // Every value of a file of several pieces, byte for byte as Python reads it; the totals take the
 // blank the Purchase window writes before zero or a positive number.
+void TestStreamedImport::storesWhatPythonReads_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestStreamedImport::storesWhatPythonReads()
 {
-    WorkFolder work;
-    const QString path = work.path() + QStringLiteral("/products.csv");
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("products.csv"));
     writeFile(path, productFile(fileBytes, 29));
     QList<QStringList> expected = pythonRecords(path);
     QVERIFY(expected.size() > 10000);
@@ -170,7 +183,7 @@ void TestStreamedImport::storesWhatPythonReads()
     }
     CsvSource source;
     QVERIFY2(source.load(path), qPrintable(source.error()));
-    Database database(work.databasePath());
+    Database database(work.name());
     ImportOptions options;
     options.snapshot = false;
     const ImportResult result =
@@ -188,19 +201,24 @@ void TestStreamedImport::storesWhatPythonReads()
 
 void TestStreamedImport::badLineNearTheEndChangesNothing_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QByteArray>("lastLines"); // after the file's good rows
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QString>("message");
-    const QByteArray good = "Flour,1,d,k,c,1.5,2,3\r\n";
-    QTest::newRow("a word for a price") << good + "Salt,2,d,k,c,ten,2,3\r\n" + good << false
-                                        << "column \"Price -kg or by unit-\": \"ten\" is not a number";
-    QTest::newRow("a word for a price, replacing") << good + "Salt,2,d,k,c,ten,2,3\r\n"
-                                                   << true << "is not a number";
-    QTest::newRow("a short last line") << good + "Salt,2\r\n" << false << "has 2 fields, the header row 8";
-    QTest::newRow("a quote left open") << good + "\"Salt,2,d,k,c,1,2,3\r\n"
-                                       << false << "a quoted field is not closed";
-    QTest::newRow("text after a closing quote") << good + "\"Salt\"x,2,d,k,c,1,2,3\r\n"
-                                                << true << "text after a closing quote";
+    for (Backend backend : bothBackends) {
+        const QByteArray good = "Flour,1,d,k,c,1.5,2,3\r\n";
+        newBackendRow(backend, "a word for a price")
+            << good + "Salt,2,d,k,c,ten,2,3\r\n" + good << false
+            << "column \"Price -kg or by unit-\": \"ten\" is not a number";
+        newBackendRow(backend, "a word for a price, replacing") << good + "Salt,2,d,k,c,ten,2,3\r\n"
+                                                                << true << "is not a number";
+        newBackendRow(backend, "a short last line") << good + "Salt,2\r\n"
+                                                    << false << "has 2 fields, the header row 8";
+        newBackendRow(backend, "a quote left open") << good + "\"Salt,2,d,k,c,1,2,3\r\n"
+                                                    << false << "a quoted field is not closed";
+        newBackendRow(backend, "text after a closing quote") << good + "\"Salt\"x,2,d,k,c,1,2,3\r\n"
+                                                             << true << "text after a closing quote";
+    }
 }
 
 // The bad line comes after several pieces of good rows were stored in the transaction: the table
@@ -210,15 +228,19 @@ void TestStreamedImport::badLineNearTheEndChangesNothing()
     QFETCH(QByteArray, lastLines);
     QFETCH(bool, replace);
     QFETCH(QString, message);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const QTemporaryDir files;
     work.sql(QStringLiteral("INSERT INTO product VALUES ('kept', '1', '', '', '', '2.5', '2', ' 5')"));
-    const QString path = work.path() + QStringLiteral("/products.csv");
+    const QString path = files.filePath(QStringLiteral("products.csv"));
     QByteArray csv = productFile(fileBytes, 7);
     // The bad line is the second of the last ones (no lone CR in the file: one line a line feed).
     const qint64 badLine = csv.count('\n') + 2;
     csv += lastLines;
     writeFile(path, csv);
-    Database database(work.databasePath());
+    Database database(work.name());
     const QList<QStringList> before = storedProducts(database);
     CsvSource source;
     QVERIFY2(source.load(path), qPrintable(source.error()));
