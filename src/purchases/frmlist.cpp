@@ -399,7 +399,7 @@ void frmlist::Form_Activate()
         showSummary(summary, true);
     else if (!(first && summing))
         sumInTheBackground(true, rows);
-    attempt([&] { datPrimaryRS->moveLast(); });
+    attempt([&] { datPrimaryRS->moveLast(); }, told);
     // The walk leaves the last total current; the user reads the list from its first row and column.
     grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
     grdDataGrid->tableView()->verticalScrollBar()->setValue(0);

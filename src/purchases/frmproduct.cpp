@@ -186,7 +186,7 @@ void frmproduct::cmdUpdate_Click()
     startWithZeroTotal();
     if (buttonSignCheck() && computeTotal(prices()))
         saveProduct();
-    attempt([&] { datPrimaryRS->moveToLastModified(); });
+    attempt([&] { datPrimaryRS->moveToLastModified(); }, showBookFailure);
 }
 
 // Close always closes: a price or quantity that cannot be read only keeps the total from being
@@ -219,7 +219,7 @@ void frmproduct::Command1_Click()
         frmlist list(this);
         list.showModal();
     }
-    attempt([&] { datPrimaryRS->moveToLastModified(); });
+    attempt([&] { datPrimaryRS->moveToLastModified(); }, showBookFailure);
 }
 
 // The totals of all products: the current product is checked and saved as Update does, then every
@@ -253,7 +253,7 @@ void frmproduct::totalOfAllButton_Click()
         return;
     frmtotal totals(this);
     totals.writeFigures(figures);
-    attempt([&] { datPrimaryRS->moveFirst(); });
+    attempt([&] { datPrimaryRS->moveFirst(); }, showBookFailure);
     totals.showModal();
 }
 
@@ -288,7 +288,7 @@ void frmproduct::Form_Unload(int& cancel)
     HandlerScope running;
     if (!attempt([&] { saveHeading(); }, showBookFailure))
         return;
-    attempt([&] { Data1->moveToLastModified(); });
+    attempt([&] { Data1->moveToLastModified(); }, showBookFailure);
 }
 
 // What was typed is kept on closing; a total that the price and quantity no longer give is not kept
@@ -300,7 +300,7 @@ bool frmproduct::Form_Closing()
         if (!txtFields[TotalBox]->text().isEmpty() &&
             !totalText(txtFields[PriceBox]->text(), txtFields[QuantityBox]->text()))
             txtFields[TotalBox]->clear();
-        attempt([&] { prepareEmptySetForSaving(); });
+        attempt([&] { prepareEmptySetForSaving(); }, showBookFailure);
     }
     return BoundWindow::Form_Closing() && closeOrAsk(*Data1);
 }

@@ -1,6 +1,7 @@
 // The Purchase window: its controls, the buttons with their checks and failure routes, the
 // heading, and closing.
 #include "binding/datacontrol.h"
+#include "data/database.h"
 #include "platform/mousepointer.h"
 #include "platform/twips.h"
 #include "purchases/frmlist.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void refreshStoresAndRereads();
     void listSavesFirstAndReturnsToTheLastModified_data();
     void listSavesFirstAndReturnsToTheLastModified();
+    void aServerLostUnderTheListIsSaidOnReturning();
     void listIsNotShownWithoutATotal();
     void headingIsStoredOnClosing_data();
     void headingIsStoredOnClosing();
@@ -728,6 +730,35 @@ void TestPurchaseWindow::listSavesFirstAndReturnsToTheLastModified()
     QVERIFY(reactivate(purchase.window));
     VORN_TRY_VERIFY(QApplication::focusWidget() == box(&purchase.window, 8));
     QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
+}
+
+// The server lost while the list is open: back in the Purchase window the return to the product
+// saved says so, naming the book, and the next step works again (only a server book is lost so).
+void TestPurchaseWindow::aServerLostUnderTheListIsSaidOnReturning()
+{
+    if (!testserver::required())
+        return;
+    const PurchaseBook work(Backend::Server);
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral(" 6"));
+    MessageLog messages;
+    PurchaseWindow purchase;
+    ModalWatch<frmlist> watch([&](frmlist* list) {
+        if (!QTest::qWaitFor([&] { return list->Text1->text() == QStringLiteral("6"); }))
+            qWarning("the list did not count");
+        cutOtherConnections(work);
+        QTest::mouseClick(list->cmdClose, Qt::LeftButton);
+    });
+    click(&purchase.window, "Command1");
+    QVERIFY(watch.seen);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(Database(work.book.name()).bookName()),
+             qPrintable(messages.texts[0]));
+    // Connected again: Update saves.
+    messages.clear();
+    retype(box(&purchase.window, 6), QStringLiteral("4"));
+    click(&purchase.window, "cmdUpdate");
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|2|4| 8")});
 }
 
 void TestPurchaseWindow::listIsNotShownWithoutATotal()
