@@ -10,6 +10,7 @@
 #include <QHash>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -32,9 +33,9 @@ QHash<QString, std::weak_ptr<NameIndexBuild>>& builds()
 
 bool fewerProductsThan(const Database& connection, qint64 count)
 {
-    Statement products(
-        connection.handle(),
-        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(tables::product.quoted()));
+    Statement products(connection.handle(),
+                       QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?) AS counted")
+                           .arg(tables::product.quoted()));
     products.bind(1, count);
     return products.step() && products.integer(0) < count;
 }
@@ -86,7 +87,11 @@ void NameIndexBuild::build(WorkContext& context)
 {
     try {
         const Database& connection = context.connection();
-        YieldingWrite write(connection, context.cancelFlag());
+        // A file's build stands aside for the windows' writes (SQLite's one writer at a time); a
+        // server's keeps the products' rows readable while it runs, and its statement is not stopped.
+        std::optional<YieldingWrite> write;
+        if (!connection.onServer())
+            write.emplace(connection, context.cancelFlag());
         while (true) {
             context.stopIfCancelled();
             try {
@@ -94,7 +99,7 @@ void NameIndexBuild::build(WorkContext& context)
                 return;
             } catch (const DataError& error) {
                 context.stopIfCancelled();
-                const bool gaveWay = write.gaveWay();
+                const bool gaveWay = write && write->gaveWay();
                 // Another program holding the file a long while is waited for again.
                 if (!gaveWay && error.number != ErrFileLocked)
                     throw;

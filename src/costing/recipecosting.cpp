@@ -1,5 +1,6 @@
 #include "costing/recipecosting.h"
 
+#include "costing/bookobjects.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/filedate.h"
@@ -48,19 +49,11 @@ QStringList pluralForms(const QString& phrase)
     return forms;
 }
 
-bool tableExists(const Database& database, const QString& table)
-{
-    Statement exists(database.handle(),
-                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    exists.bind(1, table);
-    return exists.step();
-}
-
 // The product chosen by hand for each ingredient of the recipe, by the ingredient's key.
 QHash<QString, QString> choicesOf(const Database& database, qint64 recipeKey)
 {
     QHash<QString, QString> choices;
-    if (recipeKey < 0 || !tableExists(database, choiceTable))
+    if (recipeKey < 0 || !hasTable(database, choiceTable))
         return choices;
     Statement read(database.handle(),
                    QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
@@ -105,7 +98,7 @@ QString neededIn(IngredientUnit unit)
 QHash<QString, PriceKind> readPriceKinds(const Database& database)
 {
     QHash<QString, PriceKind> kinds;
-    if (!tableExists(database, tables::priceKind.tableName()))
+    if (!hasTable(database, tables::priceKind.tableName()))
         return kinds;
     Statement read(database.handle(), QStringLiteral("SELECT %1, %2 FROM %3")
                                           .arg(tables::priceKind.quoted(tables::PriceKindProduct),
@@ -197,7 +190,15 @@ QString nameKey(const QString& name)
 
 QString keySql(const QString& quotedField)
 {
-    QString expression = quotedField;
+    return keySql(Connection(static_cast<sqlite3*>(nullptr)), quotedField);
+}
+
+QString keySql(Connection connection, const QString& quotedField)
+{
+    // A server's lower() folds every letter its collation knows; under "C" it folds ASCII alone, as
+    // SQLite's, and the keys compare by code point, as a file's do.
+    QString expression =
+        connection.onServer() ? quotedField + QStringLiteral(R"( COLLATE "C")") : quotedField;
     for (const auto& [accented, plain] : accents)
         expression = QStringLiteral("replace(%1, '%2', '%3')")
                          .arg(expression, QString::fromUtf16(accented), QString::fromLatin1(plain));
@@ -206,18 +207,20 @@ QString keySql(const QString& quotedField)
 
 bool hasNameIndex(const Database& database)
 {
-    Statement exists(database.handle(),
-                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-    exists.bind(1, indexName);
-    return exists.step();
+    return hasIndex(database, indexName);
 }
 
 void makeNameIndex(const Database& database)
 {
+    // On a server the key column follows, newest first, so that the type-ahead's one name per key
+    // (that of the row stored last) is read from the index in its order.
+    const Connection connection = database.handle();
+    const QString columns =
+        keySql(connection, tables::product.quoted(tables::ProductName)) +
+        (connection.onServer() ? QStringLiteral(", %1 DESC").arg(connection.rowKey()) : QString());
     WriteTransaction transaction(database);
-    Statement(database.handle(), QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON %2 (%3))")
-                                     .arg(indexName, tables::product.quoted(),
-                                          keySql(tables::product.quoted(tables::ProductName))))
+    Statement(connection, QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON %2 (%3))")
+                              .arg(indexName, tables::product.quoted(), columns))
         .run();
     transaction.commit();
 }
@@ -235,12 +238,13 @@ void ensureNameIndex(const Database& database)
 
 namespace {
 
-QString latestSql()
+QString latestSql(Connection connection)
 {
-    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY rowid")
+    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %7")
         .arg(tables::product.quoted(tables::ProductName), tables::product.quoted(tables::PurchaseDate),
              tables::product.quoted(tables::ProductPrice), tables::product.quoted(tables::ProductCategory),
-             tables::product.quoted(), keySql(tables::product.quoted(tables::ProductName)));
+             tables::product.quoted(), keySql(connection, tables::product.quoted(tables::ProductName)),
+             QString::fromLatin1(connection.rowKey()));
 }
 
 // The rows of one key, in stored order: the latest dated one (of one date the last), else the last.
@@ -264,7 +268,7 @@ std::optional<Purchase> latestOf(Statement& rows, SlashedDateOrder order)
 
 std::optional<Purchase> latestPurchase(const Database& database, const QString& key)
 {
-    Statement rows(database.handle(), latestSql());
+    Statement rows(database.handle(), latestSql(database.handle()));
     rows.bind(1, key);
     return latestOf(rows, slashedDateOrder());
 }
@@ -281,7 +285,7 @@ std::optional<Purchase> ProductLookup::latest(const QString& key)
     if (kept != known.constEnd())
         return *kept;
     if (!byKey)
-        byKey = std::make_unique<Statement>(connection.handle(), latestSql());
+        byKey = std::make_unique<Statement>(connection.handle(), latestSql(connection.handle()));
     byKey->reset();
     byKey->bind(1, key);
     std::optional<Purchase> found = latestOf(*byKey, dateOrder);
@@ -352,7 +356,7 @@ std::optional<PriceKind> priceKindOf(const Database& database, const QString& pr
 void setPriceKind(const Database& database, const QString& productName, std::optional<PriceKind> kind)
 {
     const tables::Table& table = tables::priceKind;
-    if (!tableExists(database, table.tableName()))
+    if (!hasTable(database, table.tableName()))
         throw DataError(ErrTableMissing,
                         QStringLiteral("This file keeps no price kinds yet: it could not be brought up to "
                                        "date."));
@@ -434,8 +438,9 @@ std::optional<Purchase> productNamed(const Database& database, const QString& ty
 
 namespace {
 
-// The first text after every text that begins with prefix, in SQLite's order of texts (that of
-// their code points): the prefix with its last character one code point on.
+// The first text after every text that begins with prefix, in the order of the keys (that of their
+// code points, a file's texts and a server's under "C"): the prefix with its last character one code point
+// on.
 QString pastEveryTextBeginningWith(const QString& prefix)
 {
     QList<uint> codePoints = prefix.toUcs4();
@@ -457,17 +462,23 @@ QStringList productNamesStartingWith(const Database& database, const QString& ty
         prefix.chop(2);
     else if (prefix.endsWith(u's') && prefix.size() > 2)
         prefix.chop(1);
-    const QString key = keySql(tables::product.quoted(tables::ProductName));
+    const Connection connection = database.handle();
+    const QString key = keySql(connection, tables::product.quoted(tables::ProductName));
     const QString past = pastEveryTextBeginningWith(prefix);
     // One range of the index: from the prefix (past the empty name when there is none) to the first
-    // key after it. The bare "Product Name" beside max(rowid) is the one of the row stored last.
+    // key after it, one name per key: that of the row stored last. A file takes the bare "Product
+    // Name" beside max(rowid) from that row; a server has DISTINCT ON for it.
     QString range = QStringLiteral("%1 %2 ?").arg(key, prefix.isEmpty() ? u">" : u">=");
     if (!past.isEmpty())
         range += QStringLiteral(" AND %1 < ?").arg(key);
+    const QString name = tables::product.quoted(tables::ProductName);
     Statement names(
-        database.handle(),
-        QStringLiteral("SELECT %1, max(rowid) FROM %2 WHERE %3 GROUP BY %4 ORDER BY %4 LIMIT ?")
-            .arg(tables::product.quoted(tables::ProductName), tables::product.quoted(), range, key));
+        connection,
+        connection.onServer()
+            ? QStringLiteral("SELECT DISTINCT ON (%4) %1 FROM %2 WHERE %3 ORDER BY %4, %5 DESC LIMIT ?")
+                  .arg(name, tables::product.quoted(), range, key, QString::fromLatin1(connection.rowKey()))
+            : QStringLiteral("SELECT %1, max(rowid) FROM %2 WHERE %3 GROUP BY %4 ORDER BY %4 LIMIT ?")
+                  .arg(name, tables::product.quoted(), range, key));
     int parameter = 1;
     names.bind(parameter++, prefix);
     if (!past.isEmpty())
@@ -498,7 +509,7 @@ QString summaryText(const RecipeCost& cost)
 void rememberChoice(const Database& database, qint64 recipeKey, const QString& ingredientName,
                     const QString& productName)
 {
-    if (!tableExists(database, choiceTable))
+    if (!hasTable(database, choiceTable))
         throw DataError(ErrTableMissing,
                         QStringLiteral("This file keeps no chosen products yet: it could not be "
                                        "brought up to date."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "costing/ingredientline.h"
+#include "data/connection.h"
 #include "data/decimal.h"
 #include "data/filedate.h"
 
@@ -20,7 +21,7 @@ class Statement;
 // longest wins: the one of most words ("red onions" takes "Red onion" before "Onion"), then of most
 // characters ("rice flour" takes "Flour" before "Rice"), then the one standing last ("rice milk"
 // takes "Milk"). Of the purchases of that product the most recent counts: the latest "Purchase
-// date" among those that read as dates (of one date, the one stored last: the highest rowid), else
+// date" among those that read as dates (of one date, the one stored last: the highest row key), else
 // the row stored last. Its "Price -kg or by unit-" is the price of one kilogram for a weight or a volume
 // (a litre counted as a kilogram, as water, whatever the product) and of one unit for a count.
 namespace costing {
@@ -69,9 +70,11 @@ struct RecipeCost
 // The key under which product names are compared: accents taken off, lower case, trimmed. The
 // same as keySql() computes inside the database, so an index can serve it.
 QString nameKey(const QString& name);
-// SQL that computes nameKey() of a field with SQLite's built-in functions alone, so any
-// program can still write the table with the index in place.
+// SQL that computes nameKey() of a field with the engine's built-in functions alone, so any
+// program can still write the table with the index in place: the file's form, and the form for the
+// connection's book (on a server under the "C" collation, whose lower() folds ASCII alone).
 QString keySql(const QString& quotedField);
+QString keySql(Connection connection, const QString& quotedField);
 
 // Whether the file has the index that matching uses.
 bool hasNameIndex(const Database& database);
@@ -121,7 +124,7 @@ private:
 // hold; empty for a recipe of no lines.
 QString summaryText(const RecipeCost& cost);
 
-// Costs a recipe's ingredients. recipeKey is the recipe's rowid (for the products chosen by hand
+// Costs a recipe's ingredients. recipeKey is the recipe's row key (for the products chosen by hand
 // for it), or -1 for a recipe not stored yet.
 RecipeCost costRecipe(const Database& database, qint64 recipeKey, const QString& ingredients,
                       const QLocale& locale = QLocale());

@@ -161,9 +161,10 @@ ShoppingList shoppingList(ProductLookup& products, const QList<MenuEntry>& menu,
     ShoppingList list;
     QHash<QString, qsizetype> lineOfKey;
     Statement read(products.database().handle(),
-                   QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
+                   QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
                        .arg(tables::recipes.quoted(tables::RecipeName),
-                            tables::recipes.quoted(tables::RecipeIngredients), tables::recipes.quoted()));
+                            tables::recipes.quoted(tables::RecipeIngredients), tables::recipes.quoted(),
+                            QString::fromLatin1(products.database().handle().rowKey())));
     for (const MenuEntry& entry : menu) {
         const Recipe recipe = recipeOf(read, entry.recipe);
         if (!recipe.found) {

@@ -1,5 +1,6 @@
 #include "costing/weekmenu.h"
 
+#include "costing/bookobjects.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/statement.h"
@@ -18,6 +19,12 @@ void requireMenu(const Database& database)
                                                         "brought up to date."));
 }
 
+// The column that keys the menu's rows: rowid in a file, vorn_key on a server.
+QString rowKey(const Database& database)
+{
+    return QString::fromLatin1(database.handle().rowKey());
+}
+
 // One statement in a write transaction of its own.
 void write(const Database& database, const QString& sql, const std::function<void(Statement&)>& bind)
 {
@@ -33,12 +40,7 @@ void write(const Database& database, const QString& sql, const std::function<voi
 
 bool hasMenu(const Database& database)
 {
-    Statement exists(
-        database.handle(),
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"));
-    exists.bind(1, tables::weekMenu.tableName());
-    exists.bind(2, tables::weekMenuBought.tableName());
-    return exists.step() && exists.integer(0) == 2;
+    return tablesHeld(database, {tables::weekMenu.tableName(), tables::weekMenuBought.tableName()}) == 2;
 }
 
 QList<MenuEntry> readMenu(const Database& database)
@@ -47,8 +49,8 @@ QList<MenuEntry> readMenu(const Database& database)
     if (!hasMenu(database))
         return menu;
     Statement rows(database.handle(),
-                   QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                       .arg(tables::weekMenu.quotedFieldList(), tables::weekMenu.quoted()));
+                   QStringLiteral("SELECT %3, %1 FROM %2 ORDER BY %3")
+                       .arg(tables::weekMenu.quotedFieldList(), tables::weekMenu.quoted(), rowKey(database)));
     while (rows.step()) {
         // A factor another program wrote that is no number counts once.
         const auto factor = Decimal::parseStored(rows.utf8(3));
@@ -77,8 +79,8 @@ qint64 addToMenu(const Database& database, qint64 recipeKey, const QString& reci
 void setMenuFactor(const Database& database, qint64 entryKey, const Decimal& factor)
 {
     write(database,
-          QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-              .arg(tables::weekMenu.quoted(), tables::weekMenu.quoted(tables::MenuFactor)),
+          QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+              .arg(tables::weekMenu.quoted(), tables::weekMenu.quoted(tables::MenuFactor), rowKey(database)),
           [&](Statement& update) {
               update.bind(1, factor.toCanonicalText());
               update.bind(2, entryKey);
@@ -87,7 +89,8 @@ void setMenuFactor(const Database& database, qint64 entryKey, const Decimal& fac
 
 void removeFromMenu(const Database& database, qint64 entryKey)
 {
-    write(database, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(tables::weekMenu.quoted()),
+    write(database,
+          QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tables::weekMenu.quoted(), rowKey(database)),
           [&](Statement& remove) { remove.bind(1, entryKey); });
 }
 
@@ -116,7 +119,7 @@ QSet<QString> boughtLines(const Database& database)
 void setBought(const Database& database, const QString& lineKey, bool bought)
 {
     write(database,
-          (bought ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (?)")
+          (bought ? QStringLiteral("INSERT INTO %1 (%2) VALUES (?) ON CONFLICT DO NOTHING")
                   : QStringLiteral("DELETE FROM %1 WHERE %2 = ?"))
               .arg(tables::weekMenuBought.quoted(), tables::weekMenuBought.quoted(tables::MenuBoughtLine)),
           [&](Statement& statement) { statement.bind(1, lineKey); });

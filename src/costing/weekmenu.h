@@ -10,15 +10,15 @@ class Database;
 
 // The week's menu as the file keeps it: the recipes chosen for the week, each with how many times
 // it is made, and the lines of its shopping list ticked as bought. A menu row names its recipe by
-// the recipe's rowid and keeps the name the recipe had when it was chosen, so that a recipe
-// deleted since can still be named. Every change is a write transaction of its own; a failure
-// throws the DataError and changes nothing.
+// the recipe's row key (rowid in a file, vorn_key on a server) and keeps the name the recipe had when it was
+// chosen, so that a recipe deleted since can still be named. Every change is a write transaction of its own;
+// a failure throws the DataError and changes nothing.
 namespace costing {
 
 struct MenuEntry
 {
-    qint64 key = 0;    // the menu row's rowid
-    qint64 recipe = 0; // the recipe's rowid
+    qint64 key = 0;    // the menu row's key
+    qint64 recipe = 0; // the recipe's key
     QString name;      // the recipe's name when it was chosen
     Decimal factor;    // how many times the recipe is made
 };

@@ -310,8 +310,9 @@ void frmmenu::readRecipeNames()
 {
     recipes.clear();
     Statement rows(database->handle(),
-                   QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
-                       .arg(tables::recipes.quoted(tables::RecipeName), tables::recipes.quoted()));
+                   QStringLiteral("SELECT %3, %1 FROM %2 ORDER BY %3")
+                       .arg(tables::recipes.quoted(tables::RecipeName), tables::recipes.quoted(),
+                            QString::fromLatin1(database->handle().rowKey())));
     QStringList names;
     while (rows.step()) {
         const QString name = rows.text(1).trimmed();

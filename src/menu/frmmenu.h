@@ -78,7 +78,7 @@ private:
     QList<costing::MenuEntry> menu;
     costing::ShoppingList shopping;
     QSet<QString> bought;
-    QList<QPair<qint64, QString>> recipes; // the book: rowid, name
+    QList<QPair<qint64, QString>> recipes; // the book: row key, name
     bool filling = false;                  // the grids are being filled, not edited
 
     QLabel* lblRecipe;

@@ -18,6 +18,6 @@ private:
     QTimer* hiding;
 };
 
-// Puts the stored recipe (its rowid, -1 for none) on the week's menu once and returns what the
+// Puts the stored recipe (its row key, -1 for none) on the week's menu once and returns what the
 // note says: that it was added, or why not.
 QString addToWeeksMenu(const Database& database, qint64 recipeKey, const QString& recipeName);

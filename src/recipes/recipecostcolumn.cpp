@@ -11,10 +11,16 @@ namespace {
 
 const QString ingredientsField = tables::recipes.field(tables::RecipeIngredients);
 
-// SQLite's count of the commits other connections made to the file, as this connection sees it.
+// A number that moves on when another connection has written to the book: SQLite's count of the
+// commits other connections made to the file, as this connection sees it; on a server the first
+// transaction number not yet begun, which every write takes one of (this program's own too, which
+// only makes the column cost its recipes again).
 qint64 fileVersionOf(const Database& connection)
 {
-    Statement version(connection.handle(), QStringLiteral("PRAGMA data_version"));
+    Statement version(connection.handle(),
+                      connection.onServer()
+                          ? QStringLiteral("SELECT txid_snapshot_xmax(txid_current_snapshot())")
+                          : QStringLiteral("PRAGMA data_version"));
     return version.step() ? version.integer(0) : 0;
 }
 

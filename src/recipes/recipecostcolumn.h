@@ -50,6 +50,6 @@ private:
     std::function<void()> costsShown;
     std::optional<qint64> fileVersion;
     std::unique_ptr<costing::ProductLookup> products;
-    QHash<qint64, Shown> byRecipe; // by the recipe's rowid
+    QHash<qint64, Shown> byRecipe; // by the recipe's row key
     qint64 costedCount = 0;
 };

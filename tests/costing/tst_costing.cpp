@@ -1,6 +1,7 @@
 #include "costingcases.h"
 #include "data/database.h"
 #include "fixture.h"
+#include "testbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,14 +32,19 @@ private slots:
     void measuresNotCostedSaySo();
     void priceKindsAgainstEachUnitKind_data();
     void priceKindsAgainstEachUnitKind();
+    void priceKindIsReadAsMatchingReadsNames_data();
     void priceKindIsReadAsMatchingReadsNames();
+    void costsExactlyAndListsWhatItLeavesOut_data();
     void costsExactlyAndListsWhatItLeavesOut();
     void costsTheSameInEveryLocale_data();
     void costsTheSameInEveryLocale();
+    void latestPurchaseCounts_data();
     void latestPurchaseCounts();
     void latestPurchaseDatedTheSameInEveryLocale_data();
     void latestPurchaseDatedTheSameInEveryLocale();
+    void aChoiceByHandIsRememberedForTheRecipe_data();
     void aChoiceByHandIsRememberedForTheRecipe();
+    void indexKeyMatchesTheProgramsKey_data();
     void indexKeyMatchesTheProgramsKey();
     void nameIndexMadeAtOnceOrMeanwhile_data();
     void nameIndexMadeAtOnceOrMeanwhile();
@@ -49,7 +55,7 @@ private slots:
     void productsChosenByHandAreReadAsMatchingReadsThem();
 
 private:
-    static void addProduct(const WorkFolder& work, const QString& name, const QString& price,
+    static void addProduct(const TestBook& book, const QString& name, const QString& price,
                            const QString& date = {});
 };
 
@@ -151,10 +157,10 @@ void TestCosting::readsIngredientLines()
     QCOMPARE(read.name, name);
 }
 
-void TestCosting::addProduct(const WorkFolder& work, const QString& name, const QString& price,
+void TestCosting::addProduct(const TestBook& book, const QString& name, const QString& price,
                              const QString& date)
 {
-    work.sql(
+    book.sql(
         QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") )"
                        R"(VALUES (?, ?, ?))"),
         {name, price, date});
@@ -162,55 +168,60 @@ void TestCosting::addProduct(const WorkFolder& work, const QString& name, const 
 
 void TestCosting::matchesProducts_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("ingredient");
     QTest::addColumn<QString>("product"); // empty: no match
-
-    QTest::newRow("same name") << "300 g Flour"
-                               << "Flour";
-    QTest::newRow("case") << "300 g FLOUR"
-                          << "Flour";
-    QTest::newRow("accents") << "200 g creme fraiche"
-                             << "Crème Fraîche";
-    QTest::newRow("accents typed") << "2 Äpfel"
-                                   << "apfel";
-    QTest::newRow("plural s") << "2 eggs"
-                              << "Egg";
-    QTest::newRow("plural es") << "1 kg potatoes"
-                               << "Potato";
-    QTest::newRow("singular of plural") << "1 tomato"
-                                        << "Tomatoes";
-    QTest::newRow("longest name") << "3 red onions"
-                                  << "Red onion";
-    QTest::newRow("shorter inside") << "3 onions, chopped"
-                                    << "Onion";
-    QTest::newRow("of one word count, the most characters") << "200 g rice flour"
-                                                            << "Flour";
-    QTest::newRow("the most characters, though earlier") << "100 g flour for the rice"
-                                                         << "Flour";
-    QTest::newRow("of one length, the later") << "200 ml rice milk"
-                                              << "Milk";
-    QTest::newRow("of one length, the later, either way") << "200 g milk rice"
-                                                          << "Rice";
-    QTest::newRow("no such product") << "1 kg rhubarb"
-                                     << "";
-    QTest::newRow("part of a word is no match") << "1 kg pineapple"
-                                                << "";
-    QTest::newRow("a name longer than any product's is not matched")
-        << "300 g flour" + QString(" sifted").repeated(40) << "";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "same name") << "300 g Flour"
+                                            << "Flour";
+        newBackendRow(backend, "case") << "300 g FLOUR"
+                                       << "Flour";
+        newBackendRow(backend, "accents") << "200 g creme fraiche"
+                                          << "Crème Fraîche";
+        newBackendRow(backend, "accents typed") << "2 Äpfel"
+                                                << "apfel";
+        newBackendRow(backend, "plural s") << "2 eggs"
+                                           << "Egg";
+        newBackendRow(backend, "plural es") << "1 kg potatoes"
+                                            << "Potato";
+        newBackendRow(backend, "singular of plural") << "1 tomato"
+                                                     << "Tomatoes";
+        newBackendRow(backend, "longest name") << "3 red onions"
+                                               << "Red onion";
+        newBackendRow(backend, "shorter inside") << "3 onions, chopped"
+                                                 << "Onion";
+        newBackendRow(backend, "of one word count, the most characters") << "200 g rice flour"
+                                                                         << "Flour";
+        newBackendRow(backend, "the most characters, though earlier") << "100 g flour for the rice"
+                                                                      << "Flour";
+        newBackendRow(backend, "of one length, the later") << "200 ml rice milk"
+                                                           << "Milk";
+        newBackendRow(backend, "of one length, the later, either way") << "200 g milk rice"
+                                                                       << "Rice";
+        newBackendRow(backend, "no such product") << "1 kg rhubarb"
+                                                  << "";
+        newBackendRow(backend, "part of a word is no match") << "1 kg pineapple"
+                                                             << "";
+        newBackendRow(backend, "a name longer than any product's is not matched")
+            << "300 g flour" + QString(" sifted").repeated(40) << "";
+    }
 }
 
 void TestCosting::matchesProducts()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, ingredient);
     QFETCH(QString, product);
-    WorkFolder work;
+    TestBook book(*backend);
     for (const QString& name :
          {QStringLiteral("Flour"), QStringLiteral("Crème Fraîche"), QStringLiteral("apfel"),
           QStringLiteral("Egg"), QStringLiteral("Potato"), QStringLiteral("Tomatoes"),
           QStringLiteral("Onion"), QStringLiteral("Red onion"), QStringLiteral("Apple"),
           QStringLiteral("Rice"), QStringLiteral("Milk")})
-        addProduct(work, name, QStringLiteral("1"));
-    const Database database(work.databasePath());
+        addProduct(book, name, QStringLiteral("1"));
+    const Database database(book.name());
     costing::ensureNameIndex(database);
     const costing::RecipeCost cost = costing::costRecipe(database, -1, ingredient, QLocale::c());
     QCOMPARE(cost.lines.size(), 1);
@@ -327,61 +338,68 @@ void TestCosting::readsTheFormsCooksWrite()
 
 void TestCosting::measuresNotCostedSaySo_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("ingredient");
     QTest::addColumn<QString>("leftOut"); // empty: costed
     QTest::addColumn<QString>("cost");
 
-    const auto notCosted = [](const char* locale, const char* line, const char* reason) {
-        QTest::addRow("%s", line) << locale << QString::fromUtf8(line) << QString::fromUtf8(reason) << "";
-    };
-    const auto count = [](const char* line, const char* cost) {
-        QTest::addRow("%s", line) << "C" << line << "" << cost;
-    };
-    // Measures of no weight or volume.
-    notCosted("C", "1 bunch parsley", "unit not known: bunch");
-    notCosted("C", "1 can tomatoes", "unit not known: can");
-    notCosted("C", "2 cloves garlic", "unit not known: cloves");
-    notCosted("C", "2 slices tomato", "unit not known: slices");
-    notCosted("C", "3 sprigs parsley", "unit not known: sprigs");
-    notCosted("C", "1 handful parsley", "unit not known: handful");
-    notCosted("C", "A bunch of parsley", "unit not known: bunch");
-    notCosted("C", "1 dessertspoon salt", "unit not known: dessertspoon");
-    notCosted("de_DE", "1 Bund Petersilie", "unit not known: Bund");
-    notCosted("de_DE", "2 Zehen Knoblauch", "unit not known: Zehen");
-    notCosted("de_DE", "1 Dose Tomaten", "unit not known: Dose");
-    notCosted("de_DE", "1 Päckchen Backpulver", "unit not known: Päckchen");
-    notCosted("fr_FR", "1 gousse d'ail", "unit not known: gousse");
-    notCosted("fr_FR", "1 boîte de tomates", "unit not known: boîte");
-    notCosted("fr_FR", "1 botte de persil", "unit not known: botte");
-    notCosted("fr_FR", "1 c. à dessert de sel", "unit not known: c. à dessert");
-    // Too little to cost: listed without a quantity.
-    notCosted("C", "1 pinch of salt", "too little to cost: pinch");
-    notCosted("C", "a pinch of salt", "too little to cost: pinch");
-    notCosted("C", "Salt, a pinch", "too little to cost: pinch");
-    notCosted("C", "a dash olive oil", "too little to cost: dash");
-    notCosted("C", "1 dash olive oil", "too little to cost: dash");
-    notCosted("de_DE", "1 Prise Salz", "too little to cost: Prise");
-    notCosted("de_DE", "eine Prise Salz", "too little to cost: Prise");
-    notCosted("fr_FR", "1 pincée de sel", "too little to cost: pincée");
-    notCosted("fr_FR", "une pincée de sel", "too little to cost: pincée");
-    // Words that are no measure keep the line a count of the product.
-    count("2 onions", "0.8");
-    count("4 eggs", "1");
-    count("2 large eggs", "0.5");
-    count("3 ripe tomatoes", "1.8");
-    count("2 cloves", "0.2"); // the spice: no name follows the word
+    for (const Backend backend : bothBackends) {
+        const auto notCosted = [backend](const char* locale, const char* line, const char* reason) {
+            newBackendRow(backend, line)
+                << locale << QString::fromUtf8(line) << QString::fromUtf8(reason) << "";
+        };
+        const auto count = [backend](const char* line, const char* cost) {
+            newBackendRow(backend, line) << "C" << line << "" << cost;
+        };
+        // Measures of no weight or volume.
+        notCosted("C", "1 bunch parsley", "unit not known: bunch");
+        notCosted("C", "1 can tomatoes", "unit not known: can");
+        notCosted("C", "2 cloves garlic", "unit not known: cloves");
+        notCosted("C", "2 slices tomato", "unit not known: slices");
+        notCosted("C", "3 sprigs parsley", "unit not known: sprigs");
+        notCosted("C", "1 handful parsley", "unit not known: handful");
+        notCosted("C", "A bunch of parsley", "unit not known: bunch");
+        notCosted("C", "1 dessertspoon salt", "unit not known: dessertspoon");
+        notCosted("de_DE", "1 Bund Petersilie", "unit not known: Bund");
+        notCosted("de_DE", "2 Zehen Knoblauch", "unit not known: Zehen");
+        notCosted("de_DE", "1 Dose Tomaten", "unit not known: Dose");
+        notCosted("de_DE", "1 Päckchen Backpulver", "unit not known: Päckchen");
+        notCosted("fr_FR", "1 gousse d'ail", "unit not known: gousse");
+        notCosted("fr_FR", "1 boîte de tomates", "unit not known: boîte");
+        notCosted("fr_FR", "1 botte de persil", "unit not known: botte");
+        notCosted("fr_FR", "1 c. à dessert de sel", "unit not known: c. à dessert");
+        // Too little to cost: listed without a quantity.
+        notCosted("C", "1 pinch of salt", "too little to cost: pinch");
+        notCosted("C", "a pinch of salt", "too little to cost: pinch");
+        notCosted("C", "Salt, a pinch", "too little to cost: pinch");
+        notCosted("C", "a dash olive oil", "too little to cost: dash");
+        notCosted("C", "1 dash olive oil", "too little to cost: dash");
+        notCosted("de_DE", "1 Prise Salz", "too little to cost: Prise");
+        notCosted("de_DE", "eine Prise Salz", "too little to cost: Prise");
+        notCosted("fr_FR", "1 pincée de sel", "too little to cost: pincée");
+        notCosted("fr_FR", "une pincée de sel", "too little to cost: pincée");
+        // Words that are no measure keep the line a count of the product.
+        count("2 onions", "0.8");
+        count("4 eggs", "1");
+        count("2 large eggs", "0.5");
+        count("3 ripe tomatoes", "1.8");
+        count("2 cloves", "0.2"); // the spice: no name follows the word
+    }
 }
 
 // A measure the reader cannot convert, or one too small to cost, leaves its line out of the total
 // with the reason; a word that is not a measure keeps the line a count of the product.
 void TestCosting::measuresNotCostedSaySo()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QString, ingredient);
     QFETCH(QString, leftOut);
     QFETCH(QString, cost);
-    WorkFolder work;
+    TestBook book(*backend);
     for (const auto& [name, price] : {std::pair{"Olive oil", "8.99"},
                                       {"Parsley", "1.5"},
                                       {"Salt", "0.5"},
@@ -390,8 +408,8 @@ void TestCosting::measuresNotCostedSaySo()
                                       {"Tomato", "0.6"},
                                       {"Garlic", "0.3"},
                                       {"Cloves", "0.1"}})
-        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
-    const Database database(work.databasePath());
+        addProduct(book, QString::fromUtf8(name), QString::fromUtf8(price));
+    const Database database(book.name());
     const costing::RecipeCost costed = costing::costRecipe(database, -1, ingredient, QLocale(locale));
     QCOMPARE(costed.lines.size(), 1);
     const costing::CostedLine& line = costed.lines[0];
@@ -427,6 +445,7 @@ qsizetype threadsRunning()
 
 void TestCosting::priceKindsAgainstEachUnitKind_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("kind"); // as set; empty: not set
     QTest::addColumn<QString>("line");
@@ -494,12 +513,16 @@ void TestCosting::priceKindsAgainstEachUnitKind_data()
         costCases << QStringLiteral("mul %1 %2").arg(inBaseUnits[i], priceOfAmount[i]);
     const QStringList costs = referenceResults(costCases);
     QCOMPARE(costs.size(), costCases.size());
-    for (const Row& row : rows)
-        QTest::addRow("%s %s %s at %s", qPrintable(row.locale),
-                      row.kind.isEmpty() ? "unset" : qPrintable(row.kind), qPrintable(row.line),
-                      qPrintable(row.price))
-            << row.locale << row.kind << row.line << row.price << row.pricedPer
-            << (row.reference < 0 ? QString() : costs[row.reference]) << row.leftOut;
+    for (const Backend backend : bothBackends) {
+        for (const Row& row : rows)
+            newBackendRow(
+                backend,
+                qPrintable(QStringLiteral("%1 %2 %3 at %4")
+                               .arg(row.locale, row.kind.isEmpty() ? QStringLiteral("unset") : row.kind,
+                                    row.line, row.price)))
+                << row.locale << row.kind << row.line << row.price << row.pricedPer
+                << (row.reference < 0 ? QString() : costs[row.reference]) << row.leftOut;
+    }
 }
 
 // A price kind set by the user prices the lines of its unit kind and leaves the others out with
@@ -507,6 +530,9 @@ void TestCosting::priceKindsAgainstEachUnitKind_data()
 // assumed. The costs are Python's decimal module's to the last digit.
 void TestCosting::priceKindsAgainstEachUnitKind()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QString, kind);
     QFETCH(QString, line);
@@ -514,9 +540,9 @@ void TestCosting::priceKindsAgainstEachUnitKind()
     QFETCH(QString, pricedPer);
     QFETCH(QString, cost);
     QFETCH(QString, leftOut);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Stock"), price);
-    const Database database(work.databasePath());
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Stock"), price);
+    const Database database(book.name());
     costing::setPriceKind(database, QStringLiteral("Stock"), costing::priceKindFromText(kind));
     const costing::RecipeCost costed = costing::costRecipe(database, -1, line, QLocale(locale));
     QCOMPARE(costed.lines.size(), 1);
@@ -532,32 +558,51 @@ void TestCosting::priceKindsAgainstEachUnitKind()
 
 // A kind is set for a product by its name as matching reads it, and one kind stands for its
 // spellings; a file brought up to date keeps none until one is set.
+void TestCosting::priceKindIsReadAsMatchingReadsNames_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCosting::priceKindIsReadAsMatchingReadsNames()
 {
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Crème fraîche"), QStringLiteral("2"));
-    const Database database(work.databasePath());
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Crème fraîche"), QStringLiteral("2"));
+    const Database database(book.name());
     QVERIFY(!costing::priceKindOf(database, QStringLiteral("Crème fraîche")));
     costing::setPriceKind(database, QStringLiteral("CREME FRAICHE"), costing::PriceKind::PerLitre);
     QCOMPARE(costing::priceKindOf(database, QStringLiteral("Crème fraîche")), costing::PriceKind::PerLitre);
     QCOMPARE(costing::priceKindOf(database, QStringLiteral("crème fraîches")), costing::PriceKind::PerLitre);
     costing::setPriceKind(database, QStringLiteral("Crème fraîches"), costing::PriceKind::PerKilogram);
-    QCOMPARE(work.sql(QStringLiteral("SELECT * FROM product_price_kind")), QStringList{"creme fraiches|kg"});
+    QCOMPARE(book.sql(QStringLiteral(R"(SELECT "Product", "Priced per" FROM product_price_kind)")),
+             QStringList{"creme fraiches|kg"});
     QCOMPARE(costing::priceKindOf(database, QStringLiteral("Crème fraîche")),
              costing::PriceKind::PerKilogram);
     costing::setPriceKind(database, QStringLiteral("creme fraiche"), std::nullopt);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
+}
+
+void TestCosting::costsExactlyAndListsWhatItLeavesOut_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
 }
 
 void TestCosting::costsExactlyAndListsWhatItLeavesOut()
 {
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
-    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
-    addProduct(work, QStringLiteral("Egg"), QStringLiteral("0.25"));
-    addProduct(work, QStringLiteral("Salt"), QStringLiteral("0.5"));
-    addProduct(work, QStringLiteral("Butter"), QStringLiteral("a lot"));
-    const Database database(work.databasePath());
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    addProduct(book, QStringLiteral("Milk"), QStringLiteral("0.99"));
+    addProduct(book, QStringLiteral("Egg"), QStringLiteral("0.25"));
+    addProduct(book, QStringLiteral("Salt"), QStringLiteral("0.5"));
+    addProduct(book, QStringLiteral("Butter"), QStringLiteral("a lot"));
+    const Database database(book.name());
     const QString ingredients = QStringLiteral(
         "Flour 300 g\r\n1/2 l milk\r\n3 eggs\r\nSalt\r\n\r\n100 g butter\r\n1 kg rhubarb\r\nFlour type 405");
     const costing::RecipeCost cost = costing::costRecipe(database, -1, ingredients, QLocale::c());
@@ -580,70 +625,97 @@ void TestCosting::costsExactlyAndListsWhatItLeavesOut()
     QCOMPARE(cost.lines[6].ingredient.text, QStringLiteral("Flour type 405"));
 
     // 28 significant digits times a large quantity cannot be held: left out, never rounded away.
-    addProduct(work, QStringLiteral("Gold"), QStringLiteral("7922816251426433759354395033"));
+    addProduct(book, QStringLiteral("Gold"), QStringLiteral("7922816251426433759354395033"));
     const auto tooLarge = costing::costRecipe(database, -1, QStringLiteral("1000 kg gold"), QLocale::c());
     QVERIFY(!tooLarge.lines[0].cost);
     QCOMPARE(tooLarge.lines[0].leftOut, QStringLiteral("The cost is too large to be worked out exactly."));
 }
 
+void TestCosting::latestPurchaseCounts_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCosting::latestPurchaseCounts()
 {
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("2026-12-01"));
-    addProduct(work, QStringLiteral("flour"), QStringLiteral("3"), QStringLiteral("2026-12-20"));
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1"), QStringLiteral("2026-11-05"));
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("9"), QStringLiteral("some day"));
-    addProduct(work, QStringLiteral("Sugar"), QStringLiteral("4"), QStringLiteral("someday"));
-    addProduct(work, QStringLiteral("Sugar"), QStringLiteral("5"));
-    const Database database(work.databasePath());
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("2026-12-01"));
+    addProduct(book, QStringLiteral("flour"), QStringLiteral("3"), QStringLiteral("2026-12-20"));
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1"), QStringLiteral("2026-11-05"));
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("9"), QStringLiteral("some day"));
+    addProduct(book, QStringLiteral("Sugar"), QStringLiteral("4"), QStringLiteral("someday"));
+    addProduct(book, QStringLiteral("Sugar"), QStringLiteral("5"));
+    const Database database(book.name());
     // The latest date among the dated ones, whatever the row order; the latest row where none is.
     QCOMPARE(costing::latestPurchase(database, QStringLiteral("flour"))->price, QStringLiteral("3"));
     QCOMPARE(costing::latestPurchase(database, QStringLiteral("sugar"))->price, QStringLiteral("5"));
     QVERIFY(!costing::latestPurchase(database, QStringLiteral("salt")));
-    // Of two purchases on one date, the one stored last: the higher rowid, whatever the order the
-    // rows were written in.
+    // Of two purchases on one date, the one stored last: the higher row key, whatever the order the
+    // rows were written in (a server's key is written by hand only when asked to).
+    const QString keyGiven =
+        *backend == Backend::Server ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString();
     for (const QStringList& row : {QStringList{"20", "7"}, QStringList{"10", "6"}})
-        work.sql(QStringLiteral(R"(INSERT INTO product (rowid, "Product Name", "Price -kg or by unit-", )"
-                                R"("Purchase date") VALUES (?, 'Rice', ?, '2026-12-01'))"),
+        book.sql(QStringLiteral(R"(INSERT INTO product (%1, "Product Name", "Price -kg or by unit-", )"
+                                R"("Purchase date")%2 VALUES (?, 'Rice', ?, '2026-12-01'))")
+                     .arg(book.rowKey(), keyGiven),
                  row);
     QCOMPARE(costing::latestPurchase(database, QStringLiteral("rice"))->price, QStringLiteral("7"));
 }
 
 void TestCosting::latestPurchaseDatedTheSameInEveryLocale_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
-    for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
-        QTest::newRow(locale) << locale;
+    for (const Backend backend : bothBackends) {
+        for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
+            newBackendRow(backend, locale) << QString::fromLatin1(locale);
+    }
 }
 
 // "01.02.26" is the 1st of February 2026 in every locale, so it is later than a purchase of 2025.
 void TestCosting::latestPurchaseDatedTheSameInEveryLocale()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     struct DefaultLocale
     {
         explicit DefaultLocale(const QString& name) { QLocale::setDefault(QLocale(name)); }
         ~DefaultLocale() { QLocale::setDefault(QLocale::c()); }
     } inLocale(locale);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("01.02.26"));
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("3"), QStringLiteral("2025-06-01"));
-    const Database database(work.databasePath());
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("01.02.26"));
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("3"), QStringLiteral("2025-06-01"));
+    const Database database(book.name());
     const costing::RecipeCost cost =
         costing::costRecipe(database, -1, QStringLiteral("1 kg flour\r\n2 kg flour"), QLocale(locale));
     QCOMPARE(cost.total.toCanonicalText(), QStringLiteral("6"));
 }
 
+void TestCosting::aChoiceByHandIsRememberedForTheRecipe_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCosting::aChoiceByHandIsRememberedForTheRecipe()
 {
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1"));
-    addProduct(work, QStringLiteral("Organic spelt flour"), QStringLiteral("4"));
-    work.sql(QStringLiteral(
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1"));
+    addProduct(book, QStringLiteral("Organic spelt flour"), QStringLiteral("4"));
+    book.sql(QStringLiteral(
         R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES ('Bread', '500 g flour'))"));
-    work.sql(QStringLiteral(
+    book.sql(QStringLiteral(
         R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES ('Cake', '500 g flour'))"));
-    const Database database(work.databasePath());
+    const Database database(book.name());
 
     costing::rememberChoice(database, 1, QStringLiteral("flour"), QStringLiteral("Organic spelt flour"));
     auto bread = costing::costRecipe(database, 1, QStringLiteral("500 g Flour"), QLocale::c());
@@ -654,7 +726,7 @@ void TestCosting::aChoiceByHandIsRememberedForTheRecipe()
     QCOMPARE(costing::costRecipe(database, 2, QStringLiteral("500 g flour"), QLocale::c()).lines[0].product,
              QStringLiteral("Flour"));
     // A new purchase of the chosen product counts at once.
-    addProduct(work, QStringLiteral("Organic spelt flour"), QStringLiteral("6"));
+    addProduct(book, QStringLiteral("Organic spelt flour"), QStringLiteral("6"));
     QCOMPARE(
         costing::costRecipe(database, 1, QStringLiteral("500 g flour"), QLocale::c()).total.toCanonicalText(),
         QStringLiteral("3"));
@@ -663,19 +735,30 @@ void TestCosting::aChoiceByHandIsRememberedForTheRecipe()
     QCOMPARE(costing::costRecipe(database, 1, QStringLiteral("500 g flour"), QLocale::c()).lines[0].product,
              QStringLiteral("Flour"));
     costing::rememberChoice(database, 2, QStringLiteral("flour"), QStringLiteral("Organic spelt flour"));
-    work.sql(QStringLiteral("DELETE FROM recipes WHERE rowid = 2"));
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM recipe_cost_choice")), QStringList{"0"});
+    book.sql(QStringLiteral("DELETE FROM recipes WHERE %1 = 2").arg(book.rowKey()));
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM recipe_cost_choice")), QStringList{"0"});
+}
+
+void TestCosting::indexKeyMatchesTheProgramsKey_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
 }
 
 void TestCosting::indexKeyMatchesTheProgramsKey()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
     const QStringList names = {QStringLiteral("  Crème Brûlée "), QStringLiteral("ÉPINARDS"),
                                QStringLiteral("Straße"), QStringLiteral("ÇA ÑO"), QStringLiteral("Жито")};
     for (const QString& name : names)
-        addProduct(work, name, QStringLiteral("1"));
-    const QStringList inDatabase = work.sql(QStringLiteral(R"(SELECT %1 FROM product ORDER BY rowid)")
-                                                .arg(costing::keySql(QStringLiteral("\"Product Name\""))));
+        addProduct(book, name, QStringLiteral("1"));
+    const QStringList inDatabase =
+        book.sql(QStringLiteral(R"(SELECT %1 FROM product ORDER BY %2)")
+                     .arg(costing::keySql(Database(book.name()).handle(), QStringLiteral("\"Product Name\"")),
+                          book.rowKey()));
     QStringList inProgram;
     for (const QString& name : names)
         inProgram << costing::nameKey(name);
@@ -686,29 +769,35 @@ void TestCosting::indexKeyMatchesTheProgramsKey()
 
 void TestCosting::nameIndexMadeAtOnceOrMeanwhile_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<qint64>("atOnceBelow");
     QTest::addColumn<bool>("indexBefore");
     QTest::addColumn<bool>("readyAtOnce");
-    QTest::newRow("a small table at once") << qint64(100) << false << true;
-    QTest::newRow("a large table meanwhile") << qint64(0) << false << false;
-    QTest::newRow("an index made before") << qint64(0) << true << true;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "a small table at once") << qint64(100) << false << true;
+        newBackendRow(backend, "a large table meanwhile") << qint64(0) << false << false;
+        newBackendRow(backend, "an index made before") << qint64(0) << true << true;
+    }
 }
 
 // The index is made, at once or in the background, and the costs are those worked out without it.
 void TestCosting::nameIndexMadeAtOnceOrMeanwhile()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(qint64, atOnceBelow);
     QFETCH(bool, indexBefore);
     QFETCH(bool, readyAtOnce);
     const AtOnceBelow limit(atOnceBelow);
-    WorkFolder work;
+    TestBook book(*backend);
     for (const QString& name : {QStringLiteral("Flour"), QStringLiteral("Milk"), QStringLiteral("Onion"),
                                 QStringLiteral("Red onion"), QStringLiteral("Salt")})
-        addProduct(work, name, QStringLiteral("1.5"));
-    const Database database(work.databasePath());
+        addProduct(book, name, QStringLiteral("1.5"));
+    const Database database(book.name());
     const QStringList scanned = linesOf(costing::costRecipe(database, -1, panCakes, QLocale::c()));
     if (indexBefore)
-        costing::ensureNameIndex(Database(work.databasePath()));
+        costing::ensureNameIndex(Database(book.name()));
     QCOMPARE(costing::hasNameIndex(database), indexBefore);
 
     const std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
@@ -718,19 +807,21 @@ void TestCosting::nameIndexMadeAtOnceOrMeanwhile()
     QCOMPARE(build->failure(), QString());
     QVERIFY(costing::hasNameIndex(database));
     QCOMPARE(linesOf(costing::costRecipe(database, -1, panCakes, QLocale::c())), scanned);
-    QCOMPARE(work.sql(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    if (*backend == Backend::File)
+        QCOMPARE(book.sql(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
 }
 
 // The last window gone stops a build that waits for the file (another program writing), and
 // nothing of it is left: no index, no thread still running.
+// A file's alone: a server's build does not wait for another program's write.
 void TestCosting::nameIndexBuildStoppedLeavesNoIndex()
 {
     const AtOnceBelow limit(0);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.5"));
-    const Database database(work.databasePath());
+    TestBook book(Backend::File);
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1.5"));
+    const Database database(book.name());
     sqlite3* otherProgram = nullptr;
-    QCOMPARE(sqlite3_open(work.databasePath().toUtf8().constData(), &otherProgram), SQLITE_OK);
+    QCOMPARE(sqlite3_open(book.name().toUtf8().constData(), &otherProgram), SQLITE_OK);
     QCOMPARE(sqlite3_exec(otherProgram, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     const qsizetype threadsBefore = threadsRunning();
     std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
@@ -756,15 +847,16 @@ void TestCosting::nameIndexNotMadeInAMovedFile_data()
 
 // The index is a write like any other: a file renamed while it is open gets nothing, neither the
 // file the window still reads nor anything at its old path; the costing goes on without it.
+// A file's alone: a server book has no path to move.
 void TestCosting::nameIndexNotMadeInAMovedFile()
 {
     QFETCH(qint64, atOnceBelow);
     const AtOnceBelow limit(atOnceBelow);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.5"));
-    const Database database(work.databasePath());
-    const QString aside = QFileInfo(work.databasePath()).absolutePath() + QStringLiteral("/aside.MDB");
-    QVERIFY(QFile::rename(work.databasePath(), aside));
+    TestBook book(Backend::File);
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1.5"));
+    const Database database(book.name());
+    const QString aside = QFileInfo(book.name()).absolutePath() + QStringLiteral("/aside.MDB");
+    QVERIFY(QFile::rename(book.name(), aside));
     const std::shared_ptr<NameIndexBuild> build = NameIndexBuild::forFile(database);
     QTRY_VERIFY(build->ready());
     QVERIFY(!costing::hasNameIndex(database));
@@ -776,32 +868,39 @@ void TestCosting::nameIndexNotMadeInAMovedFile()
 // begin with it, singular or plural, one per product (named as stored last), a bounded number.
 void TestCosting::productsChosenByHandAreReadAsMatchingReadsThem_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("product"); // the one it stands for; empty: none
     QTest::addColumn<QStringList>("offered");
-    QTest::newRow("singular of a plural") << "onion"
-                                          << "onions" << QStringList{"Onion rings", "onions"};
-    QTest::newRow("case and accents") << "CREME"
-                                      << "" << QStringList{"Crème fraîche"};
-    QTest::newRow("whole name, accents") << "creme FRAICHE"
-                                         << "Crème fraîche" << QStringList{"Crème fraîche"};
-    QTest::newRow("plural of a singular") << "apples"
-                                          << "Apple" << QStringList{"Apple"};
-    QTest::newRow("nothing typed: the first names") << ""
-                                                    << "" << QStringList{"Apple", "Crème fraîche"};
-    QTest::newRow("no such product") << "rhubarb"
-                                     << "" << QStringList{};
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "singular of a plural") << "onion"
+                                                       << "onions" << QStringList{"Onion rings", "onions"};
+        newBackendRow(backend, "case and accents") << "CREME"
+                                                   << "" << QStringList{"Crème fraîche"};
+        newBackendRow(backend, "whole name, accents") << "creme FRAICHE"
+                                                      << "Crème fraîche" << QStringList{"Crème fraîche"};
+        newBackendRow(backend, "plural of a singular") << "apples"
+                                                       << "Apple" << QStringList{"Apple"};
+        newBackendRow(backend, "nothing typed: the first names")
+            << ""
+            << "" << QStringList{"Apple", "Crème fraîche"};
+        newBackendRow(backend, "no such product") << "rhubarb"
+                                                  << "" << QStringList{};
+    }
 }
 
 void TestCosting::productsChosenByHandAreReadAsMatchingReadsThem()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, typed);
     QFETCH(QString, product);
     QFETCH(QStringList, offered);
-    WorkFolder work;
+    TestBook book(*backend);
     for (const char* name : {"Onions", "apple", "Onion rings", "Crème fraîche", "Apple", "onions", ""})
-        addProduct(work, QString::fromUtf8(name), QStringLiteral("1"));
-    const Database database(work.databasePath());
+        addProduct(book, QString::fromUtf8(name), QStringLiteral("1"));
+    const Database database(book.name());
     costing::ensureNameIndex(database);
     const auto named = costing::productNamed(database, typed);
     QCOMPARE(named ? named->name : QString(), product);
@@ -810,21 +909,26 @@ void TestCosting::productsChosenByHandAreReadAsMatchingReadsThem()
 
 void TestCosting::costsTheSameInEveryLocale_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
-    for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
-        QTest::newRow(locale) << QString::fromLatin1(locale);
+    for (const Backend backend : bothBackends) {
+        for (const char* locale : {"C", "de_DE", "fr_FR", "en_US"})
+            newBackendRow(backend, locale) << QString::fromLatin1(locale);
+    }
 }
 
 // The README's own example: one file, one cost, whatever the regional settings.
 void TestCosting::costsTheSameInEveryLocale()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Potato"), QStringLiteral("1.99"));
-    addProduct(work, QStringLiteral("Butter"), QStringLiteral("8"));
-    const costing::RecipeCost cost =
-        costing::costRecipe(Database(work.databasePath()), -1,
-                            QStringLiteral("1,5 kg potatoes\r\n0.25 kg butter"), QLocale(locale));
+    TestBook book(*backend);
+    addProduct(book, QStringLiteral("Potato"), QStringLiteral("1.99"));
+    addProduct(book, QStringLiteral("Butter"), QStringLiteral("8"));
+    const costing::RecipeCost cost = costing::costRecipe(
+        Database(book.name()), -1, QStringLiteral("1,5 kg potatoes\r\n0.25 kg butter"), QLocale(locale));
     QCOMPARE(cost.leftOutCount, 0);
     QCOMPARE(cost.total.toCanonicalText(), QStringLiteral("4.985"));
 }
