@@ -6,6 +6,7 @@
 #include "platform/printservice.h"
 #include "platform/tablereport.h"
 #include "printedtext.h"
+#include "testbook.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The Week's menu window, driven from the keyboard as a user drives it.
@@ -25,26 +27,30 @@ class TestMenuWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void buildsTheMenuFromTheKeyboard_data();
     void buildsTheMenuFromTheKeyboard();
+    void followsEveryChange_data();
     void followsEveryChange();
+    void printsByCategoryWithBoxes_data();
     void printsByCategoryWithBoxes();
+    void waitsForTheNameIndex_data();
     void waitsForTheNameIndex();
+    void priceKindSetFromTheList_data();
     void priceKindSetFromTheList();
     void exportsTheListAsCsv();
 };
 
 namespace {
 
-void fillBook(const WorkFolder& work)
+template <typename Book> void fillBook(const Book& book)
 {
-    work.sql(QStringLiteral(
+    book.sql(QStringLiteral(
         R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date", )"
         R"("Product category") VALUES ('Butter', '9.80', '2026-12-01', 'Dairy'), )"
         R"(('Egg', '0.30', '2026-12-01', 'Dairy'), ('Flour', '1.10', '2026-12-01', 'Dry goods'))"));
-    work.sql(QStringLiteral(
-        R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES )"
-        R"(('Cake', '250 g butter' || char(13, 10) || '3 eggs' || char(13, 10) || '500 g flour'), )"
-        R"(('Pancakes', '2 eggs' || char(10) || '125 g flour' || char(10) || 'salt'))"));
+    book.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?), (?, ?))"),
+             {QStringLiteral("Cake"), QStringLiteral("250 g butter\r\n3 eggs\r\n500 g flour"),
+              QStringLiteral("Pancakes"), QStringLiteral("2 eggs\n125 g flour\nsalt")});
 }
 
 template <typename T> T* child(QWidget& window, const char* name)
@@ -57,10 +63,20 @@ template <typename T> T* child(QWidget& window, const char* name)
 
 } // namespace
 
+void TestMenuWindow::buildsTheMenuFromTheKeyboard_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestMenuWindow::buildsTheMenuFromTheKeyboard()
 {
-    WorkFolder work;
-    fillBook(work);
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    fillBook(book);
     MessageLog messages;
     frmmenu window;
     window.show();
@@ -98,10 +114,20 @@ void TestMenuWindow::buildsTheMenuFromTheKeyboard()
 }
 
 // A factor typed in the grid, a recipe deleted, New week: the list and its total follow at once.
+void TestMenuWindow::followsEveryChange_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestMenuWindow::followsEveryChange()
 {
-    WorkFolder work;
-    fillBook(work);
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    fillBook(book);
     {
         Database database;
         costing::addToMenu(database, 1, QStringLiteral("Cake"), Decimal::fromInt(1));
@@ -131,7 +157,7 @@ void TestMenuWindow::followsEveryChange()
              qPrintable(messages.texts.first()));
     QTRY_COMPARE(menu->item(1, 1)->text(), QStringLiteral("1"));
 
-    work.sql(QStringLiteral("DELETE FROM recipes WHERE rowid = 2"));
+    book.sql(QStringLiteral("DELETE FROM recipes WHERE %1 = 2").arg(book.rowKey()));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&window, &activate);
     QCOMPARE(menu->item(1, 2)->text(), QStringLiteral("deleted from the book: not on the list"));
@@ -153,10 +179,20 @@ void TestMenuWindow::followsEveryChange()
 
 // On paper: the lines grouped by the category of their latest purchase, a box before each (ticked
 // for the lines bought), the lines of no category last.
+void TestMenuWindow::printsByCategoryWithBoxes_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestMenuWindow::printsByCategoryWithBoxes()
 {
-    WorkFolder work;
-    fillBook(work);
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    fillBook(book);
     {
         Database database;
         costing::addToMenu(database, 2, QStringLiteral("Pancakes"), Decimal::fromInt(2));
@@ -175,7 +211,8 @@ void TestMenuWindow::printsByCategoryWithBoxes()
                                 "\u2610|salt||||Pancakes"}));
     QCOMPARE(printed.footerLines.first(), QStringLiteral("Total: 5.38 (1 line without a price)"));
 
-    const QString pdf = QDir(work.path()).filePath(QStringLiteral("list.pdf"));
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("list.pdf"));
     platform::setPrintToPdfForTests(pdf);
     QTest::mouseClick(child<QPushButton>(window, "cmdPrint"), Qt::LeftButton);
     platform::setPrintToPdfForTests(QString());
@@ -190,11 +227,21 @@ void TestMenuWindow::printsByCategoryWithBoxes()
 
 // While the products' name index is made, the list reads "…" and nothing can be sent, printed or
 // copied; the menu can be changed meanwhile. Then the list is there.
+void TestMenuWindow::waitsForTheNameIndex_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestMenuWindow::waitsForTheNameIndex()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     const AtOnceBelow limit(0);
-    WorkFolder work;
-    fillBook(work);
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    fillBook(book);
     costing::addToMenu(Database(), 1, QStringLiteral("Cake"), Decimal::fromInt(1));
     MessageLog messages;
     frmmenu window;
@@ -214,10 +261,20 @@ void TestMenuWindow::waitsForTheNameIndex()
 }
 
 // "Priced per..." on a line of the list: kept for the product, and the list and its total follow.
+void TestMenuWindow::priceKindSetFromTheList_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestMenuWindow::priceKindSetFromTheList()
 {
-    WorkFolder work;
-    fillBook(work);
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    fillBook(book);
     costing::addToMenu(Database(), 1, QStringLiteral("Cake"), Decimal::fromInt(1));
     MessageLog messages;
     frmmenu window;
@@ -241,7 +298,8 @@ void TestMenuWindow::priceKindSetFromTheList()
 }
 
 // Export as CSV writes the list as `vorn --export shopping-list` does: the same rows, UTF-8, CRLF,
-// the locale's delimiter; the database file itself is refused.
+// the locale's delimiter; the database file itself is refused. A file's alone: the list is the
+// shopping list's rows, the same on a server book (TestShoppingList), and the refusal is of a file.
 void TestMenuWindow::exportsTheListAsCsv()
 {
     WorkFolder work;

@@ -6,6 +6,7 @@
 #include "data/dataerror.h"
 #include "data/statement.h"
 #include "fixture.h"
+#include "testbook.h"
 
 #include <QProcess>
 #include <QTest>
@@ -24,9 +25,13 @@ private slots:
     void pricesUnderEachPriceKind();
     void roundsToTheCentHalfToEven_data();
     void roundsToTheCentHalfToEven();
+    void aDeletedRecipeLeavesANote_data();
     void aDeletedRecipeLeavesANote();
+    void menuIsKeptInTheFile_data();
     void menuIsKeptInTheFile();
+    void toPurchaseStoresTheLinesExactly_data();
     void toPurchaseStoresTheLinesExactly();
+    void toPurchaseAddsNothingWhenTheFileRefusesOne_data();
     void toPurchaseAddsNothingWhenTheFileRefusesOne();
 };
 
@@ -34,7 +39,7 @@ namespace {
 
 // The book of every case: four products bought (Butter twice: the later price counts) and three
 // recipes.
-void fillBook(const WorkFolder& work)
+void fillBook(const TestBook& book)
 {
     const QList<QStringList> products = {
         {"Butter", "8.00", "2026-11-01", "Dairy"},     {"Butter", "9.80", "2026-12-01", "Dairy"},
@@ -42,7 +47,7 @@ void fillBook(const WorkFolder& work)
         {"Milk", "1.15", "2026-12-03", "Dairy"},       {"Flour", "1.10", "2026-12-03", ""},
     };
     for (const QStringList& product : products)
-        work.sql(QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", )"
+        book.sql(QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", )"
                                 R"("Purchase date", "Product category") VALUES (?, ?, ?, ?))"),
                  product);
     const QList<QStringList> recipes = {
@@ -52,7 +57,7 @@ void fillBook(const WorkFolder& work)
         {"Tea", "25 cl milk"},
     };
     for (const QStringList& recipe : recipes)
-        work.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
+        book.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
                  recipe);
 }
 
@@ -61,8 +66,8 @@ void makeMenu(const Database& database, const QString& menu)
 {
     for (const QString& entry : menu.split(u';', Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(u'*');
-        Statement find(database.handle(),
-                       QStringLiteral(R"(SELECT rowid FROM recipes WHERE "Recipe Name" = ?)"));
+        Statement find(database.handle(), QStringLiteral(R"(SELECT %1 FROM recipes WHERE "Recipe Name" = ?)")
+                                              .arg(QString::fromLatin1(database.handle().rowKey())));
         find.bind(1, parts[0]);
         QVERIFY(find.step());
         costing::addToMenu(database, find.integer(0), parts[0],
@@ -101,41 +106,47 @@ QString python(const QString& expression)
 
 void TestShoppingList::addsUpByProductAndKind_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("one recipe") << "Cake*1"
-                                << QStringList{"Butter|250|g|2.45|Cake", "Egg|3|pieces|0.9|Cake",
-                                               "Flour|500|g|0.55|Cake", "sugar|100|g|-|Cake",
-                                               "Salt|||-|Cake"};
-    QTest::newRow("factor: grams become kilograms")
-        << "Cake*5"
-        << QStringList{"Butter|1.25|kg|12.25|Cake", "Egg|15|pieces|4.5|Cake", "Flour|2.5|kg|2.75|Cake",
-                       "sugar|500|g|-|Cake", "Salt|||-|Cake"};
-    QTest::newRow("half a recipe") << "Cake*0.5"
-                                   << QStringList{"Butter|125|g|1.225|Cake", "Egg|1.5|pieces|0.45|Cake",
-                                                  "Flour|250|g|0.275|Cake", "sugar|50|g|-|Cake",
-                                                  "Salt|||-|Cake"};
-    // Butter in both recipes is one line; onions by weight and by count stay apart; sugar matches
-    // no product and is added up by name; salt is listed once; the lines not read stay as written.
-    QTest::newRow("two recipes") << "Cake*1;Soup*2"
-                                 << QStringList{"Butter|450|g|4.41|Cake; Soup", "Egg|3|pieces|0.9|Cake",
-                                                "Flour|500|g|0.55|Cake",        "sugar|200|g|-|Cake; Soup",
-                                                "Salt|||-|Cake; Soup",          "Onion|400|g|0.96|Soup",
-                                                "Onion|4|pieces|9.6|Soup",      "Milk|2|l|2.3|Soup",
-                                                "1 bunch chives|||-|Soup",      "3x? pepper|||-|Soup"};
-    QTest::newRow("a recipe twice, millilitres and litres")
-        << "Tea*1;Tea*3" << QStringList{"Milk|1|l|1.15|Tea"};
-    QTest::newRow("less than a litre") << "Tea*2" << QStringList{"Milk|500|ml|0.575|Tea"};
-    QTest::newRow("empty menu") << "" << QStringList{};
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "one recipe")
+            << "Cake*1"
+            << QStringList{"Butter|250|g|2.45|Cake", "Egg|3|pieces|0.9|Cake", "Flour|500|g|0.55|Cake",
+                           "sugar|100|g|-|Cake", "Salt|||-|Cake"};
+        newBackendRow(backend, "factor: grams become kilograms")
+            << "Cake*5"
+            << QStringList{"Butter|1.25|kg|12.25|Cake", "Egg|15|pieces|4.5|Cake", "Flour|2.5|kg|2.75|Cake",
+                           "sugar|500|g|-|Cake", "Salt|||-|Cake"};
+        newBackendRow(backend, "half a recipe")
+            << "Cake*0.5"
+            << QStringList{"Butter|125|g|1.225|Cake", "Egg|1.5|pieces|0.45|Cake", "Flour|250|g|0.275|Cake",
+                           "sugar|50|g|-|Cake", "Salt|||-|Cake"};
+        // Butter in both recipes is one line; onions by weight and by count stay apart; sugar matches
+        // no product and is added up by name; salt is listed once; the lines not read stay as written.
+        newBackendRow(backend, "two recipes")
+            << "Cake*1;Soup*2"
+            << QStringList{"Butter|450|g|4.41|Cake; Soup", "Egg|3|pieces|0.9|Cake", "Flour|500|g|0.55|Cake",
+                           "sugar|200|g|-|Cake; Soup",     "Salt|||-|Cake; Soup",   "Onion|400|g|0.96|Soup",
+                           "Onion|4|pieces|9.6|Soup",      "Milk|2|l|2.3|Soup",     "1 bunch chives|||-|Soup",
+                           "3x? pepper|||-|Soup"};
+        newBackendRow(backend, "a recipe twice, millilitres and litres")
+            << "Tea*1;Tea*3" << QStringList{"Milk|1|l|1.15|Tea"};
+        newBackendRow(backend, "less than a litre") << "Tea*2" << QStringList{"Milk|500|ml|0.575|Tea"};
+        newBackendRow(backend, "empty menu") << "" << QStringList{};
+    }
 }
 
 void TestShoppingList::addsUpByProductAndKind()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, menu);
     QFETCH(QStringList, lines);
-    WorkFolder work;
-    fillBook(work);
-    Database database;
+    TestBook book(*backend);
+    fillBook(book);
+    Database database(book.name());
     makeMenu(database, menu);
     const costing::ShoppingList list = costing::shoppingList(database);
     QCOMPARE(linesOf(list), lines);
@@ -144,31 +155,37 @@ void TestShoppingList::addsUpByProductAndKind()
 
 void TestShoppingList::totalIsTheExactSumRoundedOnce_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("reference"); // Python's sum of the lines' exact costs
     QTest::addColumn<int>("unpriced");
-    QTest::newRow("two recipes")
-        << "Cake*1;Soup*2"
-        << "Decimal('0.450')*Decimal('9.80') + 3*Decimal('0.30') + Decimal('0.5')*Decimal('1.10') + "
-           "Decimal('0.4')*Decimal('2.40') + 4*Decimal('2.40') + 2*Decimal('1.15')"
-        << 4;
-    // Costs of three and four decimals: the total keeps every digit until it is rounded.
-    QTest::newRow("rounded once at the end")
-        << "Cake*0.5;Tea*3"
-        << "Decimal('0.125')*Decimal('9.80') + Decimal('1.5')*Decimal('0.30') + "
-           "Decimal('0.25')*Decimal('1.10') + "
-           "Decimal('0.75')*Decimal('1.15')"
-        << 2;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "two recipes")
+            << "Cake*1;Soup*2"
+            << "Decimal('0.450')*Decimal('9.80') + 3*Decimal('0.30') + Decimal('0.5')*Decimal('1.10') + "
+               "Decimal('0.4')*Decimal('2.40') + 4*Decimal('2.40') + 2*Decimal('1.15')"
+            << 4;
+        // Costs of three and four decimals: the total keeps every digit until it is rounded.
+        newBackendRow(backend, "rounded once at the end")
+            << "Cake*0.5;Tea*3"
+            << "Decimal('0.125')*Decimal('9.80') + Decimal('1.5')*Decimal('0.30') + "
+               "Decimal('0.25')*Decimal('1.10') + "
+               "Decimal('0.75')*Decimal('1.15')"
+            << 2;
+    }
 }
 
 void TestShoppingList::totalIsTheExactSumRoundedOnce()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, menu);
     QFETCH(QString, reference);
     QFETCH(int, unpriced);
-    WorkFolder work;
-    fillBook(work);
-    Database database;
+    TestBook book(*backend);
+    fillBook(book);
+    Database database(book.name());
     makeMenu(database, menu);
     const costing::ShoppingList list = costing::shoppingList(database);
     QCOMPARE(list.unpricedCount, unpriced);
@@ -182,49 +199,55 @@ void TestShoppingList::totalIsTheExactSumRoundedOnce()
 // the kind its product is priced by is priced exactly, the others not, with the reason.
 void TestShoppingList::pricesUnderEachPriceKind_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("onions"); // the onion's price kind: kg, l, piece or empty (not set)
     QTest::addColumn<QString>("milk");
     QTest::addColumn<QStringList>("lines"); // name|quantity|unit|priced per|cost or reason
     QTest::addColumn<QString>("reference"); // Python's total
-    const QString weight = QStringLiteral("Onion|400|g|");
-    const QString count = QStringLiteral("Onion|4|pieces|");
-    const QString volume = QStringLiteral("Milk|2|l|");
-    QTest::newRow("not set: assumed from each unit")
-        << ""
-        << ""
-        << QStringList{weight + "kg (assumed)|0.96", count + "piece (assumed)|9.6",
-                       volume + "l (assumed)|2.3"}
-        << "Decimal('0.4')*Decimal('2.40') + 4*Decimal('2.40') + 2*Decimal('1.15')";
-    QTest::newRow("onions per kilogram")
-        << "kg"
-        << "l"
-        << QStringList{weight + "kg|0.96", count + "kg|bought per kg, needed in pieces", volume + "l|2.3"}
-        << "Decimal('0.4')*Decimal('2.40') + 2*Decimal('1.15')";
-    QTest::newRow("onions per piece, milk per kilogram")
-        << "piece"
-        << "kg"
-        << QStringList{weight + "piece|bought per piece, needed in g", count + "piece|9.6",
-                       volume + "kg|bought per kg, needed in l"}
-        << "4*Decimal('2.40')";
-    QTest::newRow("onions per litre")
-        << "l"
-        << ""
-        << QStringList{weight + "l|bought per l, needed in g", count + "l|bought per l, needed in pieces",
-                       volume + "l (assumed)|2.3"}
-        << "2*Decimal('1.15')";
+    for (const Backend backend : bothBackends) {
+        const QString weight = QStringLiteral("Onion|400|g|");
+        const QString count = QStringLiteral("Onion|4|pieces|");
+        const QString volume = QStringLiteral("Milk|2|l|");
+        newBackendRow(backend, "not set: assumed from each unit")
+            << ""
+            << ""
+            << QStringList{weight + "kg (assumed)|0.96", count + "piece (assumed)|9.6",
+                           volume + "l (assumed)|2.3"}
+            << "Decimal('0.4')*Decimal('2.40') + 4*Decimal('2.40') + 2*Decimal('1.15')";
+        newBackendRow(backend, "onions per kilogram")
+            << "kg"
+            << "l"
+            << QStringList{weight + "kg|0.96", count + "kg|bought per kg, needed in pieces", volume + "l|2.3"}
+            << "Decimal('0.4')*Decimal('2.40') + 2*Decimal('1.15')";
+        newBackendRow(backend, "onions per piece, milk per kilogram")
+            << "piece"
+            << "kg"
+            << QStringList{weight + "piece|bought per piece, needed in g", count + "piece|9.6",
+                           volume + "kg|bought per kg, needed in l"}
+            << "4*Decimal('2.40')";
+        newBackendRow(backend, "onions per litre")
+            << "l"
+            << ""
+            << QStringList{weight + "l|bought per l, needed in g", count + "l|bought per l, needed in pieces",
+                           volume + "l (assumed)|2.3"}
+            << "2*Decimal('1.15')";
+    }
 }
 
 void TestShoppingList::pricesUnderEachPriceKind()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, onions);
     QFETCH(QString, milk);
     QFETCH(QStringList, lines);
     QFETCH(QString, reference);
-    WorkFolder work;
-    fillBook(work);
-    work.sql(QStringLiteral(R"(UPDATE recipes SET Ingredients = ? WHERE "Recipe Name" = 'Soup')"),
+    TestBook book(*backend);
+    fillBook(book);
+    book.sql(QStringLiteral(R"(UPDATE recipes SET "Ingredients" = ? WHERE "Recipe Name" = 'Soup')"),
              {QStringLiteral("200 g onions\n2 onions\n1 l milk")});
-    Database database;
+    Database database(book.name());
     costing::setPriceKind(database, QStringLiteral("onions"), costing::priceKindFromText(onions));
     costing::setPriceKind(database, QStringLiteral("Milk"), costing::priceKindFromText(milk));
     makeMenu(database, QStringLiteral("Soup*2"));
@@ -258,13 +281,22 @@ void TestShoppingList::roundsToTheCentHalfToEven()
              python(QStringLiteral("Decimal('%1').quantize(Decimal('0.01'), ROUND_HALF_EVEN)").arg(value)));
 }
 
+void TestShoppingList::aDeletedRecipeLeavesANote_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestShoppingList::aDeletedRecipeLeavesANote()
 {
-    WorkFolder work;
-    fillBook(work);
-    Database database;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    fillBook(book);
+    Database database(book.name());
     makeMenu(database, QStringLiteral("Tea*1;Soup*1"));
-    work.sql(QStringLiteral(R"(DELETE FROM recipes WHERE "Recipe Name" = 'Soup')"));
+    book.sql(QStringLiteral(R"(DELETE FROM recipes WHERE "Recipe Name" = 'Soup')"));
     const costing::ShoppingList list = costing::shoppingList(database);
     QCOMPARE(linesOf(list), QStringList{"Milk|250|ml|0.2875|Tea"});
     QCOMPARE(list.notes.size(), 1);
@@ -273,32 +305,50 @@ void TestShoppingList::aDeletedRecipeLeavesANote()
     QCOMPARE(costing::readMenu(database).size(), 2); // the row stays until the user takes it off
 }
 
+void TestShoppingList::menuIsKeptInTheFile_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestShoppingList::menuIsKeptInTheFile()
 {
-    WorkFolder work;
-    fillBook(work);
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    fillBook(book);
     {
-        Database database;
+        Database database(book.name());
         makeMenu(database, QStringLiteral("Cake*1;Tea*0.5"));
         costing::setMenuFactor(database, costing::readMenu(database).first().key,
                                *Decimal::parseStored("2.50"));
         costing::setBought(database, QStringLiteral("weight pbutter"), true);
     }
-    QCOMPARE(
-        work.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu ORDER BY rowid)")),
-        (QStringList{"1|Cake|2.5", "3|Tea|0.5"}));
-    Database again;
+    QCOMPARE(book.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu ORDER BY %1)")
+                          .arg(book.rowKey())),
+             (QStringList{"1|Cake|2.5", "3|Tea|0.5"}));
+    Database again(book.name());
     QCOMPARE(costing::boughtLines(again), QSet<QString>{QStringLiteral("weight pbutter")});
     costing::clearMenu(again);
     QVERIFY(costing::readMenu(again).isEmpty());
     QVERIFY(costing::boughtLines(again).isEmpty());
 }
 
+void TestShoppingList::toPurchaseStoresTheLinesExactly_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestShoppingList::toPurchaseStoresTheLinesExactly()
 {
-    WorkFolder work;
-    fillBook(work);
-    Database database;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    fillBook(book);
+    Database database(book.name());
     makeMenu(database, QStringLiteral("Cake*1;Soup*2"));
     const costing::ShoppingList list = costing::shoppingList(database);
     const QList<costing::ShoppingLine> ticked = {list.lines[0], list.lines[3], list.lines[6], list.lines[8]};
@@ -312,32 +362,58 @@ void TestShoppingList::toPurchaseStoresTheLinesExactly()
     for (const costing::ShoppingLine& line : ticked)
         stillTicked.remove(line.key);
     QCOMPARE(costing::boughtLines(database), stillTicked);
-    QCOMPARE(work.sql(QStringLiteral(
-                 R"(SELECT "Product Name", "Purchase date", "Product category", "Price -kg or by unit-", )"
-                 R"("Quantity -kg or by unit-", "Total Price of product" FROM product WHERE rowid > 6)")),
-             (QStringList{"Butter|2026-12-31|Dairy|9.80|0.45| 4.41", "sugar|2026-12-31|||0.2|",
-                          "Onion|2026-12-31|Vegetables|2.40|4| 9.6", "1 bunch chives|2026-12-31||||"}));
+    QCOMPARE(
+        book.sql(
+            QStringLiteral(
+                R"(SELECT "Product Name", "Purchase date", "Product category", "Price -kg or by unit-", )"
+                R"("Quantity -kg or by unit-", "Total Price of product" FROM product WHERE %1 > 6)")
+                .arg(book.rowKey())),
+        (QStringList{"Butter|2026-12-31|Dairy|9.80|0.45| 4.41", "sugar|2026-12-31|||0.2|",
+                     "Onion|2026-12-31|Vegetables|2.40|4| 9.6", "1 bunch chives|2026-12-31||||"}));
+}
+
+void TestShoppingList::toPurchaseAddsNothingWhenTheFileRefusesOne_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
 }
 
 void TestShoppingList::toPurchaseAddsNothingWhenTheFileRefusesOne()
 {
-    WorkFolder work;
-    fillBook(work);
-    Database database;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    fillBook(book);
+    Database database(book.name());
     makeMenu(database, QStringLiteral("Cake*1"));
     const costing::ShoppingList list = costing::shoppingList(database);
     costing::setBought(database, list.lines[0].key, true);
     // The file refuses the third record only (another program's rule, added after opening).
-    work.sql(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON product WHEN new.\"Product Name\" = 'Flour' "
-                       "BEGIN SELECT RAISE(ABORT, 'no more flour'); END"));
+    if (*backend == Backend::Server) {
+        book.sql(
+            QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+                           "new.\"Product Name\" = 'Flour' THEN RAISE 'no more flour'; END IF; RETURN new; "
+                           "END $$"));
+        book.sql(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON product FOR EACH ROW EXECUTE FUNCTION "
+                           "refuse()"));
+    } else {
+        book.sql(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON product WHEN new.\"Product Name\" = 'Flour' "
+            "BEGIN SELECT RAISE(ABORT, 'no more flour'); END"));
+    }
     try {
         costing::addPurchases(database, costing::purchaseRecords(list.lines, QDate(2026, 12, 31)));
         QFAIL("the refused record was reported as stored");
     } catch (const DataError& error) {
         QVERIFY2(error.text.contains(QStringLiteral("no more flour")), qPrintable(error.text));
     }
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{"6"});
+    // Read on the connection opened before the rule came: a file with another program's trigger is
+    // opened no more.
+    Statement count(database.handle(), QStringLiteral("SELECT count(*) FROM product"));
+    QVERIFY(count.step());
+    QCOMPARE(count.integer(0), 6);
     QCOMPARE(costing::boughtLines(database), QSet<QString>{list.lines[0].key});
 }
 
