@@ -86,6 +86,9 @@ const RecipeCostColumn::Shown& RecipeCostColumn::shownFor(const RecordSet& recor
                 return pending;
             }
             products = std::make_unique<costing::ProductLookup>(*connection);
+            // The figures kept from here on are as new as this: on a server the index just made
+            // on this connection moved the number on.
+            fileVersion = fileVersionOf(*connection);
         }
         const QString ingredients = records.value(row, records.fieldIndex(ingredientsField));
         const costing::RecipeCost cost = costing::costRecipe(*products, recipe, ingredients);

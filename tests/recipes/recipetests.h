@@ -15,6 +15,7 @@
 #include "recipes/frmrecipes.h"
 #include "recipes/recipecostcolumn.h"
 #include "recipes/recipereports.h"
+#include "testbook.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,27 +40,38 @@ QObject* newCostWindowTest();
 
 inline const QString soupIngredients = QStringLiteral("4 onions\r\n1 l broth\r\nbutter");
 
-inline void addRecipe(const WorkFolder& work, const QStringList& values)
+// The helpers take a WorkFolder or a TestBook.
+template <typename Book> void addRecipe(const Book& work, const QStringList& values)
 {
     work.sql(QStringLiteral("INSERT INTO recipes VALUES (?, ?, ?, ?, ?)"), values);
 }
 
-inline void addSoupAndStew(const WorkFolder& work)
+template <typename Book> void addSoupAndStew(const Book& work)
 {
     addRecipe(work, {QStringLiteral("Soup"), QStringLiteral("12/03/2024"), QStringLiteral("10:30:00"),
                      soupIngredients, QStringLiteral("Cut the onions.\r\nCook them.")});
     addRecipe(work, {QStringLiteral("Stew"), QString(), QString(), QStringLiteral("beef"), QString()});
 }
 
-inline QStringList recipeRows(const WorkFolder& work)
+// The column that keys a table's rows in the book's SQL.
+inline QString rowKeyOf(const WorkFolder&)
 {
-    return work.sql(
-        QStringLiteral("SELECT \"Recipe Name\", Date, Time, Ingredients, Instructions FROM recipes "
-                       "ORDER BY rowid"));
+    return QStringLiteral("rowid");
+}
+inline QString rowKeyOf(const TestBook& book)
+{
+    return book.rowKey();
 }
 
-inline void addProduct(const WorkFolder& work, const QString& name, const QString& price,
-                       const QString& date = {})
+template <typename Book> QStringList recipeRows(const Book& work)
+{
+    return work.sql(QStringLiteral(R"(SELECT "Recipe Name", "Date", "Time", "Ingredients", "Instructions" )"
+                                   "FROM recipes ORDER BY %1")
+                        .arg(rowKeyOf(work)));
+}
+
+template <typename Book>
+void addProduct(const Book& work, const QString& name, const QString& price, const QString& date = {})
 {
     work.sql(
         QStringLiteral(R"(INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") )"

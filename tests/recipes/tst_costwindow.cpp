@@ -13,21 +13,35 @@ class TestCostWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void costWindowWaitsForTheIndex_data();
     void costWindowWaitsForTheIndex();
+    void costWindowFromTheRecipeWindow_data();
     void costWindowFromTheRecipeWindow();
+    void priceKindSetInTheCostWindowHoldsForEveryRecipe_data();
     void priceKindSetInTheCostWindowHoldsForEveryRecipe();
+    void linesShowWhatTheReaderRead_data();
     void linesShowWhatTheReaderRead();
 };
 
 // While the index is made, the cost window lists the lines with "…" for product and cost, and
 // nothing to choose, copy or print; then it shows what the costing says.
+void TestCostWindow::costWindowWaitsForTheIndex_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCostWindow::costWindowWaitsForTheIndex()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     const AtOnceBelow limit(0);
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
-    addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.99"));
-    const Database database(work.databasePath());
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    addProduct(book, QStringLiteral("Milk"), QStringLiteral("0.99"));
+    const Database database(book.name());
     // 300 g at 1.20 a kilogram, half a litre at 0.99 a litre; the other three lines bought nowhere.
     const QString leftOut = QStringLiteral("|No product of that name was bought.");
     const QStringList expected = {"Flour|0.36", "Milk|0.495", leftOut, leftOut, leftOut, "0.855"};
@@ -51,17 +65,27 @@ void TestCostWindow::costWindowWaitsForTheIndex()
 // each line matched; a product chosen there by hand (typed ahead from the bought names, read as
 // the matching reads names) costs its line and is kept for the recipe; Print prints the lines, the
 // total and what is left out.
+void TestCostWindow::costWindowFromTheRecipeWindow_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCostWindow::costWindowFromTheRecipeWindow()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
     for (const auto& [name, price] : {std::pair{"Flour", "1.2"},
                                       {"Rice", "3"},
                                       {"Milk", "0.99"},
                                       {"Onion rings", "4"},
                                       {"Onions", "0.5"},
                                       {"Orange", "0.7"}})
-        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
-    work.sql(
+        addProduct(book, QString::fromUtf8(name), QString::fromUtf8(price));
+    book.sql(
         QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
         {QStringLiteral("Pancakes"), QStringLiteral("300 g rice flour\r\n1/2 l milk\r\n2 shallots\r\nSalt")});
     MessageLog messages;
@@ -115,10 +139,10 @@ void TestCostWindow::costWindowFromTheRecipeWindow()
     QCOMPARE(chosenRow, QStringLiteral("Onions (chosen)|1"));
     VORN_TRY_VERIFY(!recipes.findChild<frmcost*>());
     QCOMPARE(
-        work.sql(QStringLiteral(R"(SELECT "Recipe", "Ingredient", "Product Name" FROM recipe_cost_choice)")),
+        book.sql(QStringLiteral(R"(SELECT "Recipe", "Ingredient", "Product Name" FROM recipe_cost_choice)")),
         QStringList{QStringLiteral("1|shallots|Onions")});
     // The chosen product stays chosen the next time.
-    QCOMPARE(costing::costRecipe(Database(work.databasePath()), 1, QStringLiteral("2 Shallots"), QLocale::c())
+    QCOMPARE(costing::costRecipe(Database(book.name()), 1, QStringLiteral("2 Shallots"), QLocale::c())
                  .total.toCanonicalText(),
              QStringLiteral("1"));
 }
@@ -142,16 +166,26 @@ QStringList shownLines(const frmcost& window)
 // marked as assumed; once the user says "per piece" (on either line, by the grid's context menu),
 // the grams are left out with the reason, in this recipe and every other, until the kind is taken
 // back.
+void TestCostWindow::priceKindSetInTheCostWindowHoldsForEveryRecipe_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCostWindow::priceKindSetInTheCostWindowHoldsForEveryRecipe()
 {
-    WorkFolder work;
-    addProduct(work, QStringLiteral("Onions"), QStringLiteral("0.4"));
-    addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"));
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    addProduct(book, QStringLiteral("Onions"), QStringLiteral("0.4"));
+    addProduct(book, QStringLiteral("Flour"), QStringLiteral("1.2"));
     const QString soup = QStringLiteral("200 g onions\r\n2 onions\r\n300 g flour");
     for (const QString& name : {QStringLiteral("Soup"), QStringLiteral("Tart")})
-        work.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
+        book.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
                  {name, soup});
-    const Database database(work.databasePath());
+    const Database database(book.name());
     frmcost window(database, 1, QStringLiteral("Soup"), soup);
     auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));
     auto* perPiece = window.findChild<QAction*>(QStringLiteral("actPerPiece"));
@@ -173,7 +207,8 @@ void TestCostWindow::priceKindSetInTheCostWindowHoldsForEveryRecipe()
     QCOMPARE(shownLines(window), confirmed);
     QVERIFY(perPiece->isChecked());
     QCOMPARE(window.cost().leftOutCount, 1);
-    QCOMPARE(work.sql(QStringLiteral("SELECT * FROM product_price_kind")), QStringList{"onions|piece"});
+    QCOMPARE(book.sql(QStringLiteral(R"(SELECT "Product", "Priced per" FROM product_price_kind)")),
+             QStringList{"onions|piece"});
     // The other recipe, and a window opened anew, read it so too.
     frmcost tart(database, 2, QStringLiteral("Tart"), soup);
     QCOMPARE(shownLines(tart), confirmed);
@@ -181,18 +216,28 @@ void TestCostWindow::priceKindSetInTheCostWindowHoldsForEveryRecipe()
     grid->selectRow(0);
     notSet->trigger();
     QCOMPARE(shownLines(window), assumed);
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product_price_kind")), QStringList{"0"});
 }
 
 // A range shows both figures and says which one was costed; a cup is costed as 250 ml; a pinch and a
 // measure of no weight are named where the unit stands, with the reason in place of the cost.
+void TestCostWindow::linesShowWhatTheReaderRead_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestCostWindow::linesShowWhatTheReaderRead()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
     for (const auto& [name, price] :
          {std::pair{"Egg", "0.25"}, {"Salt", "0.5"}, {"Milk", "0.99"}, {"Parsley", "1.5"}})
-        addProduct(work, QString::fromUtf8(name), QString::fromUtf8(price));
-    const Database database(work.databasePath());
+        addProduct(book, QString::fromUtf8(name), QString::fromUtf8(price));
+    const Database database(book.name());
     frmcost window(database, -1, QStringLiteral("Crêpes"),
                    QStringLiteral("2-3 eggs\r\na pinch of salt\r\n1½ cups milk\r\n1 bunch parsley"));
     auto* grid = window.findChild<QTableWidget*>(QStringLiteral("grdCost"));

@@ -8,7 +8,9 @@ class TestRecipeList : public QObject
 private Q_SLOTS:
     void init() { platform::setPrintToPdfForTests(QString()); }
 
+    void listShowsEveryRecipeAndTheCount_data();
     void listShowsEveryRecipeAndTheCount();
+    void ctrlMPutsTheCurrentRecipeOnTheMenu_data();
     void ctrlMPutsTheCurrentRecipeOnTheMenu();
     void listShowsWhatTheTableHolds();
     void listOfAnEmptyTableIsNotShown();
@@ -23,9 +25,11 @@ private Q_SLOTS:
     void filterLineShowsWhatMatches();
     void costColumnShowsTheCostWindowsTotal_data();
     void costColumnShowsTheCostWindowsTotal();
+    void costFollowsAPriceChange_data();
     void costFollowsAPriceChange();
     void costIsWorkedOutForShownRowsOnly();
     void costColumnIsNeitherSortedNorFiltered();
+    void costsShownOnceTheIndexIsMade_data();
     void costsShownOnceTheIndexIsMade();
 };
 
@@ -68,9 +72,19 @@ struct ActiveList
 
 } // namespace
 
+void TestRecipeList::listShowsEveryRecipeAndTheCount_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeList::listShowsEveryRecipeAndTheCount()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     addRecipe(work, {QStringLiteral("Pie"), QStringLiteral("d"), QStringLiteral("t"),
                      QStringLiteral("apples"), QStringLiteral("Bake.")});
@@ -211,9 +225,19 @@ void TestRecipeList::tabLeavesTheListGrid()
 }
 
 // Ctrl+M in the list: the recipe of the current row goes on the week's menu, with a note.
+void TestRecipeList::ctrlMPutsTheCurrentRecipeOnTheMenu_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeList::ctrlMPutsTheCurrentRecipeOnTheMenu()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     QString note;
     bool noteWhole = false;
@@ -374,26 +398,33 @@ void TestRecipeList::printedListWrapsLongFields()
 
 void TestRecipeList::filterLineShowsWhatMatches_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("clearing"); // how the filter is cleared afterwards
+    for (const Backend backend : bothBackends) {
 
-    QTest::newRow("ingredients of two") << "onion" << QStringList{"Soup", "Stew"} << "Show all";
-    QTest::newRow("a date") << "13/03" << QStringList{"Pie"} << "Escape";
-    QTest::newRow("any case") << "BAKE" << QStringList{"Pie"} << "Alt+A";
-    QTest::newRow("a name") << "stew" << QStringList{"Stew"} << "Show all";
-    QTest::newRow("nothing") << "rhubarb" << QStringList{} << "Escape";
-    QTest::newRow("percent sign") << "50%" << QStringList{"Cake"} << "Show all";
+        newBackendRow(backend, "ingredients of two") << "onion" << QStringList{"Soup", "Stew"} << "Show all";
+        newBackendRow(backend, "a date") << "13/03" << QStringList{"Pie"} << "Escape";
+        newBackendRow(backend, "any case") << "BAKE" << QStringList{"Pie"} << "Alt+A";
+        newBackendRow(backend, "a name") << "stew" << QStringList{"Stew"} << "Show all";
+        newBackendRow(backend, "nothing") << "rhubarb" << QStringList{} << "Escape";
+        newBackendRow(backend, "percent sign") << "50%" << QStringList{"Cake"} << "Show all";
+    }
 }
 
 // The filter line: the grid shows the recipes with the text in any field, the count follows and
 // says "(shown)"; Show all (its button or Alt+A) or Escape in the line shows every recipe again.
 void TestRecipeList::filterLineShowsWhatMatches()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, text);
     QFETCH(QStringList, shown);
     QFETCH(QString, clearing);
-    WorkFolder work;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addRecipe(work, {QStringLiteral("Soup"), QStringLiteral("12/03/2024"), QStringLiteral("10:30"),
                      QStringLiteral("4 onions\r\n1 l broth"), QStringLiteral("Cut the onions.")});
     addRecipe(work, {QStringLiteral("Stew"), QString(), QString(), QStringLiteral("beef\r\nonions"),
@@ -429,45 +460,51 @@ void TestRecipeList::filterLineShowsWhatMatches()
 
 void TestRecipeList::costColumnShowsTheCostWindowsTotal_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("ingredients");
     QTest::addColumn<QString>("chosen"); // product chosen by hand for "Fett", or none
     QTest::addColumn<QString>("shown");
+    for (const Backend backend : bothBackends) {
 
-    QTest::newRow("every line costed") << "C"
-                                       << "300 g flour\r\n2 eggs"
-                                       << ""
-                                       << "1.06";
-    QTest::newRow("lines left out") << "C"
-                                    << "300 g flour\r\nSalt\r\n1 pinch of saffron"
-                                    << ""
-                                    << "0.36 (2 left out)";
-    QTest::newRow("nothing costed") << "C"
-                                    << "Salt\r\npepper"
-                                    << ""
-                                    << "(2 left out)";
-    QTest::newRow("no ingredients") << "C"
-                                    << ""
-                                    << ""
-                                    << "";
-    QTest::newRow("regional") << "de_DE"
-                              << "1,5 l milk\r\nFlour 1.000 g"
-                              << ""
-                              << "2,55";
-    QTest::newRow("chosen by hand") << "C"
-                                    << "200 g Fett\r\n2 eggs"
-                                    << "Butter"
-                                    << "2.38";
-    QTest::newRow("not chosen") << "C"
-                                << "200 g Fett\r\n2 eggs"
-                                << ""
-                                << "0.7 (1 left out)";
+        newBackendRow(backend, "every line costed") << "C"
+                                                    << "300 g flour\r\n2 eggs"
+                                                    << ""
+                                                    << "1.06";
+        newBackendRow(backend, "lines left out") << "C"
+                                                 << "300 g flour\r\nSalt\r\n1 pinch of saffron"
+                                                 << ""
+                                                 << "0.36 (2 left out)";
+        newBackendRow(backend, "nothing costed") << "C"
+                                                 << "Salt\r\npepper"
+                                                 << ""
+                                                 << "(2 left out)";
+        newBackendRow(backend, "no ingredients") << "C"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+        newBackendRow(backend, "regional") << "de_DE"
+                                           << "1,5 l milk\r\nFlour 1.000 g"
+                                           << ""
+                                           << "2,55";
+        newBackendRow(backend, "chosen by hand") << "C"
+                                                 << "200 g Fett\r\n2 eggs"
+                                                 << "Butter"
+                                                 << "2.38";
+        newBackendRow(backend, "not chosen") << "C"
+                                             << "200 g Fett\r\n2 eggs"
+                                             << ""
+                                             << "0.7 (1 left out)";
+    }
 }
 
 // The list's figure is the cost window's total, with the lines it leaves out counted, in the
 // regional form; a product chosen by hand for the recipe counts there too.
 void TestRecipeList::costColumnShowsTheCostWindowsTotal()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(QString, locale);
     QFETCH(QString, ingredients);
     QFETCH(QString, chosen);
@@ -475,7 +512,8 @@ void TestRecipeList::costColumnShowsTheCostWindowsTotal()
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
-    WorkFolder work;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosenBook(work.name());
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
     addProduct(work, QStringLiteral("Egg"), QStringLiteral("0.35"), QStringLiteral("2026-03-01"));
     addProduct(work, QStringLiteral("Milk"), QStringLiteral("0.9"), QStringLiteral("2026-03-01"));
@@ -491,7 +529,7 @@ void TestRecipeList::costColumnShowsTheCostWindowsTotal()
     QCOMPARE(list.cost(1), shown);
     QCOMPARE(list.cost(0), QStringLiteral("(1 left out)"));
 
-    const Database database(work.databasePath());
+    const Database database(work.name());
     frmcost window(database, 2, QStringLiteral("Costed"), ingredients);
     QCOMPARE(costing::summaryText(window.cost()), shown);
     if (window.cost().leftOutCount < window.cost().lines.size())
@@ -500,9 +538,19 @@ void TestRecipeList::costColumnShowsTheCostWindowsTotal()
 
 // The figures are kept while the file stays as it was, and worked out again when the list reads
 // its rows after another connection changed the products (the list does on every Activate).
+void TestRecipeList::costFollowsAPriceChange_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeList::costFollowsAPriceChange()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
     addRecipe(work,
               {QStringLiteral("Bread"), QString(), QString(), QStringLiteral("300 g flour"), QString()});
@@ -571,17 +619,26 @@ void TestRecipeList::costColumnIsNeitherSortedNorFiltered()
 
 // On a large file the cells say the costs are being worked out while the products' name index is
 // made, and the column is shown again with the figures once it is there.
+void TestRecipeList::costsShownOnceTheIndexIsMade_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeList::costsShownOnceTheIndexIsMade()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     NameIndexBuild::setAtOnceBelow(0);
     const auto restore = qScopeGuard([] { NameIndexBuild::setAtOnceBelow(10000); });
-    WorkFolder work;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
     addProduct(work, QStringLiteral("Egg"), QStringLiteral("0.35"), QStringLiteral("2026-03-01"));
     const QString ingredients = QStringLiteral("300 g flour\r\n2 eggs\r\nSalt");
     addRecipe(work, {QStringLiteral("Bread"), QString(), QString(), ingredients, QString()});
-    const QString expected =
-        costing::summaryText(costing::costRecipe(Database(work.databasePath()), 1, ingredients));
+    const QString expected = costing::summaryText(costing::costRecipe(Database(work.name()), 1, ingredients));
     ActiveList list;
     QSignalSpy shownAgain(list.table()->model(), &QAbstractItemModel::dataChanged);
     QCOMPARE(list.cost(0), RecipeCostColumn::pendingText);

@@ -9,12 +9,14 @@ class TestRecipeWindow : public QObject
 private Q_SLOTS:
     void init() { platform::setPrintToPdfForTests(QString()); }
 
+    void openingShowsTheFirstRecipe_data();
     void openingShowsTheFirstRecipe();
     void emptyTableShowsPositionZero();
     void addStoresAnEmptyRecipeThatSurvivesClosing_data();
     void addStoresAnEmptyRecipeThatSurvivesClosing();
     void addThatCannotSaveIsReported_data();
     void addThatCannotSaveIsReported();
+    void typedRecipeIsStoredByUpdate_data();
     void typedRecipeIsStoredByUpdate();
     void firstRecipeOfAnEmptyBookIsStored_data();
     void firstRecipeOfAnEmptyBookIsStored();
@@ -25,19 +27,32 @@ private Q_SLOTS:
     void lengthLimitsHoldForPasting();
     void longerStoredValuesAreShownWhole();
     void tabStripChangesNothing();
+    void deleteAsksAndRemovesTheRecipe_data();
     void deleteAsksAndRemovesTheRecipe();
+    void refreshShowsRecipesStoredElsewhere_data();
     void refreshShowsRecipesStoredElsewhere();
     void printedRecipeHoldsTheShownRecipe();
     void printedRecipeReadsBackFromPdf();
     void printWithoutARecipePrintsNothing();
     void ctrlFFindsARecipe_data();
     void ctrlFFindsARecipe();
+    void ctrlMPutsTheRecipeOnTheMenu_data();
     void ctrlMPutsTheRecipeOnTheMenu();
 };
 
+void TestRecipeWindow::openingShowsTheFirstRecipe_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::openingShowsTheFirstRecipe()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     MessageLog messages;
     frmrecipes window;
@@ -133,9 +148,19 @@ void TestRecipeWindow::addThatCannotSaveIsReported()
     QCOMPARE(recipeRows(work).size(), savedBefore ? 1 : 2);
 }
 
+void TestRecipeWindow::typedRecipeIsStoredByUpdate_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::typedRecipeIsStoredByUpdate()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     frmrecipes window;
     window.show();
@@ -338,9 +363,19 @@ void TestRecipeWindow::tabStripChangesNothing()
     QCOMPARE(recipeRows(work).first().split(u'|').first(), QStringLiteral("Soup"));
 }
 
+void TestRecipeWindow::deleteAsksAndRemovesTheRecipe_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::deleteAsksAndRemovesTheRecipe()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     MessageLog messages;
     frmrecipes window;
@@ -355,9 +390,19 @@ void TestRecipeWindow::deleteAsksAndRemovesTheRecipe()
     QCOMPARE(positionCaption(window), QStringLiteral("Recipes: 1"));
 }
 
+void TestRecipeWindow::refreshShowsRecipesStoredElsewhere_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::refreshShowsRecipesStoredElsewhere()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     frmrecipes window;
     window.show();
@@ -435,17 +480,24 @@ void TestRecipeWindow::printWithoutARecipePrintsNothing()
 
 void TestRecipeWindow::ctrlFFindsARecipe_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("list");
-    QTest::newRow("Recipe window") << false;
-    QTest::newRow("recipe list") << true;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "Recipe window") << false;
+        newBackendRow(backend, "recipe list") << true;
+    }
 }
 
 // Ctrl+F from the control that has the focus opens the find bar; Enter finds the next recipe,
 // Shift+Enter the previous one, Escape closes the bar and gives the focus back.
 void TestRecipeWindow::ctrlFFindsARecipe()
 {
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
     QFETCH(bool, list);
-    WorkFolder work;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     MessageLog messages;
     std::unique_ptr<QWidget> window;
@@ -483,9 +535,19 @@ void TestRecipeWindow::ctrlFFindsARecipe()
 
 // Ctrl+M: the recipe shown goes on the week's menu with factor 1, at once; a note says so and the
 // focus stays in the box the user was typing in.
+void TestRecipeWindow::ctrlMPutsTheRecipeOnTheMenu_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::ctrlMPutsTheRecipeOnTheMenu()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
     MessageLog messages;
     frmrecipes window;
@@ -498,9 +560,9 @@ void TestRecipeWindow::ctrlMPutsTheRecipeOnTheMenu()
     ingredients->setFocus();
     QTest::keyClick(ingredients, Qt::Key_M, Qt::ControlModifier);
     QVERIFY(ingredients->hasFocus());
-    QCOMPARE(
-        work.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu ORDER BY rowid)")),
-        (QStringList{"1|Soup|1", "2|Stew|1"}));
+    QCOMPARE(work.sql(QStringLiteral(R"(SELECT "Recipe", "Recipe Name", "Factor" FROM week_menu ORDER BY %1)")
+                          .arg(work.rowKey())),
+             (QStringList{"1|Soup|1", "2|Stew|1"}));
     auto* note = control<QLabel>(&window, QStringLiteral("lblMenuNote"));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Added to the week's menu: Stew"));
