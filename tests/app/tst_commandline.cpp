@@ -344,10 +344,6 @@ void addCommandLineColumns()
     QTest::addColumn<bool>("unchanged"); // INVENTORY.MDB has the same bytes and inode
 }
 
-// The books on which costing reads product names, as the price history and the shopping list do: a
-// file (a server book follows with costing's own SQL there).
-constexpr Backend costingBackends[] = {Backend::File};
-
 } // namespace
 
 void TestCommandLine::commandLineCases_data()
@@ -580,10 +576,9 @@ void TestCommandLine::reports_data()
                "&& "
                "cat out.csv"
             << german << 0 << "Category;Amount;Share\r\nDairy;6;100,0\r\n";
-        if (backend == costingBackends[0]) // the product's name read as costing reads it
-            newBackendRow(backend, "price-history")
-                << "vorn --report price-history /dev/stdout --product=BUTTER" << c << 0
-                << "Date,Price,Unit\r\n2026-11-20,1.95,\r\n2026-12-01,2.10,\r\n";
+        newBackendRow(backend, "price-history")
+            << "vorn --report price-history /dev/stdout --product=BUTTER" << c << 0
+            << "Date,Price,Unit\r\n2026-11-20,1.95,\r\n2026-12-01,2.10,\r\n";
         newBackendRow(backend, "balance-over-time")
             << "vorn --report balance-over-time out.csv --delimiter=tab && cat out.csv" << german << 0
             << "Date\tBalance\r\n2026-12-01\t100\r\n2026-12-03\t69.5\r\n";
@@ -626,11 +621,10 @@ void TestCommandLine::reports_data()
         newBackendRow(backend, "--replace") << "vorn --report spending-by-month out.csv --replace" << c << 2
                                             << "--replace and --no-backup go with --import";
         // Failures: status 1, nothing written.
-        if (backend == costingBackends[0])
-            newBackendRow(backend, "no such product")
-                << "vorn --report price-history out.csv --product=Caviar; s=$?; "
-                   "test -e out.csv || echo none; exit $s"
-                << c << 1 << "none\nvorn: no product named 'Caviar' was bought; nothing was written";
+        newBackendRow(backend, "no such product")
+            << "vorn --report price-history out.csv --product=Caviar; s=$?; "
+               "test -e out.csv || echo none; exit $s"
+            << c << 1 << "none\nvorn: no product named 'Caviar' was bought; nothing was written";
     }
     // The database file and its journal, which a server book does not have.
     newBackendRow(Backend::File, "onto the database")
@@ -678,7 +672,7 @@ void TestCommandLine::shoppingListExport_data()
         QStringLiteral("Product,Quantity,Unit,Cost,Recipes\r\nButter,125,g,1.22,Cake; Tart\r\n"
                        "Egg,3,pieces,0.90,Cake\r\nSaffron,5,mg,0.01,Cake\r\nsalt,,,,Cake\r\n"
                        "Milk,500,ml,0.58,Tea\r\n");
-    for (Backend backend : costingBackends) {
+    for (Backend backend : bothBackends) {
         newBackendRow(backend, "stored form") << "vorn --export shopping-list out.csv && cat out.csv" << c
                                               << "exported 5 rows of the shopping list to out.csv\n" + list;
         newBackendRow(backend, "de_DE: the same in the stored form")

@@ -19,10 +19,6 @@ using namespace reports;
 
 namespace {
 
-// The books on which costing reads product names as the price history does: a file (a server book
-// follows with costing's own SQL there).
-constexpr Backend costingBackends[] = {Backend::File};
-
 // Products as "date|category|total" rows.
 void addProducts(const TestBook& book, const QStringList& rows)
 {
@@ -329,7 +325,7 @@ void TestFigures::priceHistory_data()
     QTest::addColumn<QString>("kind");          // the price kind set for Butter: kg, l, piece, or none
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("lowestHighestLatest");
-    for (Backend backend : costingBackends) {
+    for (Backend backend : bothBackends) {
         newBackendRow(backend, "dated, out of order")
             << QStringList{"Butter|2026-03-01|2.10", "Butter|01.01.2026|1.95", "Milk|2026-01-01|0.9",
                            "Butter|2026-02-01|2.30", "Butter|2026-02-01|2.25"}

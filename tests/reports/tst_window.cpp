@@ -89,12 +89,9 @@ void TestReportsWindow::figuresOfEachReport_data()
         newBackendRow(backend, "spending by category")
             << int(frmreports::SpendingByCategory) << ""
             << "Category\tAmount\tShare\nMeat\t25\t74,7\nDairy\t7,95\t23,8\n\t0,5\t1,5\n";
-        // The product's name read as costing reads it: on a file (a server book follows with costing's
-        // own SQL there).
-        if (backend == Backend::File)
-            newBackendRow(backend, "price history")
-                << int(frmreports::PriceHistory) << "BUTTER"
-                << "Date\tPrice\tUnit\n2026-11-20\t1,95\t\n2026-12-01\t2,1\t\n";
+        newBackendRow(backend, "price history")
+            << int(frmreports::PriceHistory) << "BUTTER"
+            << "Date\tPrice\tUnit\n2026-11-20\t1,95\t\n2026-12-01\t2,1\t\n";
         newBackendRow(backend, "balance over time")
             << int(frmreports::BalanceOverTime) << ""
             << "Month\tDebit\tCredit\tBalance\n2026-12\t100\t30,5\t69,5\n";
