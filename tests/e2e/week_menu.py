@@ -2,38 +2,37 @@
 """The week's menu in the real program under Xvfb and openbox, from the keyboard: Recipes > Week's
 menu..., three recipes picked by type-ahead with their factors, the shopping list and its total read
 back through Copy (xclip), two lines ticked and sent to the purchases, and found there in the
-product list. Usage: week_menu.py VORN NEWDB [SCREENSHOT.png]"""
+product list. On a file, then on a book on the run's PostgreSQL server, the same figures.
+Usage: week_menu.py VORN NEWDB [SCREENSHOT.png]"""
 import os
-import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import file_book, key_column, run, server_book, server_folder  # noqa: E402
 from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 SHOT = sys.argv[3] if len(sys.argv) > 3 else None
 
 
-def main():
-    with session("week_menu", "xclip") as desktop:
+def week_menu(server):
+    with session("week_menu", "xclip", *(["psql"] if server else [])) as desktop:
         root = desktop.folder
-        database = os.path.join(root, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
-        with sqlite3.connect(database) as db:
-            # With a quantity, or the Purchase window's List button asks for one first.
-            db.executemany('INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date", '
-                           '"Product category", "Quantity -kg or by unit-", "Total Price of product") '
-                           "VALUES (?, ?, ?, ?, '1', ?)",
-                           [("Butter", "9.80", "2026-12-01", "Dairy", " 9.8"),
-                            ("Onion", "2.40", "2026-12-02", "Vegetables", " 2.4"),
-                            ("Egg", "0.30", "2026-12-02", "Dairy", " 0.3"),
-                            ("Milk", "1.15", "2026-12-03", "Dairy", " 1.15"),
-                            ("Flour", "1.10", "2026-12-03", "Dry goods", " 1.1")])
-            db.executemany('INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?)',
-                           [("Cake", "250 g butter\r\n3 eggs\r\n500 g flour\r\nSalt"),
-                            ("Onion soup", "100 g Butter\r\n200 g onions\r\n1 l milk\r\nsalt\r\n1 bunch chives"),
-                            ("Pancakes", "2 eggs\r\n250 ml milk\r\n125 g flour")])
+        database = (server_book(NEWDB, server, f"e2e_week_menu_{os.getpid()}") if server
+                    else file_book(NEWDB, root))
+        # With a quantity, or the Purchase window's List button asks for one first.
+        run(database, 'INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date", '
+            '"Product category", "Quantity -kg or by unit-", "Total Price of product") '
+            "VALUES (?, ?, ?, ?, '1', ?)",
+            [("Butter", "9.80", "2026-12-01", "Dairy", " 9.8"),
+             ("Onion", "2.40", "2026-12-02", "Vegetables", " 2.4"),
+             ("Egg", "0.30", "2026-12-02", "Dairy", " 0.3"),
+             ("Milk", "1.15", "2026-12-03", "Dairy", " 1.15"),
+             ("Flour", "1.10", "2026-12-03", "Dry goods", " 1.1")])
+        run(database, 'INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?)',
+            [("Cake", "250 g butter\r\n3 eggs\r\n500 g flour\r\nSalt"),
+             ("Onion soup", "100 g Butter\r\n200 g onions\r\n1 l milk\r\nsalt\r\n1 bunch chives"),
+             ("Pancakes", "2 eggs\r\n250 ml milk\r\n125 g flour")])
         env = desktop.environment("C.UTF-8", HOME=root)
         vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
         desktop.activate(main_window)
@@ -66,7 +65,7 @@ def main():
         assert lines == expected, lines
         # The first line and the third, ticked with the space bar.
         desktop.keys("alt+s", "space", "Down", "Down", "space")
-        if SHOT:
+        if SHOT and not server:
             desktop.screenshot(SHOT)
         desktop.keys("alt+t")
         preview = desktop.wait_message()
@@ -75,10 +74,10 @@ def main():
         desktop.answer_message("Return")  # "2 lines were added to the purchases; their ticks were cleared."
         desktop.keys("alt+c")
         desktop.wait_gone("Week's menu")
-        with sqlite3.connect(database) as db:
-            added = db.execute('SELECT "Product Name", "Product category", "Price -kg or by unit-", '
-                               '"Quantity -kg or by unit-", "Total Price of product" FROM product '
-                               "WHERE rowid > 5 ORDER BY rowid").fetchall()
+        key = key_column(database)
+        added = run(database, 'SELECT "Product Name", "Product category", "Price -kg or by unit-", '
+                    '"Quantity -kg or by unit-", "Total Price of product" FROM product '
+                    f"WHERE {key} > 5 ORDER BY {key}")
         assert added == [("Butter", "Dairy", "9.80", "0.45", " 4.41"),
                          ("Flour", "Dry goods", "1.10", "0.5625", " 0.61875")], added
 
@@ -100,7 +99,17 @@ def main():
         desktop.keys("alt+c")
         desktop.wait_gone("Purchase")
         desktop.exit_vorn(vorn, main_window)
-    print("week_menu: three recipes from the keyboard, their list and total, two lines sent to the purchases")
+    print("week_menu: three recipes from the keyboard, their list and total, two lines sent to the "
+          "purchases, on a " + ("server book" if server else "file"))
+
+
+def main():
+    week_menu(None)
+    server = server_folder()
+    if server:
+        week_menu(server)
+    else:
+        print("week_menu: no PostgreSQL server for the tests: the server book's case left out")
 
 
 if __name__ == "__main__":
