@@ -1,8 +1,9 @@
 #include "balance/balancegeneration.h"
 
+#include "balance/balancerows.h"
+#include "balance/serverbalancepass.h"
 #include "data/database.h"
 #include "data/dataerror.h"
-#include "data/decimal.h"
 #include "data/recordset.h"
 #include "data/runningbalance.h"
 #include "data/statement.h"
@@ -15,67 +16,27 @@
 
 namespace {
 
-constexpr qint64 progressStep = 4096;
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("BalanceGeneration", text);
 }
 
-// A row that stops the run; kept by the running-balance function, reported once the statement
-// has stopped, where the transaction is rolled back.
-struct RowFault
-{
-    qint64 row; // 0-based
-    qint64 key; // its rowid, to read its Date
-    QString reason;
-};
-
-// The state of one run, shared with the running-balance function that SQLite calls once a row.
+// The state of one run on a file, shared with the running-balance function that SQLite calls once
+// a row and with the counter of the balances stored.
 struct Running
 {
-    qint64 rows = 0;
-    qint64 lastKey = 0;
-    Decimal previous;
-    std::string text; // the balance just computed, handed to SQLite
-    std::optional<RowFault> fault;
-    bool cancelled = false;
-    qint64 differing = 0; // rows whose stored Balance is not the one computed
-    const BalanceProgress* progress = nullptr;
-    qint64 total = 0;
+    explicit Running(const BalanceProgress& progress) : rows(progress), progress(progress) {}
+
+    BalanceRows rows;
+    const BalanceProgress& progress;
     qint64 written = 0; // balances stored so far by the UPDATE
 };
 
-QString bytesText(sqlite3_value* value)
+std::string_view bytesOf(sqlite3_value* value)
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return QString::fromUtf8(bytes ? bytes : "", sqlite3_value_bytes(value));
-}
-
-// An amount as stored (balanceAmount).
-std::optional<Decimal> storedAmount(sqlite3_value* value)
-{
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return balanceAmount(
-        std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(value))));
-}
-
-// Why a stored amount cannot take part: no number at all, or one beyond exact arithmetic.
-QString unreadableAmount(const QString& field, const QString& text)
-{
-    if (Decimal::isOutOfRange(text, QLocale::c()))
-        return tr("its %1 \"%2\" is too large for exact arithmetic (more than 28 significant digits).")
-            .arg(field, text);
-    return tr("its %1 \"%2\" is not a number.").arg(field, text);
-}
-
-// Whether the stored Balance is the text computed, as the UPDATE's IS NOT compares them.
-bool storedAs(sqlite3_value* stored, const std::string& text)
-{
-    if (sqlite3_value_type(stored) != SQLITE_TEXT)
-        return false;
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(stored));
-    return std::string_view(bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(stored))) == text;
+    return bytes ? std::string_view(bytes, static_cast<size_t>(sqlite3_value_bytes(value)))
+                 : std::string_view();
 }
 
 // vorn_running_balance(rowid, Debit, Credit, Balance): the balance of this row, given the rows before it in
@@ -84,40 +45,26 @@ bool storedAs(sqlite3_value* stored, const std::string& text)
 // out of order) stops the run rather than giving wrong balances.
 void runningBalance(sqlite3_context* context, int, sqlite3_value** arguments)
 {
-    auto& run = *static_cast<Running*>(sqlite3_user_data(context));
-    const qint64 key = sqlite3_value_int64(arguments[0]);
-    const auto stop = [&](const QString& reason) {
-        run.fault = RowFault{run.rows, key, reason};
-        sqlite3_result_error(context, "balance run stopped", -1);
-    };
-    if (run.rows > 0 && key <= run.lastKey)
-        return stop(tr("it was reached out of order; the run was stopped."));
-    const std::optional<Decimal> debit = storedAmount(arguments[1]);
-    if (!debit)
-        return stop(unreadableAmount(tr("Debit"), bytesText(arguments[1])));
-    const std::optional<Decimal> credit = storedAmount(arguments[2]);
-    if (!credit)
-        return stop(unreadableAmount(tr("Credit"), bytesText(arguments[2])));
-    std::optional<Decimal> balance =
-        nextBalance(run.rows > 0 ? std::optional<Decimal>(run.previous) : std::nullopt, *debit, *credit);
-    if (!balance)
-        return stop(tr("its balance is too large to be kept."));
-    run.previous = *balance;
-    run.lastKey = key;
-    ++run.rows;
-    balance->canonicalBytes(run.text);
-    // A row that keeps its balance gives NULL: nothing to keep for it, nothing to write.
-    if (storedAs(arguments[3], run.text)) {
+    BalanceRows& rows = static_cast<Running*>(sqlite3_user_data(context))->rows;
+    // Only a text can be the canonical text: another type is written anew, as the UPDATE's IS NOT
+    // compares them.
+    const std::optional<std::string_view> stored =
+        sqlite3_value_type(arguments[3]) == SQLITE_TEXT ? std::optional(bytesOf(arguments[3])) : std::nullopt;
+    switch (
+        rows.add(sqlite3_value_int64(arguments[0]), bytesOf(arguments[1]), bytesOf(arguments[2]), stored)) {
+    case BalanceRows::Step::Stopped:
+        return sqlite3_result_error(context, "balance run stopped", -1);
+    case BalanceRows::Step::Kept:
+        // A row that keeps its balance gives NULL: nothing to keep for it, nothing to write.
         sqlite3_result_null(context);
-    } else {
-        ++run.differing;
-        sqlite3_result_text(context, run.text.data(), static_cast<int>(run.text.size()), SQLITE_TRANSIENT);
+        break;
+    case BalanceRows::Step::Changed:
+        sqlite3_result_text(context, rows.balance().data(), static_cast<int>(rows.balance().size()),
+                            SQLITE_TRANSIENT);
+        break;
     }
-    if (*run.progress && run.rows % progressStep == 0 &&
-        !(*run.progress)(BalanceStep::Reading, run.rows, run.total)) {
-        run.cancelled = true;
+    if (!rows.reportReading())
         sqlite3_result_error(context, "balance run cancelled", -1);
-    }
 }
 
 // The function, registered on the connection for one run.
@@ -167,20 +114,18 @@ private:
         Running& run = counter.run;
         // A trigger another program put into the file may write other tables meanwhile.
         if (change != SQLITE_UPDATE || std::strcmp(database, "main") != 0 ||
-            std::strcmp(table, tables::balance.name) != 0 || run.cancelled)
+            std::strcmp(table, tables::balance.name) != 0 || run.rows.cancelled())
             return;
         if (run.written == 0)
             counter.report();
         ++run.written;
-        if (run.written % progressStep == 0)
+        if (run.written % BalanceRows::reportStep == 0)
             counter.report();
     }
     void report()
     {
-        if (!(*run.progress)(BalanceStep::Writing, run.written, run.differing)) {
-            run.cancelled = true;
+        if (!run.rows.reportWriting(run.written))
             sqlite3_interrupt(connection);
-        }
     }
 
     sqlite3* connection;
@@ -203,8 +148,9 @@ const QString balanceUpdate =
 QString dateOf(const Database& database, qint64 key)
 {
     Statement date(database.handle(),
-                   QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                       .arg(tables::balance.quoted(tables::BalanceDate), tables::balance.quoted()));
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                       .arg(tables::balance.quoted(tables::BalanceDate), tables::balance.quoted(),
+                            QLatin1String(database.handle().rowKey())));
     date.bind(1, key);
     return date.step() ? date.text(0) : QString();
 }
@@ -219,9 +165,37 @@ qint64 countRows(const Database& database)
 // The Balance field must keep the canonical decimal text exactly as written.
 QString declaredBalanceType(const Database& database)
 {
-    Statement columns(database.handle(),
-                      QStringLiteral("SELECT type FROM pragma_table_info('balance') WHERE name = 'Balance'"));
+    Statement columns(
+        database.handle(),
+        database.onServer()
+            ? QStringLiteral("SELECT data_type FROM information_schema.columns WHERE table_schema = "
+                             "current_schema() AND table_name = 'balance' AND column_name = 'Balance'")
+            : QStringLiteral("SELECT type FROM pragma_table_info('balance') WHERE name = 'Balance'"));
     return columns.step() ? columns.text(0) : QString();
+}
+
+// The balances computed and the changed ones written, on the file's connection: one statement, the
+// computation inside SQLite. The balances it stored; a failure of its own is thrown (a fault or a
+// cancel stops it too, and is left to the rows to tell).
+qint64 computeAndWriteInFile(const Database& database, Running& running, BulkChange& transaction)
+{
+    const RunningBalanceFunction function(database.fileHandle(), running);
+    std::optional<WrittenBalances> counter;
+    if (running.progress)
+        counter.emplace(database.fileHandle(), running);
+    Statement update(database.handle(), balanceUpdate);
+    try {
+        update.run();
+    } catch (const DataError&) {
+        if (!running.rows.fault() && !running.rows.cancelled()) { // reading or storing failed
+            // A damaged page of the file says more than the page that could not be read.
+            if (const std::optional<DataError> damage = transaction.damage())
+                throw *damage;
+            throw;
+        }
+        return 0;
+    }
+    return database.changedRows();
 }
 
 } // namespace
@@ -242,65 +216,58 @@ BalanceRun generateBalance(const Database& database, const BalanceProgress& prog
                            const BulkBackup& backup)
 {
     BalanceRun run;
-    Running running;
-    running.progress = &progress;
+    Running running(progress);
+    BalanceRows& rows = running.rows;
+    const auto cancelledRun = [] {
+        BalanceRun cancelled;
+        cancelled.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
+        return cancelled;
+    };
     try {
         // The write lock is taken before the first row is read, so no other program changes a row
-        // between its reading and the writing of the balances.
+        // between its reading and the writing of the balances: a file's whole, a server's table.
         BulkChange transaction(database, backup);
+        if (database.onServer())
+            serverbalance::holdBalanceTable(database);
         if (const QString type = declaredBalanceType(database); !keepsTextExactly(type))
             throw DataError{ErrInexactField,
                             tr("another program declared the field 'Balance' as %1, which cannot keep "
                                "the balances exactly.")
                                 .arg(type)};
-        running.total = progress ? countRows(database) : 0;
+        const qint64 total = progress ? countRows(database) : 0;
+        rows.setTotal(total);
         // The first report: the run has its lock and starts (a Cancel meanwhile ends it here).
-        if (progress && !progress(BalanceStep::Reading, 0, running.total))
-            running.cancelled = true;
-        if (!running.cancelled) {
-            const RunningBalanceFunction function(database.fileHandle(), running);
-            std::optional<WrittenBalances> counter;
-            if (progress)
-                counter.emplace(database.fileHandle(), running);
-            Statement update(database.handle(), balanceUpdate);
-            try {
-                update.run();
-            } catch (const DataError& error) {
-                if (!running.fault && !running.cancelled) { // reading or storing failed
-                    // A damaged page of the file says more than the page that could not be read.
-                    if (const std::optional<DataError> damage = transaction.damage())
-                        throw *damage;
-                    throw;
-                }
-            }
-        }
-        if (running.cancelled) {
-            run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
-            return run; // the transaction rolls back
-        }
-        if (const std::optional<DataError> damage = running.fault ? transaction.damage() : std::nullopt)
+        if (progress && !progress(BalanceStep::Reading, 0, total))
+            rows.cancel();
+        qint64 written = 0;
+        if (!rows.cancelled())
+            written = database.onServer() ? serverbalance::computeAndWrite(database, rows)
+                                          : computeAndWriteInFile(database, running, transaction);
+        if (rows.cancelled())
+            return cancelledRun(); // the transaction rolls back
+        if (const std::optional<DataError> damage = rows.fault() ? transaction.damage() : std::nullopt)
             throw *damage;
-        if (running.fault) {
-            const RowFault fault = *running.fault;
-            run.failure = BalanceFailure{fault.row + 1, dateOf(database, fault.key), fault.reason};
+        if (const std::optional<BalanceRows::Fault>& fault = rows.fault()) {
+            run.failure = BalanceFailure{fault->row + 1, dateOf(database, fault->key), fault->reason};
             return run; // the transaction rolls back
         }
-        run.balancesWritten = database.changedRows();
-        // A trigger with RAISE(IGNORE) drops a row's change without an error.
-        if (run.balancesWritten != running.differing) {
+        run.balancesWritten = written;
+        // A trigger with RAISE(IGNORE), or one returning NULL on a server, drops a row's change
+        // without an error.
+        if (run.balancesWritten != rows.changed()) {
             run = BalanceRun{};
-            run.failure = BalanceFailure{0, QString(),
-                                         tr("A trigger that another program put into the database file "
-                                            "ignored some of the balances.")};
+            run.failure = BalanceFailure{
+                0, QString(),
+                database.onServer()
+                    ? tr("A trigger that another program put into the book ignored some of the balances.")
+                    : tr("A trigger that another program put into the database file ignored some of the "
+                         "balances.")};
             return run;
         }
-        run.rowsRead = running.rows;
+        run.rowsRead = rows.rows();
         // The last report comes before the commit: a Cancel up to here still changes nothing.
-        if (progress && !progress(BalanceStep::Writing, running.written, running.differing)) {
-            run = BalanceRun{};
-            run.failure = BalanceFailure{0, QString(), tr("The run was cancelled.")};
-            return run;
-        }
+        if (progress && !rows.reportWriting(written))
+            return cancelledRun();
         transaction.commit();
         run.backupNote = transaction.backupNote();
     } catch (const DataError& error) {

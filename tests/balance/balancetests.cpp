@@ -1,5 +1,7 @@
 #include "balancetests.h"
 
+#include "data/tabledescription.h"
+
 #include <sqlite3.h>
 
 void insertBalanceRows(const WorkFolder& work, const QStringList& rows)
@@ -45,4 +47,53 @@ void writeUnchecked(const WorkFolder& work, const QString& statement, const QStr
         sqlite3_finalize(query);
     }
     sqlite3_close(db);
+}
+
+namespace {
+
+const QString insertRow = QStringLiteral(
+    R"(INSERT INTO balance ("Date", "Descriptions", "F*", "Debit", "Credit", "Balance") VALUES (?, ?, ?, ?, ?, ?))");
+
+QStringList sixCells(const QString& row)
+{
+    QStringList cells = row.split(u'|');
+    while (cells.size() < 6)
+        cells << QString();
+    return cells;
+}
+
+} // namespace
+
+void insertBalanceRows(const TestBook& book, const QStringList& rows)
+{
+    for (const QString& row : rows)
+        book.sql(insertRow, sixCells(row));
+}
+
+QStringList balanceField(const TestBook& book, const QString& field)
+{
+    return book.sql(
+        QStringLiteral("SELECT coalesce(\"%1\", '') FROM balance ORDER BY %2").arg(field, book.rowKey()));
+}
+
+void writeUnchecked(const TestBook& book, const QString& statement)
+{
+    if (book.backend() == Backend::File) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(book.name().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            qFatal("cannot open the test database");
+        if (sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("cannot write around the checks: %s", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    // A server's CHECK is named after its field.
+    for (const tables::Column& column : tables::balance.columns) {
+        if (column.amount == tables::AmountRule::CheckedInFile)
+            book.sql(QStringLiteral("ALTER TABLE balance DROP CONSTRAINT %1").arg(column.quoted()));
+    }
+    book.sql(statement);
 }
