@@ -1,5 +1,6 @@
 #include "serverbench.h"
 
+#include "balance/balancegeneration.h"
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/decimal.h"
@@ -38,10 +39,46 @@ void fill(const ServerConnection& book, qint64 rows)
     book.run(QStringLiteral("VACUUM ANALYZE"));
 }
 
+// Generate Balance on the book, as the balance window runs it but without its window.
+QString balanceRun(const QString& book)
+{
+    const Database database(book);
+    const BalanceRun run = generateBalance(database);
+    if (run.failure)
+        return run.failure->message();
+    return QStringLiteral("%1 rows, %2 written").arg(run.rowsRead).arg(run.balancesWritten);
+}
+
+// The same run in the server's SQL: the table held, the running sums in numeric (exact) by a window
+// function in key order, each in the stored form (no trailing fraction zeros), written only where
+// it differs. What it prints is what Vorn's side prints; a second run of either writing 0 says that
+// each balance the other wrote is the one it computes.
+const QString referenceBalanceRun = QStringLiteral(
+    R"(LOCK TABLE balance IN EXCLUSIVE MODE; )"
+    R"(WITH s AS (SELECT vorn_key AS k, (sum(coalesce(nullif("Debit", ''), '0')::numeric - )"
+    R"(coalesce(nullif("Credit", ''), '0')::numeric) OVER (ORDER BY vorn_key))::text AS n FROM balance), )"
+    R"(r AS (SELECT k, CASE WHEN strpos(n, '.') > 0 THEN rtrim(rtrim(n, '0'), '.') ELSE n END AS t FROM s), )"
+    R"(u AS (UPDATE balance SET "Balance" = r.t FROM r WHERE balance.vorn_key = r.k )"
+    R"(AND balance."Balance" IS DISTINCT FROM r.t RETURNING 1) )"
+    R"(SELECT (SELECT count(*) FROM r) || ' rows, ' || (SELECT count(*) FROM u) || ' written')");
+
+// Every Balance emptied, so that the next side computes and writes them all, on a table vacuumed
+// again: each side meets the same table, not the dead rows of the sides before.
+void emptyBalances(const QString& book)
+{
+    const ServerConnection server(book);
+    server.run(QStringLiteral(R"(UPDATE balance SET "Balance" = '')"));
+    server.run(QStringLiteral("VACUUM ANALYZE balance"));
+}
+
 } // namespace
 
 QList<BenchCase> serverBenchCases()
 {
+    BenchCase balance{QStringLiteral("server: balance-generation"), QStringLiteral("balance"),
+                      referenceBalanceRun, balanceRun};
+    balance.prepare = emptyBalances;
+    balance.prepareReference = true;
     return {
         {QStringLiteral("server: open+last+count+first"), QStringLiteral("product"),
          QStringLiteral("SELECT count(*) FROM product"), openLastCountFirst},
@@ -70,6 +107,9 @@ QList<BenchCase> serverBenchCases()
                         "product WHERE ") +
              anyFieldLike(QStringLiteral("%Product 99999%"), QStringLiteral("ILIKE")),
          filterByText},
+        balance,
+        {QStringLiteral("server: balance-generation-again"), QStringLiteral("balance"), referenceBalanceRun,
+         balanceRun},
     };
 }
 
@@ -104,14 +144,22 @@ int runServerBench(const QString& address, qint64 rows, int repeats, const QRegu
                                    benchCase.reference};
             std::vector<double> vornTimes, psqlTimes, ratios;
             Timing vorn, reference;
+            // A case that changes the rows has them made ready again before each side, untimed.
+            const auto timePsql = [&] {
+                if (benchCase.prepare && benchCase.prepareReference)
+                    benchCase.prepare(book);
+                reference = timeProcess(psql, output);
+            };
             for (int run = 0; run < repeats; ++run) {
                 // The first of a pair alternates, so that neither always meets the other's cache.
                 if (run % 2 == 1)
-                    reference = timeProcess(psql, output);
+                    timePsql();
+                if (benchCase.prepare)
+                    benchCase.prepare(book);
                 vorn = timeProcess(
                     {self, QStringLiteral("--case"), benchCase.name, QStringLiteral("--file"), book}, output);
                 if (run % 2 == 0)
-                    reference = timeProcess(psql, output);
+                    timePsql();
                 vornTimes.push_back(vorn.ms);
                 psqlTimes.push_back(reference.ms);
                 ratios.push_back(vorn.ms / reference.ms);
