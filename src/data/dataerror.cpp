@@ -97,12 +97,14 @@ const QHash<int, QString>& errorTexts()
         {ErrCancelled, QStringLiteral("It was cancelled: nothing was changed.")},
         {ErrServerUnreachable, QStringLiteral("The book in the %1 cannot be reached: %2")},
         {ErrConnectionLost,
-         QStringLiteral("The connection to the book in the %1 was lost (%2). Open the book again once its server "
-                        "can be reached, and check that the last change is there.")},
+         QStringLiteral(
+             "The connection to the book in the %1 was lost (%2). Open the book again once its server "
+             "can be reached, and check that the last change is there.")},
         {ErrPasswordInAddress,
-         QStringLiteral("The address of the book in the %1 holds a password: take it out. Vorn takes a password "
-                        "only from ~/.pgpass, PGPASSFILE or PGPASSWORD, or asks for it when the server wants "
-                        "one, so that it never shows in a list of processes or in a shell's history.")},
+         QStringLiteral(
+             "The address of the book in the %1 holds a password: take it out. Vorn takes a password "
+             "only from ~/.pgpass, PGPASSFILE or PGPASSWORD, or asks for it when the server wants "
+             "one, so that it never shows in a list of processes or in a shell's history.")},
         {ErrServerRefused, QStringLiteral("The server of the book in the %1 refused the work: %2")},
         {ErrServerBookExists,
          QStringLiteral("The %1 holds Vorn's tables already: nothing was changed. A new book needs "
@@ -114,11 +116,13 @@ const QHash<int, QString>& errorTexts()
          QStringLiteral("The server of the book in the %1 runs PostgreSQL %2, which is too old: Vorn needs "
                         "PostgreSQL 11 or newer.")},
         {ErrServerBookVersion,
-         QStringLiteral("The book in the %1 has layout version %2, and this Vorn reads version %3 only: open it "
-                        "with the Vorn that made it, or copy it into a file with that Vorn.")},
+         QStringLiteral(
+             "The book in the %1 has layout version %2, and this Vorn reads version %3 only: open it "
+             "with the Vorn that made it, or copy it into a file with that Vorn.")},
         {ErrBookLocked,
-         QStringLiteral("Another computer is changing the same records of the book in the %1 and held them for "
-                        "5 seconds: the change was not saved. Try again in a moment.")},
+         QStringLiteral(
+             "Another computer is changing the same records of the book in the %1 and held them for "
+             "5 seconds: the change was not saved. Try again in a moment.")},
         {ErrNoClientLibrary,
          QStringLiteral("A book on a server needs PostgreSQL's client library, libpq (Debian's package "
                         "libpq5), and it could not be loaded: %1")},
