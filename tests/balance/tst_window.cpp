@@ -101,6 +101,15 @@ void typeCells(const QStringList& cells)
     }
 }
 
+// Every row of the book, as allRows gives a file's.
+QStringList allRows(const TestBook& book)
+{
+    return book.sql(QStringLiteral(R"(SELECT coalesce("Date", ''), coalesce("Descriptions", ''),
+                                             coalesce("F*", ''), coalesce("Debit", ''), coalesce("Credit", ''),
+                                             coalesce("Balance", '') FROM balance ORDER BY %1)")
+                        .arg(book.rowKey()));
+}
+
 QStringList allRows(const WorkFolder& work)
 {
     return work.sql(
@@ -162,6 +171,13 @@ public:
     bool activated = false;
 };
 
+// A case of no other columns, on a file and on a server.
+void eitherBackend()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 } // namespace
 
 class WindowTest : public QObject
@@ -177,6 +193,7 @@ private Q_SLOTS:
     void columnsShowTitlesAndRowsWhole_data();
     void columnsShowTitlesAndRowsWhole();
     void arrowsAndTabMoveBetweenCells();
+    void typingRowsIntoTheNewRecordRow_data() { eitherBackend(); }
     void typingRowsIntoTheNewRecordRow();
     void downLeavesATypedNewRecordRow();
     void regionalNumbers_data();
@@ -382,7 +399,11 @@ void WindowTest::arrowsAndTabMoveBetweenCells()
 
 void WindowTest::typingRowsIntoTheNewRecordRow()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -658,25 +679,30 @@ void WindowTest::cellOpenedAndLeftWritesNothing()
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("typed");      // Debit, Credit, Balance of a new row
     QTest::addColumn<QStringList>("afterwards"); // the three cells after the grid's message
     QTest::addColumn<QString>("report");         // the grid's own report that follows
-    QTest::newRow("word in Debit beside a valid credit")
-        << "en_US" << QStringList{"abc", "25", ""} << QStringList{"0", "25", "0"}
-        << "The field 'Debit' takes numbers only: 'abc' was not saved.";
-    QTest::newRow("valid balance kept")
-        << "en_US" << QStringList{"ten", "", "7.5"} << QStringList{"0", "0", "7.5"}
-        << "The field 'Debit' takes numbers only: 'ten' was not saved.";
-    QTest::newRow("word in Credit") << "en_US" << QStringList{"10", "x1", "3"} << QStringList{"10", "0", "3"}
-                                    << "The field 'Credit' takes numbers only: 'x1' was not saved.";
-    QTest::newRow("30 digits in Debit")
-        << "en_US" << QStringList{"123456789012345678901234567890", "25", ""} << QStringList{"0", "25", "0"}
-        << "The field 'Debit' takes numbers of at most 28 significant digits: "
-           "'123456789012345678901234567890' was not saved.";
-    QTest::newRow("German, groups of one digit")
-        << "de_DE" << QStringList{"1,2,3", "3", ""} << QStringList{"0", "3", "0"}
-        << "The field 'Debit' takes numbers only: '1,2,3' was not saved.";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "word in Debit beside a valid credit")
+            << "en_US" << QStringList{"abc", "25", ""} << QStringList{"0", "25", "0"}
+            << "The field 'Debit' takes numbers only: 'abc' was not saved.";
+        newBackendRow(backend, "valid balance kept")
+            << "en_US" << QStringList{"ten", "", "7.5"} << QStringList{"0", "0", "7.5"}
+            << "The field 'Debit' takes numbers only: 'ten' was not saved.";
+        newBackendRow(backend, "word in Credit")
+            << "en_US" << QStringList{"10", "x1", "3"} << QStringList{"10", "0", "3"}
+            << "The field 'Credit' takes numbers only: 'x1' was not saved.";
+        newBackendRow(backend, "30 digits in Debit")
+            << "en_US" << QStringList{"123456789012345678901234567890", "25", ""}
+            << QStringList{"0", "25", "0"}
+            << "The field 'Debit' takes numbers of at most 28 significant digits: "
+               "'123456789012345678901234567890' was not saved.";
+        newBackendRow(backend, "German, groups of one digit")
+            << "de_DE" << QStringList{"1,2,3", "3", ""} << QStringList{"0", "3", "0"}
+            << "The field 'Debit' takes numbers only: '1,2,3' was not saved.";
+    }
 }
 
 void WindowTest::wrongAmountIsResetKeepingValidOnes()
@@ -686,7 +712,11 @@ void WindowTest::wrongAmountIsResetKeepingValidOnes()
     QFETCH(QStringList, afterwards);
     QFETCH(QString, report);
     QLocale::setDefault(QLocale(locale));
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|70"});
     MessageLog messages;
     Window window;
@@ -701,8 +731,7 @@ void WindowTest::wrongAmountIsResetKeepingValidOnes()
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance")), QStringList{"1"});
     // The zeros are an edit of the row, stored with it.
     window.click("cmdUpdate");
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date, Debit, Credit, Balance FROM balance WHERE rowid = 2")),
-             QStringList{"d2|" + afterwards.join(u'|')});
+    QCOMPARE(allRows(work).value(1), "d2|Food||" + afterwards.join(u'|'));
     QCOMPARE(messages.texts.size(), 2);
 }
 
@@ -809,16 +838,23 @@ void WindowTest::keysTypedRightAfterAClickReachTheCell()
 
 void WindowTest::recordSelectorAndDeleteKeyRemoveARow_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "Yes") << true;
+        newBackendRow(backend, "No") << false;
+    }
 }
 
 // The record selector selects the whole row; Delete then asks as the Delete button does.
 void WindowTest::recordSelectorAndDeleteKeyRemoveARow()
 {
     QFETCH(bool, confirmed);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3", "d3|c||3|0|6"});
     MessageLog messages;
     Window window;
@@ -878,20 +914,28 @@ void WindowTest::addGoesToTheNewRecordRow()
 
 void WindowTest::generateShowsTheRunningBalance_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("shown"); // the Balance column, new-record row included
-    QTest::newRow("two rows") << QStringList{"d1|a||100|30|", "d2|b||0|20|0"} << QStringList{"70", "50", ""};
-    QTest::newRow("empty balance in the middle")
-        << QStringList{"d1|a||10|0|5", "d2|b||5|0|", "d3|c||0|3|1"} << QStringList{"10", "15", "12", ""};
-    QTest::newRow("previous balance kept exactly")
-        << QStringList{"d1|a||12345.67|0|", "d2|b||10|0|"} << QStringList{"12345.67", "12355.67", ""};
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "two rows")
+            << QStringList{"d1|a||100|30|", "d2|b||0|20|0"} << QStringList{"70", "50", ""};
+        newBackendRow(backend, "empty balance in the middle")
+            << QStringList{"d1|a||10|0|5", "d2|b||5|0|", "d3|c||0|3|1"} << QStringList{"10", "15", "12", ""};
+        newBackendRow(backend, "previous balance kept exactly")
+            << QStringList{"d1|a||12345.67|0|", "d2|b||10|0|"} << QStringList{"12345.67", "12355.67", ""};
+    }
 }
 
 void WindowTest::generateShowsTheRunningBalance()
 {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, shown);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, rows);
     MessageLog messages;
     Window window;
@@ -927,15 +971,22 @@ void WindowTest::generateWorksOnTheWindowsOwnFile()
 
 void WindowTest::generateUsesTheRowBeingEdited_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("byAccessKey"); // Alt+G while the cell is still being typed in
-    QTest::newRow("clicked") << false;
-    QTest::newRow("access key") << true;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "clicked") << false;
+        newBackendRow(backend, "access key") << true;
+    }
 }
 
 void WindowTest::generateUsesTheRowBeingEdited()
 {
     QFETCH(bool, byAccessKey);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|", "d2|b||0|20|0"});
     Window window;
     QVERIFY(window.activated);
