@@ -22,7 +22,7 @@ const QHash<int, QString>& errorTexts()
         {ErrFileLocked, QStringLiteral("The database file is in use by another program and stayed locked: "
                                        "the change was not saved. Try again in a moment.")},
         {ErrFieldMissing, QStringLiteral("The table '%1' has no field '%2'.")},
-        {ErrNoSuchField, QStringLiteral("The database file has no field '%1'.")},
+        {ErrNoSuchField, QStringLiteral("The book has no field '%1'.")},
         {ErrNotADatabase, QStringLiteral("The file '%1' in the folder '%2' is not a database of this program "
                                          "(it is empty, damaged or of another kind).")},
         {ErrCannotOpen,
