@@ -194,7 +194,7 @@ void MovedFileTest::balanceRunWritesNothing()
             QVERIFY2(run.failure, "the balances were written");
             expectMovedMessage(run.failure->message(), folder);
         } else {
-            QVERIFY2(!run.failure, qPrintable(run.failure->message()));
+            QVERIFY2(!run.failure, qPrintable(run.failure ? run.failure->message() : QString()));
         }
     }
     QCOMPARE(folder.leftovers(), QStringList());
