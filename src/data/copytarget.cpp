@@ -141,8 +141,6 @@ void CopyTarget::prepareFile()
 void CopyTarget::prepareServer()
 {
     server = std::make_unique<ServerConnection>(name);
-    // The layout's notices ("... does not exist, skipping") are not for the terminal's user.
-    server->run(QStringLiteral("SET client_min_messages = warning"));
     server->run(QStringLiteral("BEGIN"));
     inTransaction = true;
     // Every table, view or foreign table a user of the database could see, in any schema.

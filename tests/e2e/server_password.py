@@ -10,6 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import e2ebooks  # noqa: E402
 from xdesktop import session, wait_until  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
@@ -19,21 +20,16 @@ PASSWORD = "kitchen-secret-7"  # the role's password (tests/support/pgserver.py)
 
 
 def server_folder():
-    state = os.environ.get("VORN_PG_STATE", "")
-    if not state or not os.path.exists(state):
+    folder = e2ebooks.server_folder()
+    if not folder:
         print("server_password: no PostgreSQL server for the tests (scripts/setup.sh --tests)")
         sys.exit(77)
-    with open(state, encoding="utf-8") as file:
-        return file.read().strip()
+    return folder
 
 
 def new_book(folder, name):
     """A database of its own that the password role owns, holding the book vorn-newdb makes."""
-    subprocess.run(["psql", "-h", folder, "-p", "5432", "-U", "postgres", "-d", "postgres", "-q", "-v",
-                    "ON_ERROR_STOP=1", "-c", f"CREATE DATABASE {name} OWNER {ROLE}"], check=True, capture_output=True)
-    address = f"postgresql:///{name}?host={folder}&port=5432&user={ROLE}"
-    subprocess.run([NEWDB, address], check=True, capture_output=True, env=dict(os.environ, PGPASSWORD=PASSWORD))
-    return address
+    return e2ebooks.server_book(NEWDB, folder, name, owner=ROLE, password=PASSWORD)
 
 
 def environment(desktop, root, pass_file):

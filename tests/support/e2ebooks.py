@@ -25,12 +25,15 @@ def file_book(newdb, folder):
     return database
 
 
-def server_book(newdb, folder, name):
-    """A new database NAME on the server at the socket folder, holding what vorn-newdb makes."""
-    subprocess.run(_psql(folder, "postgres") + ["-c", f"CREATE DATABASE {name}"], check=True,
+def server_book(newdb, folder, name, owner="postgres", password=None):
+    """A new database NAME on the server at the socket folder, holding what vorn-newdb makes; owned
+    by the role, and reached as it (its password, where it logs in by one, given to vorn-newdb in
+    PGPASSWORD)."""
+    subprocess.run(_psql(folder, "postgres") + ["-c", f"CREATE DATABASE {name} OWNER {owner}"], check=True,
                    capture_output=True)
-    address = f"postgresql:///{name}?host={folder}&port=5432&user=postgres"
-    subprocess.run([newdb, address], check=True, capture_output=True)
+    address = f"postgresql:///{name}?host={folder}&port=5432&user={owner}"
+    environment = dict(os.environ, PGPASSWORD=password) if password else None
+    subprocess.run([newdb, address], check=True, capture_output=True, env=environment)
     return address
 
 
