@@ -97,9 +97,8 @@ const QHash<int, QString>& errorTexts()
         {ErrCancelled, QStringLiteral("It was cancelled: nothing was changed.")},
         {ErrServerUnreachable, QStringLiteral("The book in the %1 cannot be reached: %2")},
         {ErrConnectionLost,
-         QStringLiteral(
-             "The connection to the book in the %1 was lost (%2). Open the book again once its server "
-             "can be reached, and check that the last change is there.")},
+         QStringLiteral("The connection to the book in the %1 was lost (%2). Once the server can be reached, "
+                        "do it again: Vorn connects again by itself. Check that the last change is there.")},
         {ErrPasswordInAddress,
          QStringLiteral(
              "The address of the book in the %1 holds a password: take it out. Vorn takes a password "
