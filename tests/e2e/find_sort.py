@@ -3,13 +3,13 @@
 F3 make the matching product current, Escape closes the bar and gives the focus back to the grid;
 a click on a column title sorts the list. What the grid shows is read back by copying its current
 cell (Ctrl+C) and reading the clipboard with xclip. Runs on a virtual X display (Xvfb, openbox)
-driven with xdotool."""
+driven with xdotool; on the file in the working folder, or with VORN_E2E_BOOK=server on a book on
+the run's PostgreSQL server."""
 import os
-import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import book_tools, new_book, on_server, run  # noqa: E402
 from xdesktop import session  # noqa: E402
 
 VORN = os.environ["VORN_BINARY"]
@@ -18,19 +18,17 @@ PRODUCTS = ["Oat milk", "Butter", "Rhubarb", "Flour", "apples"]
 
 
 def main():
-    with session("find_sort", "xclip") as desktop:
+    with session("find_sort", "xclip", *book_tools()) as desktop:
         work = desktop.folder
-        database = os.path.join(work, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
-        db = sqlite3.connect(database)
+        database = new_book("find_sort", NEWDB, work)
         # With a price and a quantity, or the Purchase window's List button asks for them first.
-        db.executemany('INSERT INTO product ("Product Name", "Price -kg or by unit-", "Quantity -kg or by unit-", '
-                       '"Total Price of product") VALUES (?, ?, 1, ?)',
-                       [(name, str(i), str(i)) for i, name in enumerate(PRODUCTS, 1)])
-        db.commit()
-        db.close()
+        run(database, 'INSERT INTO product ("Product Name", "Price -kg or by unit-", "Quantity -kg or by unit-", '
+            '"Total Price of product") VALUES (?, ?, 1, ?)',
+            [(name, str(i), str(i)) for i, name in enumerate(PRODUCTS, 1)])
 
-        vorn, main_window = desktop.start_vorn([VORN], cwd=work, env=desktop.environment("C.UTF-8"))
+        # The file is the working folder's, found without a name; a server book is named.
+        arguments = [VORN, database] if on_server() else [VORN]
+        vorn, main_window = desktop.start_vorn(arguments, cwd=work, env=desktop.environment("C.UTF-8", HOME=work))
         desktop.activate(main_window)
         desktop.keys("alt+p", "u")
         purchase = desktop.wait_window("Purchase")
@@ -67,7 +65,7 @@ def main():
         desktop.keys("alt+c")
         desktop.wait_gone("List of all products")
         assert vorn.poll() is None, "vorn ended"
-    print("find_sort: 1 passed, 0 failed")
+    print("find_sort: 1 passed, 0 failed, on a " + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":

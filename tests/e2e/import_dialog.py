@@ -3,14 +3,14 @@
 picks it in the file dialog, the format is found (semicolons, Windows-1252) and the header maps it to
 product; with Amounts "regional" chosen (the stored form is the default) Import stores its rows,
 amounts read as the Purchase window reads them and totals in the form it writes them, and the
-file is then read with sqlite3. Runs on a virtual X display (Xvfb, openbox) driven
-with xdotool. Usage: import_dialog.py VORN NEWDB"""
+book is then read with sqlite3 or psql. Runs on a virtual X display (Xvfb, openbox) driven
+with xdotool; on a file, or with VORN_E2E_BOOK=server on a book on the run's PostgreSQL server.
+Usage: import_dialog.py VORN NEWDB"""
 import os
-import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import book_tools, key_column, new_book, on_server, run  # noqa: E402
 from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
@@ -27,18 +27,16 @@ EXPECTED = [("Räucherlachs", "Fisch", "24.90", "0.25", " 6.225"),
             ("Espressomaschine (€)", "Küche", "1234.50", "1", " 1234.50")]
 
 
-def products(path):
-    with sqlite3.connect(path) as db:
-        return db.execute('SELECT "Product Name", "Product category", "Price -kg or by unit-", '
-                          '"Quantity -kg or by unit-", "Total Price of product" FROM product '
-                          'ORDER BY rowid').fetchall()
+def products(book):
+    return run(book, 'SELECT "Product Name", "Product category", "Price -kg or by unit-", '
+               '"Quantity -kg or by unit-", "Total Price of product" FROM product '
+               f"ORDER BY {key_column(book)}")
 
 
 def main():
-    with session("import_dialog") as desktop:
+    with session("import_dialog", *book_tools()) as desktop:
         work = desktop.folder
-        database = os.path.join(work, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
+        database = new_book("import_dialog", NEWDB, work)
         before = len(products(database))
         csv = os.path.join(work, "Einkauf Dezember.csv")
         with open(csv, "wb") as file:
@@ -46,7 +44,9 @@ def main():
 
         # Qt takes the regional forms from LANG with its own locale data.
         env = desktop.environment("de_DE.UTF-8", HOME=work)
-        vorn, main_window = desktop.start_vorn([VORN], cwd=work, env=env)
+        # The file is the working folder's, found without a name; a server book is named.
+        arguments = [VORN, database] if on_server() else [VORN]
+        vorn, main_window = desktop.start_vorn(arguments, cwd=work, env=env)
         desktop.activate(main_window)
         desktop.keys("alt+f", "i")
         importing = desktop.wait_window("Import")
@@ -70,7 +70,8 @@ def main():
         assert len(stored) == before + len(EXPECTED), stored
         assert stored[before:] == EXPECTED, stored[before:]
         desktop.exit_vorn(vorn, main_window)
-        print(f"import_dialog: {len(EXPECTED)} rows came in through File > Import..., as sqlite3 reads them")
+        print(f"import_dialog: {len(EXPECTED)} rows came in through File > Import..., as "
+              + ("psql reads them from a server book" if on_server() else "sqlite3 reads them"))
 
 
 if __name__ == "__main__":

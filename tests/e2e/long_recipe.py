@@ -2,14 +2,14 @@
 """A recipe whose Instructions are one line of 50 MB, in the real program under Xvfb and openbox:
 the Recipe window opens on it, its box shows the beginning read-only, Open whole shows the text a
 page at a time and Copy all puts all of it on the clipboard (read back with xclip); Update after
-changing the name leaves the instructions as they were, byte for byte.
+changing the name leaves the instructions as they were, byte for byte. On a file, or with
+VORN_E2E_BOOK=server on a book on the run's PostgreSQL server.
 Usage: long_recipe.py VORN NEWDB [SCREENSHOT_FOLDER]"""
 import os
-import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import book_tools, new_book, on_server, run  # noqa: E402
 from xdesktop import session, wait_until  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
@@ -23,14 +23,14 @@ def shot(desktop, name):
 
 
 def main():
-    with session("long_recipe", "xclip") as desktop:
+    with session("long_recipe", "xclip", *book_tools()) as desktop:
         root = desktop.folder
-        database = os.path.join(root, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
-        with sqlite3.connect(database) as db:
-            db.execute("INSERT INTO recipes VALUES ('Long one', '22/12/2026', '', 'flour', "
-                       "'Begin ' || printf('%.*c', ?, 'x') || ' end')", (LENGTH,))
-            db.execute("CREATE TABLE kept AS SELECT Instructions FROM recipes")
+        database = new_book("long_recipe", NEWDB, root)
+        # The text made where it is stored: SQLite has printf, PostgreSQL repeat.
+        xs = "repeat('x', CAST(? AS integer))" if on_server() else "printf('%.*c', ?, 'x')"
+        run(database, f"INSERT INTO recipes VALUES ('Long one', '22/12/2026', '', 'flour', 'Begin ' || {xs} || ' end')",
+            [(LENGTH,)])
+        run(database, 'CREATE TABLE kept AS SELECT "Instructions" FROM recipes')
         env = desktop.environment(os.environ.get("VORN_E2E_LANG", "C.UTF-8"), HOME=root)
         vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
         desktop.activate(main_window)
@@ -54,19 +54,20 @@ def main():
         desktop.activate(recipes)
         # Back to the name, a change there, Update.
         desktop.keys("shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "End", "space", "2", "alt+u")
-        with sqlite3.connect(database) as db:
-            def updated():
-                row = db.execute('SELECT "Recipe Name", Instructions IS (SELECT Instructions FROM kept) '
-                                 "FROM recipes").fetchone()
-                return row if row[0] == "Long one 2" else None
+        same_as = "IS NOT DISTINCT FROM" if on_server() else "IS"
 
-            name, same = wait_until(updated, 60, "Update did not store the name")
-        assert same == 1, (name, same)
+        def updated():
+            row = run(database, f'SELECT "Recipe Name", "Instructions" {same_as} (SELECT "Instructions" FROM kept) '
+                      "FROM recipes")[0]
+            return row if row[0] == "Long one 2" else None
+
+        name, same = wait_until(updated, 60, "Update did not store the name")
+        assert same in (1, "t"), (name, same)
         desktop.activate(recipes)
         desktop.keys("alt+c")
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main_window)
-        print("long_recipe: ok")
+        print("long_recipe: ok, on a " + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":

@@ -1,23 +1,22 @@
 #!/usr/bin/env python3
 """Recipe costing in the real program under Xvfb and openbox, from the keyboard: Recipes from the
 menu, Ctrl+K opens the cost window over the recipe shown, Copy puts its lines and total on the
-clipboard, read back with xclip. On a file, then on a book on the run's PostgreSQL server, the same
-figures. Usage: recipe_cost.py VORN NEWDB"""
+clipboard, read back with xclip. On a file, or with VORN_E2E_BOOK=server on a book on the run's
+PostgreSQL server, the same figures. Usage: recipe_cost.py VORN NEWDB"""
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2ebooks import file_book, run, server_book, server_folder  # noqa: E402
+from e2ebooks import book_tools, new_book, on_server, run  # noqa: E402
 from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 
 
-def cost_of_the_recipe(server):
-    with session("recipe_cost", "xclip", *(["psql"] if server else [])) as desktop:
+def cost_of_the_recipe():
+    with session("recipe_cost", "xclip", *book_tools()) as desktop:
         root = desktop.folder
-        database = (server_book(NEWDB, server, f"e2e_recipe_cost_{os.getpid()}") if server
-                    else file_book(NEWDB, root))
+        database = new_book("recipe_cost", NEWDB, root)
         run(database, 'INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") '
             "VALUES (?, ?, ?)",
             [("Rhubarb", "4.40", "2026-05-02"), ("Rhubarb", "3.20", "2026-06-01"),
@@ -46,17 +45,8 @@ def cost_of_the_recipe(server):
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main_window)
     print("recipe_cost: Ctrl+K shows the recipe's cost, read back through the clipboard, on a "
-          + ("server book" if server else "file"))
-
-
-def main():
-    cost_of_the_recipe(None)
-    server = server_folder()
-    if server:
-        cost_of_the_recipe(server)
-    else:
-        print("recipe_cost: no PostgreSQL server for the tests: the server book's case left out")
+          + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":
-    main()
+    cost_of_the_recipe()

@@ -2,13 +2,13 @@
 """The recipe list in the real program under Xvfb and openbox, from the keyboard: its Cost column
 shows what each recipe costs, Alt+I and a text filter the list, Alt+A ("Show all") shows every recipe
 again. What the grid shows is read back by copying its current cell (Ctrl+C) and reading the
-clipboard with xclip. Usage: recipe_list.py VORN NEWDB"""
+clipboard with xclip. On a file, or with VORN_E2E_BOOK=server on a book on the run's PostgreSQL
+server. Usage: recipe_list.py VORN NEWDB"""
 import os
-import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import book_tools, new_book, on_server, run  # noqa: E402
 from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
@@ -18,16 +18,13 @@ RECIPES = [("Rhubarb crumble", "600 g rhubarb\r\nSugar 150 g\r\n2 eggs\r\nA pinc
 
 
 def main():
-    with session("recipe_list", "xclip") as desktop:
+    with session("recipe_list", "xclip", *book_tools()) as desktop:
         root = desktop.folder
-        database = os.path.join(root, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
-        with sqlite3.connect(database) as db:
-            db.executemany('INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") '
-                           "VALUES (?, ?, ?)",
-                           [("Rhubarb", "3.20", "2026-06-01"), ("Sugar", "1.10", "2026-06-01"),
-                            ("Egg", "0.35", "2026-06-01")])
-            db.executemany('INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?)', RECIPES)
+        database = new_book("recipe_list", NEWDB, root)
+        run(database, 'INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date") '
+            "VALUES (?, ?, ?)",
+            [("Rhubarb", "3.20", "2026-06-01"), ("Sugar", "1.10", "2026-06-01"), ("Egg", "0.35", "2026-06-01")])
+        run(database, 'INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?)', RECIPES)
         env = desktop.environment("C.UTF-8", HOME=root)
         vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
         desktop.activate(main_window)
@@ -72,7 +69,8 @@ def main():
         desktop.keys("alt+c")
         desktop.wait_gone("RECIPES")
         desktop.exit_vorn(vorn, main_window)
-        print("recipe_list: the Cost column, a filter and Alt+A read back through the clipboard")
+        print("recipe_list: the Cost column, a filter and Alt+A read back through the clipboard, on a "
+              + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":

@@ -3,16 +3,15 @@
 settings: each report opened from the Reports menu (Alt+O), its exact figures read back through
 the clipboard (Copy, Alt+Y), a picture saved through Save picture's file dialog (Alt+I) and the
 window's statement of its size read through the accessibility bus, then the PNG file checked to
-be an image of that size. Run inside a D-Bus session of its own (dbus-run-session).
-Usage: reports.py VORN NEWDB"""
+be an image of that size. Run inside a D-Bus session of its own (dbus-run-session). On a file, or
+with VORN_E2E_BOOK=server on a book on the run's PostgreSQL server. Usage: reports.py VORN NEWDB"""
 import os
 import re
-import sqlite3
 import struct
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import book_tools, new_book, on_server, run  # noqa: E402
 from xdesktop import accessible_objects, session, wait_until  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
@@ -47,22 +46,21 @@ def stated_picture(pyatspi):
 
 
 def main():
-    with session("reports", "xclip", accessibility=True) as desktop:
+    with session("reports", "xclip", *book_tools(), accessibility=True) as desktop:
         import pyatspi
         root = desktop.folder
-        database = os.path.join(root, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
-        with sqlite3.connect(database) as db:
-            db.executemany('INSERT INTO product ("Product Name", "Purchase date", "Product category", '
-                           '"Price -kg or by unit-", "Total Price of product") VALUES (?, ?, ?, ?, ?)',
-                           [("Butter", "2026-12-01", "Dairy", "2.10", " 4.2"),
-                            ("Milk", "01.12.2026", "Dairy", "0.9", " 1.8"),
-                            ("Beef", "2026-11-03", "Meat", "12.5", " 25"),
-                            ("butter", "20.11.2026", "Dairy", "1.95", " 1.95"),
-                            ("Salt", "", None, "0.5", " 0.5")])
-            db.executemany("INSERT INTO balance VALUES (?, ?, ?, ?, ?, ?)",
-                           [("2026-12-01", "Pay", "", "100", "", "100"),
-                            ("2026-12-03", "Shop", "", "", "30.5", "69.5")])
+        database = new_book("reports", NEWDB, root)
+        # The salt's category NULL (no value given), as a file and a server both store it.
+        run(database, 'INSERT INTO product ("Product Name", "Purchase date", "Product category", '
+            '"Price -kg or by unit-", "Total Price of product") VALUES (?, ?, ?, ?, ?)',
+            [("Butter", "2026-12-01", "Dairy", "2.10", " 4.2"),
+             ("Milk", "01.12.2026", "Dairy", "0.9", " 1.8"),
+             ("Beef", "2026-11-03", "Meat", "12.5", " 25"),
+             ("butter", "20.11.2026", "Dairy", "1.95", " 1.95")])
+        run(database, 'INSERT INTO product ("Product Name", "Purchase date", "Price -kg or by unit-", '
+            '"Total Price of product") VALUES (?, ?, ?, ?)', [("Salt", "", "0.5", " 0.5")])
+        run(database, "INSERT INTO balance VALUES (?, ?, ?, ?, ?, ?)",
+            [("2026-12-01", "Pay", "", "100", "", "100"), ("2026-12-03", "Shop", "", "", "30.5", "69.5")])
         pyatspi.Registry.getDesktop(0)  # the bus runs before the program looks for it
         env = desktop.environment("de_DE.UTF-8", HOME=root, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         vorn, main_window = desktop.start_vorn([VORN, database], env=env, cwd=root)
@@ -93,7 +91,7 @@ def main():
             desktop.wait_gone("Reports")
         desktop.exit_vorn(vorn, main_window)
         print(f"reports: four reports from the keyboard, their figures read back; a PNG of the stated "
-              f"{width} x {height} pixels; 1 passed, 0 failed")
+              f"{width} x {height} pixels, on a {'server book' if on_server() else 'file'}; 1 passed, 0 failed")
 
 
 if __name__ == "__main__":

@@ -4,22 +4,21 @@ second, which read the recipe before, saves its own: it is asked (a message), ke
 adds its own to them; nothing saved is lost. The first then writes over the second's change when
 asked. Runs on a virtual X display (Xvfb, openbox) driven with xdotool; the message's text (both
 values) is checked by tst_conflictwindows. With a folder, screenshots of the two messages go there.
+On a file, or with VORN_E2E_BOOK=server on a book on the run's PostgreSQL server.
 Usage: two_windows.py VORN NEWDB [SCREENSHOT_FOLDER]"""
 import os
-import sqlite3
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from e2ebooks import book_tools, new_book, on_server, run  # noqa: E402
 from xdesktop import session, wait_until, wait_until_or_none  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else None
 
 
-def ingredients(path):
-    with sqlite3.connect(path) as db:
-        return db.execute("SELECT Ingredients FROM recipes").fetchone()[0]
+def ingredients(book):
+    return run(book, 'SELECT "Ingredients" FROM recipes')[0][0]
 
 
 def window_of(desktop, title, process):
@@ -27,9 +26,10 @@ def window_of(desktop, title, process):
                       f"no window {title!r}\n" + desktop.report())[0]
 
 
-def open_recipe_window(desktop, root, env):
-    """A Vorn process of its own, its Recipe window open, the focus in the Ingredients box."""
-    process = desktop.start([VORN], cwd=root, env=env)
+def open_recipe_window(desktop, root, env, database):
+    """A Vorn process of its own, its Recipe window open, the focus in the Ingredients box. The file
+    is the working folder's, found without a name; a server book is named."""
+    process = desktop.start([VORN, database] if on_server() else [VORN], cwd=root, env=env)
     main = window_of(desktop, "Vorn 1.0", process)  # the start-up screen hands over by itself
     desktop.activate(main)
     desktop.keys("alt+r", "e")
@@ -67,15 +67,13 @@ def answer(desktop, box, key):
 
 
 def main():
-    with session("two_windows") as desktop:
+    with session("two_windows", *book_tools()) as desktop:
         root = desktop.folder
-        database = os.path.join(root, "INVENTORY.MDB")
-        subprocess.run([NEWDB, database], check=True, capture_output=True)
-        with sqlite3.connect(database) as db:
-            db.execute("INSERT INTO recipes VALUES ('Soup', '31.12.2026', '', 'water', 'boil')")
+        database = new_book("two_windows", NEWDB, root)
+        run(database, "INSERT INTO recipes VALUES ('Soup', '31.12.2026', '', 'water', 'boil')")
         env = desktop.environment(os.environ.get("VORN_E2E_LANG", "C.UTF-8"), HOME=root)
-        first, first_main, first_recipes = open_recipe_window(desktop, root, env)
-        second, second_main, second_recipes = open_recipe_window(desktop, root, env)
+        first, first_main, first_recipes = open_recipe_window(desktop, root, env, database)
+        second, second_main, second_recipes = open_recipe_window(desktop, root, env, database)
 
         add_and_update(desktop, first_recipes, ", salt")
         wait_until(lambda: ingredients(database) == "water, salt", 60, "the first save was not written")
@@ -108,7 +106,7 @@ def main():
                        "the Recipe window did not close\n" + desktop.report())
             desktop.exit_vorn(process, main_window)
         assert ingredients(database) == "water, salt, lemon"
-        print("two_windows: ok")
+        print("two_windows: ok, on a " + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":

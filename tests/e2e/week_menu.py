@@ -2,24 +2,24 @@
 """The week's menu in the real program under Xvfb and openbox, from the keyboard: Recipes > Week's
 menu..., three recipes picked by type-ahead with their factors, the shopping list and its total read
 back through Copy (xclip), two lines ticked and sent to the purchases, and found there in the
-product list. On a file, then on a book on the run's PostgreSQL server, the same figures.
+product list. On a file, or with VORN_E2E_BOOK=server on a book on the run's PostgreSQL server, the
+same figures.
 Usage: week_menu.py VORN NEWDB [SCREENSHOT.png]"""
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2ebooks import file_book, key_column, run, server_book, server_folder  # noqa: E402
+from e2ebooks import book_tools, key_column, new_book, on_server, run  # noqa: E402
 from xdesktop import session  # noqa: E402
 
 VORN, NEWDB = sys.argv[1], sys.argv[2]
 SHOT = sys.argv[3] if len(sys.argv) > 3 else None
 
 
-def week_menu(server):
-    with session("week_menu", "xclip", *(["psql"] if server else [])) as desktop:
+def week_menu():
+    with session("week_menu", "xclip", *book_tools()) as desktop:
         root = desktop.folder
-        database = (server_book(NEWDB, server, f"e2e_week_menu_{os.getpid()}") if server
-                    else file_book(NEWDB, root))
+        database = new_book("week_menu", NEWDB, root)
         # With a quantity, or the Purchase window's List button asks for one first.
         run(database, 'INSERT INTO product ("Product Name", "Price -kg or by unit-", "Purchase date", '
             '"Product category", "Quantity -kg or by unit-", "Total Price of product") '
@@ -65,7 +65,7 @@ def week_menu(server):
         assert lines == expected, lines
         # The first line and the third, ticked with the space bar.
         desktop.keys("alt+s", "space", "Down", "Down", "space")
-        if SHOT and not server:
+        if SHOT and not on_server():
             desktop.screenshot(SHOT)
         desktop.keys("alt+t")
         preview = desktop.wait_message()
@@ -100,17 +100,8 @@ def week_menu(server):
         desktop.wait_gone("Purchase")
         desktop.exit_vorn(vorn, main_window)
     print("week_menu: three recipes from the keyboard, their list and total, two lines sent to the "
-          "purchases, on a " + ("server book" if server else "file"))
-
-
-def main():
-    week_menu(None)
-    server = server_folder()
-    if server:
-        week_menu(server)
-    else:
-        print("week_menu: no PostgreSQL server for the tests: the server book's case left out")
+          "purchases, on a " + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":
-    main()
+    week_menu()

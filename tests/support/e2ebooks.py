@@ -6,8 +6,10 @@ key_column(book)."""
 import os
 import sqlite3
 import subprocess
+import sys
 
 SEPARATOR = "\x1f"
+RECORD_SEPARATOR = "\x1e"  # a value may hold line breaks
 
 
 def server_folder():
@@ -57,17 +59,41 @@ def run(book, sql, rows=((),)):
         parts = sql.split("?")
         assert len(parts) == len(values) + 1, sql
         statement = parts[0]
-        arguments = _psql(folder, name) + ["-At", "-F", SEPARATOR]
+        arguments = _psql(folder, name) + ["-At", "-F", SEPARATOR, "-R", RECORD_SEPARATOR]
         for number, value in enumerate(values):
             arguments += ["-v", f"v{number}={value}"]
             statement += f":'v{number}'" + parts[number + 1]
         done = subprocess.run(arguments, input=(statement + ";\n").encode(), check=True,
                               capture_output=True)
         text = done.stdout.decode()
-        found = [tuple(line.split(SEPARATOR)) for line in text.split("\n")[:-1]] if text else []
+        found = [tuple(record.split(SEPARATOR)) for record in text[:-1].split(RECORD_SEPARATOR)] if text else []
     return found
 
 
 def _psql(folder, database):
     return ["psql", "-h", folder, "-p", "5432", "-U", "postgres", "-d", database, "-q", "-v",
             "ON_ERROR_STOP=1"]
+
+
+def on_server():
+    """Whether this run of a script is its server book's: the e2e_..._server entries of CTest set
+    VORN_E2E_BOOK=server, and the same script then works on a book on the run's server."""
+    return os.environ.get("VORN_E2E_BOOK") == "server"
+
+
+def new_book(script, newdb, folder):
+    """The book a run of the script works on: INVENTORY.MDB made in the folder, or on_server() a new
+    database of the script's own on the run's server. Where that run finds no server it ends with
+    CTest's skip status (77), or fails where VORN_REQUIRE_FIXTURES=1 (as CI runs)."""
+    if not on_server():
+        return file_book(newdb, folder)
+    server = server_folder()
+    if not server:
+        print(f"{script}: no PostgreSQL server for the tests: the server book's run left out")
+        sys.exit(1 if os.environ.get("VORN_REQUIRE_FIXTURES") == "1" else 77)
+    return server_book(newdb, server, f"e2e_{script}_{os.getpid()}")
+
+
+def book_tools():
+    """The tools run() needs beside the desktop's, for session()'s check."""
+    return ("psql",) if on_server() else ()
