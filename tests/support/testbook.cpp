@@ -37,13 +37,43 @@ bool required()
     return false;
 }
 
+namespace {
+
+// The databases this test process made, dropped when it ends: each is a copy of the template of
+// hundreds of files, and a run that kept them all made the server's stop take minutes.
+class MadeDatabases
+{
+public:
+    QString make(const QString& owner)
+    {
+        const QString name = QStringLiteral("book_%1_%2").arg(getpid()).arg(names.size() + 1);
+        admin.run(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner));
+        names << name;
+        return name;
+    }
+    ~MadeDatabases()
+    {
+        for (const QString& name : std::as_const(names)) {
+            try {
+                admin.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            } catch (const DataError&) {
+                // The server already stopped, or the database is still in use: the run's stop
+                // removes the whole server anyway.
+            }
+        }
+    }
+
+private:
+    ServerConnection admin{address(QStringLiteral("postgres"))};
+    QStringList names;
+};
+
+} // namespace
+
 QString freshDatabase(const QString& owner)
 {
-    static int made = 0;
-    static const ServerConnection admin(address(QStringLiteral("postgres")));
-    const QString name = QStringLiteral("book_%1_%2").arg(getpid()).arg(++made);
-    admin.run(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner));
-    return name;
+    static MadeDatabases made;
+    return made.make(owner);
 }
 
 } // namespace testserver
