@@ -10,7 +10,6 @@
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
-#include "data/serverconnection.h"
 #include "data/snapshot.h"
 #include "exchange/frmexport.h"
 #include "exchange/frmimport.h"
@@ -54,25 +53,6 @@ QDateTime now()
 }
 
 constexpr int bottomBarHeight = 375;
-
-// A book on a server is backed up as Vorn files in a folder of the user's data (Back up now and the
-// day's first start); restoring one onto the server is not done from here. Empty for a book in a file.
-QString serverBackupsNote()
-{
-    if (!isServerAddress(databaseFile::name()))
-        return {};
-    try {
-        const Database book(databaseFile::name());
-        return QStringLiteral(
-                   "The book in the %1 is kept on a PostgreSQL server. Back up now and the day's first "
-                   "start copy it into Vorn files in %2, which open without the server (vorn FILE). "
-                   "The server's own backups are made there, by the server's administrator.")
-            .arg(book.bookName(), QDir::toNativeSeparators(snapshotFolder(
-                                      databaseFile::name(), loadSnapshotSettings(databaseFile::name()))));
-    } catch (const DataError& error) {
-        return error.text;
-    }
-}
 
 } // namespace
 
@@ -280,10 +260,6 @@ void debut::backupnow_Click()
 
 void debut::backups_Click()
 {
-    if (const QString note = serverBackupsNote(); !note.isEmpty()) {
-        platform::showMessage(note);
-        return;
-    }
     frmbackups window(databaseFile::name(), this);
     window.showModal();
 }

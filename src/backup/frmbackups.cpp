@@ -5,6 +5,7 @@
 #include "binding/workprogress.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/serverconnection.h"
 #include "data/snapshot.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
@@ -57,7 +58,8 @@ void frmbackups::setFolderChooser(FolderChooser chooser)
 }
 
 frmbackups::frmbackups(const QString& databasePath, QWidget* parent)
-    : platform::Form(parent), databasePath(QFileInfo(databasePath).absoluteFilePath())
+    : platform::Form(parent),
+      databasePath(isServerAddress(databasePath) ? databasePath : QFileInfo(databasePath).absoluteFilePath())
 {
     setObjectName(QStringLiteral("frmbackups"));
     setWindowTitle(QStringLiteral("Backups"));
@@ -229,12 +231,27 @@ void frmbackups::cmdRestore_Click()
     const int row = lstBackups->currentRow();
     const QString which =
         QStringLiteral("%1 (%2)").arg(lstBackups->item(row, 0)->text(), lstBackups->item(row, 1)->text());
-    const QString fileName = QFileInfo(databasePath).fileName();
-    const QString question =
-        QStringLiteral("Restore the backup of %1?\n\nAll the data of %2 is replaced by the "
-                       "backup's. The file as it is now is kept first, as a \"before restore\" "
-                       "backup, so that this can be undone.")
-            .arg(which, fileName);
+    QString question;
+    if (isServerAddress(databasePath)) {
+        // The book named as the server names it; a server that cannot be reached is told now.
+        QString book;
+        try {
+            book = Database(databasePath, Database::Access::ReadOnly).bookName();
+        } catch (const DataError& error) {
+            platform::showMessage(error.text + QStringLiteral(" Nothing was restored."));
+            return;
+        }
+        question = QStringLiteral("Restore the backup of %1?\n\nAll the data of the book in the %2 is "
+                                  "replaced by the backup's, for every computer that opens it. The book as "
+                                  "it is now is kept first, as a \"before restore\" backup, so that this "
+                                  "can be undone.")
+                       .arg(which, book);
+    } else {
+        question = QStringLiteral("Restore the backup of %1?\n\nAll the data of %2 is replaced by the "
+                                  "backup's. The file as it is now is kept first, as a \"before restore\" "
+                                  "backup, so that this can be undone.")
+                       .arg(which, QFileInfo(databasePath).fileName());
+    }
     if (platform::showMessage(question, platform::MessageButtons::YesNo) != platform::MessageAnswer::Yes)
         return;
     // On a connection of its own, on a worker: the window stays painted and Cancel answers.

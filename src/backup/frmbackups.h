@@ -14,7 +14,8 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-// The Backups window: the snapshots of the database file, newest first, with their date, kind,
+// The Backups window: the snapshots of the database file (or of the server book, in its folder of
+// the user's data), newest first, with their date, kind,
 // size and the rows of the four tables; Back up now, Restore, Delete, Open folder; and the folder
 // and the numbers kept, saved as soon as they change.
 class frmbackups : public platform::Form

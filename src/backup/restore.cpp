@@ -1,5 +1,7 @@
 #include "backup/restore.h"
 
+#include "backup/serverrestore.h"
+
 #include "data/connectionstops.h"
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -29,17 +31,6 @@ const auto& shownTables = tables::exchangedTables;
 QString describe(const SnapshotFile& file)
 {
     return QStringLiteral("%1 (%2)").arg(snapshotTakenText(file.taken), snapshotKindName(file.kind));
-}
-
-QString describe(const QString& snapshotPath)
-{
-    const QFileInfo info(snapshotPath);
-    const QList<SnapshotFile> listed = listSnapshots(info.absolutePath());
-    for (const SnapshotFile& file : listed) {
-        if (QFileInfo(file.path) == info)
-            return describe(file);
-    }
-    return info.fileName();
 }
 
 qint64 count(sqlite3* connection, const tables::Table& table, QString& error)
@@ -103,6 +94,17 @@ QString keepDamagedPages(const Database& database, QString& error)
 QString snapshotTakenText(const QDateTime& taken)
 {
     return platform::shortDateText(taken.date()) + QLatin1Char(' ') + platform::longTimeText(taken.time());
+}
+
+QString snapshotDescription(const QString& snapshotPath)
+{
+    const QFileInfo info(snapshotPath);
+    const QList<SnapshotFile> listed = listSnapshots(info.absolutePath());
+    for (const SnapshotFile& file : listed) {
+        if (QFileInfo(file.path) == info)
+            return describe(file);
+    }
+    return info.fileName();
 }
 
 SnapshotSummary summarizeSnapshot(const SnapshotFile& file)
@@ -171,6 +173,8 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
 RestoreResult restoreSnapshot(const Database& database, const QString& snapshotPath,
                               const SnapshotSettings& settings, WorkContext* work)
 {
+    if (database.onServer())
+        return restoreOntoServer(database, snapshotPath, settings, work);
     RestoreResult result;
     const std::atomic<bool>* stop = work ? &work->cancelFlag() : nullptr;
     const auto cancelled = [&result] {
@@ -262,9 +266,9 @@ RestoreResult restoreSnapshot(const Database& database, const QString& snapshotP
             keptDamaged.isEmpty()
                 ? QStringLiteral("The backup of %1 was restored into %2. The file as it was is kept as the "
                                  "backup \"%3\".")
-                      .arg(describe(snapshotPath), fileName, QFileInfo(before.path).fileName())
+                      .arg(snapshotDescription(snapshotPath), fileName, QFileInfo(before.path).fileName())
                 : QStringLiteral("The backup of %1 was restored into %2. The damaged file is kept as \"%3\".")
-                      .arg(describe(snapshotPath), fileName, QFileInfo(keptDamaged).fileName());
+                      .arg(snapshotDescription(snapshotPath), fileName, QFileInfo(keptDamaged).fileName());
         return result;
     }
     if (!keptDamaged.isEmpty())
@@ -348,6 +352,6 @@ RestoreResult replaceDamagedFile(const QString& databasePath, const QString& sna
     result.restored = true;
     result.message =
         QStringLiteral("The backup of %1 was restored into %2. The damaged file is kept as \"%3\".")
-            .arg(describe(snapshotPath), QFileInfo(path).fileName(), QFileInfo(kept).fileName());
+            .arg(snapshotDescription(snapshotPath), QFileInfo(path).fileName(), QFileInfo(kept).fileName());
     return result;
 }

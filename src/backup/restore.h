@@ -13,6 +13,9 @@ class WorkContext;
 // included: two copies of one minute stay apart).
 QString snapshotTakenText(const QDateTime& taken);
 
+// "12/20/26 9:15:00 AM (daily)" for a snapshot in its folder, else its file name.
+QString snapshotDescription(const QString& snapshotPath);
+
 // What the Backups window lists for one snapshot.
 struct SnapshotSummary
 {
@@ -43,6 +46,8 @@ struct RestoreResult
 // holding the file is waited for as long as the connection's busy timeout, then reported; nothing
 // changes unless everything could. A damaged file, which no snapshot can copy, is kept page by page
 // as "<file>.damaged <time>" instead.
+//
+// A book on a server is restored in the same steps (serverrestore.h).
 //
 // Run as a long job (work given), it names its steps in the job's progress and ends at the job's
 // Cancel: the copy's pages are written some at a time, in that one transaction, which a Cancel

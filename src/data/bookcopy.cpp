@@ -161,15 +161,7 @@ QString copyAndCompare(const Database& source, const CopyTarget& target, qint64 
                        const std::function<void(const Progress&)>& progress, const std::atomic<bool>* stop)
 {
     Counter copied(Progress::Stage::Copying, total, progress, stop);
-    for (const tables::Table* table : tables::fileTables) {
-        TableRows rows(source.handle(), *table);
-        try {
-            tablecopy::copyRows(rows, target.connection(), [&] { copied.step(); });
-        } catch (DataError& error) {
-            error.text = QStringLiteral("the table %1: %2").arg(table->tableName(), error.text);
-            throw;
-        }
-    }
+    copyTables(source.handle(), target.connection(), [&] { copied.step(); });
     copied.finish();
     Counter compared(Progress::Stage::Comparing, total, progress, stop);
     const QString difference =
@@ -180,6 +172,19 @@ QString copyAndCompare(const Database& source, const CopyTarget& target, qint64 
 }
 
 } // namespace
+
+void copyTables(Connection source, Connection target, const std::function<void()>& rowCopied)
+{
+    for (const tables::Table* table : tables::fileTables) {
+        TableRows rows(source, *table);
+        try {
+            tablecopy::copyRows(rows, target, rowCopied);
+        } catch (DataError& error) {
+            error.text = QStringLiteral("the table %1: %2").arg(table->tableName(), error.text);
+            throw;
+        }
+    }
+}
 
 Outcome copyBook(const QString& from, const QString& to, const std::function<void(const Progress&)>& progress,
                  const std::atomic<bool>* stop)

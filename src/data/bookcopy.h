@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/connection.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -37,5 +39,10 @@ struct Outcome
 Outcome copyBook(const QString& from, const QString& to,
                  const std::function<void(const Progress&)>& progress = {},
                  const std::atomic<bool>* stop = nullptr);
+
+// Writes every described table of source into target as copyBook does (keys kept, stored order),
+// inside target's open transaction; target's tables must be empty. rowCopied is told after every
+// row. Throws DataError, its text naming the table.
+void copyTables(Connection source, Connection target, const std::function<void()>& rowCopied = {});
 
 } // namespace bookcopy

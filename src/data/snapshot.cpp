@@ -60,10 +60,12 @@ QSettings vornSettings()
     return QSettings(QStringLiteral("Vorn"), QStringLiteral("Vorn"));
 }
 
-// One key per database file; QSettings reads '/' as a group separator, so the path is encoded.
+// One key per database file (or server book's address); QSettings reads '/' as a group separator,
+// so the path is encoded.
 QString folderKey(const QString& databasePath)
 {
-    const QString absolute = QFileInfo(databasePath).absoluteFilePath();
+    const QString absolute =
+        isServerAddress(databasePath) ? databasePath : QFileInfo(databasePath).absoluteFilePath();
     return QStringLiteral("backups/folders/") + QString::fromLatin1(QUrl::toPercentEncoding(absolute));
 }
 

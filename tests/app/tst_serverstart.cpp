@@ -113,8 +113,8 @@ private slots:
     void passwordWays();
     void openingThatFailsSaysWhy_data();
     void openingThatFailsSaysWhy();
-    void backupItemsSayTheServerKeepsTheBackups_data();
-    void backupItemsSayTheServerKeepsTheBackups();
+    void backupItemsUseTheServersFolder_data();
+    void backupItemsUseTheServersFolder();
 
 private:
     QTemporaryDir userData;
@@ -263,42 +263,45 @@ void TestServerStart::openingThatFailsSaysWhy()
     verifyNoPasswordIn(messages.texts);
 }
 
-void TestServerStart::backupItemsSayTheServerKeepsTheBackups_data()
+void TestServerStart::backupItemsUseTheServersFolder_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("said");
-    QTest::newRow("Back up now") << "backupnow"
-                                 << "manual.MDB\" was made in";
-    QTest::newRow("Backups...") << "backups"
-                                << "is kept on a PostgreSQL server";
+    QTest::addColumn<bool>("window");
+    QTest::newRow("Back up now") << "backupnow" << false;
+    QTest::newRow("Backups...") << "backups" << true;
 }
 
-// Back up now copies a server book into a Vorn file in the user's data folder; the Backups window,
-// which restores a file, says where the copies are instead. Nothing is made beside the working
-// folder (the address is no path).
-void TestServerStart::backupItemsSayTheServerKeepsTheBackups()
+// Back up now copies a server book into a Vorn file in the user's data folder, and says where; the
+// Backups window lists the copies of that folder. Nothing is made beside the working folder (the
+// address is no path).
+void TestServerStart::backupItemsUseTheServersFolder()
 {
     QFETCH(QString, item);
-    QFETCH(QString, said);
+    QFETCH(bool, window);
     if (!testserver::required())
         return;
     const TestBook book(Backend::Server);
     const WorkFolder work(false);
     const ChosenDatabaseFile chosen(book.name());
     MessageLog messages;
-    debut* window = openMainWindow();
-    bool windowShown = false;
+    debut* shell = openMainWindow();
+    const QString folder = serverBackupFolder(book.name());
+    QString shownFolder;
     whenShown<platform::Form>([&](platform::Form* form) {
-        windowShown = true;
+        shownFolder = control<QLineEdit>(form, QStringLiteral("txtFolder"))->text();
         form->close();
     });
-    clickMenuItem(window, QStringLiteral("file"), item);
-    QVERIFY(!windowShown);
-    QCOMPARE(messages.texts.size(), 1);
-    const QString folder = serverBackupFolder(book.name());
-    QVERIFY2(messages.texts[0].contains(said) && messages.texts[0].contains(QDir::toNativeSeparators(folder)),
-             qPrintable(messages.texts[0]));
-    QCOMPARE(listSnapshots(folder).size(), item == QLatin1String("backupnow") ? 1 : 0);
+    clickMenuItem(shell, QStringLiteral("file"), item);
+    if (window) {
+        QCOMPARE(shownFolder, QDir::toNativeSeparators(folder));
+        QCOMPARE(messages.texts, QStringList());
+    } else {
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts[0].contains(QStringLiteral("manual.MDB\" was made in")) &&
+                     messages.texts[0].contains(QDir::toNativeSeparators(folder)),
+                 qPrintable(messages.texts[0]));
+    }
+    QCOMPARE(listSnapshots(folder).size(), window ? 0 : 1);
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 }
