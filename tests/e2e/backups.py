@@ -4,8 +4,7 @@ day takes the daily snapshot and a second start does not; File > Backups... list
 adds a manual one; another program deletes rows; Restore of the manual one, confirmed, brings
 them back and keeps a "before restore" copy. On a file, whose copies are kept beside it, or with
 VORN_E2E_BOOK=server on a book on the run's PostgreSQL server, whose copies are Vorn files in the
-user's data folder: there Back up now from the File menu, and no restore, which a server book does
-not offer yet.
+user's data folder.
 Usage: backups.py VORN NEWDB"""
 import glob
 import os
@@ -59,15 +58,10 @@ def main():
         assert len(snapshots(folder, "daily")) == 1, os.listdir(folder)
         assert recipes_in_copy(snapshots(folder, "daily")[0]) == ["Gratin", "Clafoutis"]
         desktop.activate(main_window)
-        if on_server():
-            # Back up now from the File menu, told in a message; Backups... is a file's window.
-            desktop.keys("alt+f", "b")
-            desktop.answer_message("Return")
-        else:
-            desktop.keys("alt+f", "u")
-            backups = desktop.wait_window("Backups")
-            desktop.activate(backups)
-            desktop.keys("alt+b")
+        desktop.keys("alt+f", "u")
+        backups = desktop.wait_window("Backups")
+        desktop.activate(backups)
+        desktop.keys("alt+b")
         wait_until(lambda: snapshots(folder, "manual"), 60, "no manual backup")
         assert len(snapshots(folder, "manual")) == 1, os.listdir(folder)
 
@@ -75,26 +69,24 @@ def main():
         run(database, "DELETE FROM recipes WHERE \"Recipe Name\" = 'Gratin'")
         assert recipes(database) == ["Clafoutis"]
         assert recipes_in_copy(snapshots(folder, "manual")[0]) == ["Gratin", "Clafoutis"]
-        if not on_server():
-            desktop.activate(backups)
-            desktop.keys("alt+r")
-            desktop.answer_message("alt+y")  # the question
-            desktop.answer_message("Return")  # the report, once the restore is done
-            assert recipes(database) == ["Gratin", "Clafoutis"], recipes(database)
-            assert len(snapshots(folder, "before restore")) == 1, os.listdir(folder)
-            assert recipes_in_copy(snapshots(folder, "before restore")[0]) == ["Clafoutis"]
-            desktop.activate(backups)
-            desktop.keys("Escape")
-            desktop.wait_gone("Backups")
+        desktop.activate(backups)
+        desktop.keys("alt+r")
+        desktop.answer_message("alt+y")  # the question
+        desktop.answer_message("Return")  # the report, once the restore is done
+        assert recipes(database) == ["Gratin", "Clafoutis"], recipes(database)
+        assert len(snapshots(folder, "before restore")) == 1, os.listdir(folder)
+        assert recipes_in_copy(snapshots(folder, "before restore")[0]) == ["Clafoutis"]
+        desktop.activate(backups)
+        desktop.keys("Escape")
+        desktop.wait_gone("Backups")
         desktop.exit_vorn(vorn, main_window)
 
         # A second start the same day takes no second daily snapshot.
         vorn, main_window = start()
         assert len(snapshots(folder, "daily")) == 1, os.listdir(folder)
         desktop.exit_vorn(vorn, main_window)
-        print("backups: the daily snapshot and Back up now" + (", on a server book (no restore there yet)"
-                                                                if on_server() else " and Restore, on a file")
-              + ", from the keyboard")
+        print("backups: the daily snapshot, Back up now and Restore work from the keyboard, on a "
+              + ("server book" if on_server() else "file"))
 
 
 if __name__ == "__main__":

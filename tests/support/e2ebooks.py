@@ -3,6 +3,7 @@ database of its own on the run's PostgreSQL server (VORN_PG_STATE names its sock
 vorn-newdb, written and read with psql (the values as psql variables, quoted as literals), so that
 one case runs on both with the same figures. SQL takes '?' marks on both; the row key column is
 key_column(book)."""
+import atexit
 import os
 import sqlite3
 import subprocess
@@ -30,9 +31,10 @@ def file_book(newdb, folder):
 def server_book(newdb, folder, name, owner="postgres", password=None):
     """A new database NAME on the server at the socket folder, holding what vorn-newdb makes; owned
     by the role, and reached as it (its password, where it logs in by one, given to vorn-newdb in
-    PGPASSWORD)."""
+    PGPASSWORD). It is dropped when the script ends."""
     subprocess.run(_psql(folder, "postgres") + ["-c", f"CREATE DATABASE {name} OWNER {owner}"], check=True,
                    capture_output=True)
+    atexit.register(_drop, folder, name)
     address = f"postgresql:///{name}?host={folder}&port=5432&user={owner}"
     environment = dict(os.environ, PGPASSWORD=password) if password else None
     subprocess.run([newdb, address], check=True, capture_output=True, env=environment)
@@ -68,6 +70,13 @@ def run(book, sql, rows=((),)):
         text = done.stdout.decode()
         found = [tuple(record.split(SEPARATOR)) for record in text[:-1].split(RECORD_SEPARATOR)] if text else []
     return found
+
+
+def _drop(folder, name):
+    # Each database is a copy of the template of hundreds of files: a run that kept them all made
+    # the server's stop take minutes. A server already stopped takes them with it.
+    subprocess.run(_psql(folder, "postgres") + ["-c", f"DROP DATABASE IF EXISTS {name} WITH (FORCE)"],
+                   capture_output=True)
 
 
 def _psql(folder, database):
