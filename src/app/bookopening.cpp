@@ -5,7 +5,6 @@
 #include "data/databasefile.h"
 #include "data/dataerror.h"
 #include "data/serverconnection.h"
-#include "data/snapshot.h"
 #include "exchange/accessfile.h"
 #include "exchange/accessopening.h"
 #include "platform/messagebox.h"
@@ -28,18 +27,16 @@ bool prepareChosenBook()
             {
                 const Database opened(book);
             }
-            // The day's first start keeps a copy of the book as a Vorn file; one that fails is told,
-            // and the book opens anyway.
-            const SnapshotResult daily = takeDailySnapshotIfDue(book);
-            if (daily.failed())
-                platform::showMessage(daily.reason);
-            return true;
         } catch (const DataError& error) {
             // Told on standard error too, for the session's log; the words never hold the password.
             std::fputs(QStringLiteral("vorn: %1\n").arg(error.text).toLocal8Bit().constData(), stderr);
             platform::showMessage(error.text);
             return false;
         }
+        // The day's first start keeps a copy of the book as a Vorn file, as a file's; one that fails
+        // or is cancelled is told, and the book opens anyway.
+        checkOnOpening(book);
+        return true;
     }
     // An Access database (the INVENTORY.MDB of Vorn 1.0) is offered to be brought into a Vorn file.
     if (exchange::isAccessFile(book)) {

@@ -1,8 +1,10 @@
 #include "backup/openingcheck.h"
 
 #include "backup/restore.h"
+#include "binding/snapshotwork.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/serverconnection.h"
 #include "data/snapshot.h"
 #include "platform/messagebox.h"
 
@@ -51,10 +53,17 @@ void offerLatestGoodBackup(const QString& databasePath, const QString& why)
 
 void checkOnOpening(const QString& databasePath)
 {
+    // A server book's damage is the server's to find: its copy is made and told as a file's is.
+    if (isServerAddress(databasePath)) {
+        const SnapshotResult daily = takeDailySnapshotWithProgress(nullptr, databasePath);
+        if (daily.failed())
+            platform::showMessage(daily.reason);
+        return;
+    }
     // A missing file is each window's to report, naming the file and its folder.
     if (!QFileInfo(databasePath).isFile())
         return;
-    const SnapshotResult daily = takeDailySnapshotIfDue(databasePath);
+    const SnapshotResult daily = takeDailySnapshotWithProgress(nullptr, databasePath);
     std::optional<QString> damaged;
     if (daily.sourceDamaged) {
         const QFileInfo file(databasePath);

@@ -285,12 +285,14 @@ namespace {
 // once complete and compared with the book. The folder of the server's copies, and the one that
 // holds them, are the user's alone.
 SnapshotResult takeServerSnapshot(const QString& address, SnapshotKind kind, const SnapshotSettings& settings,
-                                  const std::atomic<bool>* stop)
+                                  const std::atomic<bool>* stop, const SnapshotProgress& progress)
 {
     using Outcome = SnapshotResult::Outcome;
     const QString folder = snapshotFolder(address, settings);
-    const QString book = QStringLiteral("the server book %1").arg(QFileInfo(folder).fileName());
-    const auto failed = [&](const QString& why) {
+    const QString book = snapshotBookName(address);
+    const auto failed = [&](QString why) {
+        while (why.endsWith(u'.'))
+            why.chop(1); // the copy's words end their own sentence
         return QStringLiteral("No backup of %1 could be made: %2. Vorn goes on without it.").arg(book, why);
     };
     const bool defaultFolder = settings.folder.isEmpty();
@@ -305,7 +307,7 @@ SnapshotResult takeServerSnapshot(const QString& address, SnapshotKind kind, con
     }
     const QString finalPath =
         unusedName(folder, now().toString(stampFormat) + QLatin1Char(' ') + snapshotKindName(kind));
-    const bookcopy::Outcome copy = bookcopy::copyBook(address, finalPath, {}, stop);
+    const bookcopy::Outcome copy = bookcopy::copyBook(address, finalPath, progress, stop);
     if (!copy.ok)
         return failure(Outcome::Failed, failed(copy.message));
     syncPath(folder, O_RDONLY | O_DIRECTORY);
@@ -319,11 +321,11 @@ SnapshotResult takeServerSnapshot(const QString& address, SnapshotKind kind, con
 } // namespace
 
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings,
-                            const std::atomic<bool>* stop)
+                            const std::atomic<bool>* stop, const SnapshotProgress& progress)
 {
     using Outcome = SnapshotResult::Outcome;
     if (isServerAddress(databasePath))
-        return takeServerSnapshot(databasePath, kind, settings, stop);
+        return takeServerSnapshot(databasePath, kind, settings, stop, progress);
     const QString source = QFileInfo(databasePath).absoluteFilePath();
     struct stat sourceStat = {};
     if (::stat(QFile::encodeName(source).constData(), &sourceStat) != 0)
@@ -428,20 +430,32 @@ SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind)
     return takeSnapshot(database.filePath(), kind);
 }
 
+bool dailySnapshotDue(const QString& databasePath, const SnapshotSettings& settings)
+{
+    const QDate today = now().date();
+    const QList<SnapshotFile> existing = listSnapshots(snapshotFolder(databasePath, settings));
+    return std::none_of(existing.cbegin(), existing.cend(), [&](const SnapshotFile& file) {
+        return file.kind == SnapshotKind::Daily && file.taken.date() == today;
+    });
+}
+
 SnapshotResult takeDailySnapshotIfDue(const QString& databasePath)
 {
     const SnapshotSettings settings = loadSnapshotSettings(databasePath);
-    const QDate today = now().date();
-    const QList<SnapshotFile> existing = listSnapshots(snapshotFolder(databasePath, settings));
-    const bool taken = std::any_of(existing.cbegin(), existing.cend(), [&](const SnapshotFile& file) {
-        return file.kind == SnapshotKind::Daily && file.taken.date() == today;
-    });
-    if (taken) {
+    if (!dailySnapshotDue(databasePath, settings)) {
         SnapshotResult result;
         result.outcome = SnapshotResult::Outcome::NotDue;
         return result;
     }
     return takeSnapshot(databasePath, SnapshotKind::Daily, settings);
+}
+
+QString snapshotBookName(const QString& databasePath)
+{
+    if (isServerAddress(databasePath))
+        return QStringLiteral("the server book %1")
+            .arg(QFileInfo(serverBackupFolder(databasePath)).fileName());
+    return QFileInfo(databasePath).fileName();
 }
 
 void setSnapshotClock(SnapshotClock clock)

@@ -10,6 +10,9 @@
 
 class Database;
 struct sqlite3;
+namespace bookcopy {
+struct Progress;
+}
 
 // What made a snapshot; its name ends the snapshot's file name.
 enum class SnapshotKind { Daily, BeforeBalanceRun, BeforeImport, BeforeUpgrade, BeforeRestore, Manual };
@@ -75,9 +78,10 @@ struct SnapshotResult
 // to others (made so by an older version after the file's mode), is given back to the user alone.
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind);
 // stop: once set (from any thread), the copy under way is given up at its next step and nothing is
-// left of it (Failed).
+// left of it (Failed). progress: how far the copy of a server book is (a file's copy is one step).
+using SnapshotProgress = std::function<void(const bookcopy::Progress&)>;
 SnapshotResult takeSnapshot(const QString& databasePath, SnapshotKind kind, const SnapshotSettings& settings,
-                            const std::atomic<bool>* stop = nullptr);
+                            const std::atomic<bool>* stop = nullptr, const SnapshotProgress& progress = {});
 SnapshotResult takeSnapshot(const Database& database, SnapshotKind kind);
 
 // Why no snapshot of that file can be written into the folder the settings give (made when it is
@@ -86,6 +90,11 @@ QString snapshotFolderProblem(const QString& databasePath, const SnapshotSetting
 
 // The daily snapshot, when the folder holds none taken today.
 SnapshotResult takeDailySnapshotIfDue(const QString& databasePath);
+bool dailySnapshotDue(const QString& databasePath, const SnapshotSettings& settings);
+
+// The book as the snapshots' messages name it: a file by its name, a server book by its folder of
+// copies ("the server book HOST-PORT-DATABASE").
+QString snapshotBookName(const QString& databasePath);
 
 // Removes the oldest automatic snapshots beyond the kept numbers; returns how many went.
 int rotateSnapshots(const QString& folder, const SnapshotSettings& settings);

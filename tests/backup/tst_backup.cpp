@@ -3,11 +3,14 @@
 #include "backup/frmbackups.h"
 #include "backup/openingcheck.h"
 #include "backup/restore.h"
+#include "data/bookcopy.h"
 #include "data/database.h"
 #include "data/longwork.h"
 #include "data/schemaversion.h"
 #include "data/snapshot.h"
 #include "fixture.h"
+#include "testbook.h"
+#include "testrunner.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +111,9 @@ private Q_SLOTS:
     void windowListsBacksUpRestoresAndDeletes();
     void windowKeepsItsSettings();
     void backUpNowCancelledLeavesNoCopy();
+    void dailyCopyOnOpeningRunsOnAWorker_data();
+    void dailyCopyOnOpeningRunsOnAWorker();
+    void dailyCopyOfServerBookToldWhenTheServerGoes();
     void restoreCancelledChangesNothing_data();
     void restoreCancelledChangesNothing();
 };
@@ -528,6 +534,96 @@ void TestBackup::backUpNowCancelledLeavesNoCopy()
              QStringList());
 }
 
+void TestBackup::dailyCopyOnOpeningRunsOnAWorker_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
+// The day's first copy of a file or a server book is made on a worker while the progress dialog
+// answers; cancelled, it leaves no file and says that no copy was made; the next start makes it.
+void TestBackup::dailyCopyOnOpeningRunsOnAWorker()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const QTemporaryDir data; // the user's data folder, which holds a server book's copies
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const TestBook book(*backend);
+    const QString folder = snapshotFolder(book.name(), loadSnapshotSettings(book.name()));
+    const QString named = *backend == Backend::File
+                              ? QStringLiteral("INVENTORY.MDB")
+                              : QStringLiteral("the server book ") + QFileInfo(folder).fileName();
+    MessageLog messages;
+    const Qt::HANDLE windowsThread = QThread::currentThreadId();
+    std::atomic<bool> onTheWindowsThread = false;
+    LongWork::setWorkerHook([&](WorkContext& job, const LongWork::Progress&) {
+        if (QThread::currentThreadId() == windowsThread)
+            onTheWindowsThread = true;
+        while (!job.cancelled())
+            QThread::msleep(1);
+    });
+    QTimer::singleShot(0, [] {
+        VORN_TRY_VERIFY(shownWorkProgress());
+        QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
+    });
+    checkOnOpening(book.name());
+    LongWork::setWorkerHook({});
+    QVERIFY(!onTheWindowsThread);
+    QCOMPARE(messages.texts,
+             QStringList{QStringLiteral("The daily backup of %1 was cancelled: no copy was made "
+                                        "today. Vorn goes on without it.")
+                             .arg(named)});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    messages.clear();
+    checkOnOpening(book.name());
+    QCOMPARE(messages.texts, QStringList());
+    const QList<SnapshotFile> taken = listSnapshots(folder);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(taken[0].kind, SnapshotKind::Daily);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+// The server's connection lost half-way through the day's copy: the user is told so, nothing of the
+// copy is left, and the book still opens.
+void TestBackup::dailyCopyOfServerBookToldWhenTheServerGoes()
+{
+    if (!testserver::required())
+        return;
+    const QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const TestBook book(Backend::Server);
+    // Rows enough for the copy to tell its progress before its end.
+    book.sql(
+        QStringLiteral("INSERT INTO product (\"Product Name\") SELECT 'p' || n FROM generate_series(1, ?) n"),
+        {QString::number(bookcopy::progressStep + 1000)});
+    const QString folder = snapshotFolder(book.name(), loadSnapshotSettings(book.name()));
+    MessageLog messages;
+    // At the first count of copied rows, the server ends every other connection to the book.
+    bool cut = false;
+    LongWork::setWorkerHook([&](WorkContext&, const LongWork::Progress& reported) {
+        if (cut || reported.done == 0)
+            return;
+        cut = true;
+        book.sql(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    });
+    checkOnOpening(book.name());
+    LongWork::setWorkerHook({});
+    QVERIFY(cut);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].startsWith(QStringLiteral("No backup of the server book")) &&
+                 messages.texts[0].contains(QStringLiteral("was lost")) &&
+                 messages.texts[0].contains(QStringLiteral("no file was made. Vorn goes on")) &&
+                 messages.texts[0].endsWith(QStringLiteral("Vorn goes on without it.")),
+             qPrintable(messages.texts[0]));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")),
+             QStringList{QString::number(bookcopy::progressStep + 1000)});
+    qunsetenv("XDG_DATA_HOME");
+}
+
 void TestBackup::restoreCancelledChangesNothing_data()
 {
     QTest::addColumn<QString>("step");
@@ -596,5 +692,8 @@ void TestBackup::restoreCancelledChangesNothing()
     QCOMPARE(contents(work), saved);
 }
 
-QTEST_MAIN(TestBackup)
+int main(int argc, char** argv)
+{
+    return runTests<TestBackup>(argc, argv);
+}
 #include "tst_backup.moc"
