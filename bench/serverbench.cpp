@@ -6,10 +6,15 @@
 #include "data/decimal.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
+#include "data/statement.h"
+#include "exchange/csvexport.h"
+#include "exchange/csvsource.h"
+#include "exchange/tableimport.h"
 #include "measure.h"
 #include "purchases/producttotals.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
@@ -71,6 +76,66 @@ void emptyBalances(const QString& book)
     server.run(QStringLiteral("VACUUM ANALYZE balance"));
 }
 
+// The import case's CSV file: the book's products as Vorn exports them, made before the first
+// import. The driver makes its folder; the child finds the file through the environment.
+QString importCsv()
+{
+    static const char variable[] = "VORN_BENCH_IMPORT_CSV";
+    if (qEnvironmentVariableIsEmpty(variable)) {
+        static QTemporaryDir folder;
+        qputenv(variable, QFile::encodeName(folder.filePath(QStringLiteral("product.csv"))));
+    }
+    return qEnvironmentVariable(variable);
+}
+
+const QString importedFields =
+    QStringLiteral(R"("Product Name", "Product Number", "Purchase date", "Kind of purchase", )"
+                   R"("Product category", "Price -kg or by unit-", "Quantity -kg or by unit-", )"
+                   R"("Total Price of product")");
+
+// Before each side: the CSV file made once, and the rows an import appended (their keys past the
+// last key exported) gone again, so that each side appends to the same table.
+void removeImportedRows(const QString& book)
+{
+    const QString csv = importCsv();
+    const QString lastKey = csv + QStringLiteral(".lastkey");
+    if (!QFile::exists(csv)) {
+        const Database database(book);
+        exchange::exportTable(database, *exchange::findTable(QStringLiteral("product")), csv, {});
+        QFile keyFile(lastKey);
+        Statement last(database.handle(), QStringLiteral("SELECT coalesce(max(vorn_key), 0) FROM product"));
+        if (last.step() && keyFile.open(QIODevice::WriteOnly))
+            keyFile.write(QByteArray::number(last.integer(0)));
+    }
+    QFile keyFile(lastKey);
+    const QString key =
+        keyFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(keyFile.readAll()) : QString();
+    const ServerConnection server(book);
+    server.run(QStringLiteral("DELETE FROM product WHERE vorn_key > $1::bigint"), {key});
+    server.run(QStringLiteral("VACUUM ANALYZE product"));
+}
+
+// What `vorn --import --amounts=stored product` does on the book, without the snapshot that a
+// server book does not take. Nothing printed when it imported every row, as psql -q prints nothing
+// for its \copy; a failure's words otherwise.
+QString importProducts(const QString& book)
+{
+    exchange::CsvSource source;
+    if (!source.load(importCsv()))
+        return source.error();
+    const Database database(book);
+    const exchange::TableFields& table = *exchange::findTable(QStringLiteral("product"));
+    exchange::ImportOptions options;
+    options.amounts = exchange::AmountForm::Stored;
+    options.snapshot = false;
+    const exchange::ImportResult result = exchange::importRows(
+        database, table, source, exchange::automaticMapping(source.columns(), table), options);
+    if (!result.ok)
+        return result.message;
+    return result.rows == exchange::tableRowCount(database, table) / 2 ? QString()
+                                                                       : QStringLiteral("rows missing");
+}
+
 } // namespace
 
 QList<BenchCase> serverBenchCases()
@@ -79,6 +144,13 @@ QList<BenchCase> serverBenchCases()
                       referenceBalanceRun, balanceRun};
     balance.prepare = emptyBalances;
     balance.prepareReference = true;
+    // psql's side: \copy of the same file.
+    BenchCase importing{QStringLiteral("server: import-product-csv"), QStringLiteral("product"),
+                        QStringLiteral("\\copy product (%1) FROM '%2' WITH (FORMAT csv, HEADER true)")
+                            .arg(importedFields, importCsv()),
+                        importProducts};
+    importing.prepare = removeImportedRows;
+    importing.prepareReference = true;
     return {
         {QStringLiteral("server: open+last+count+first"), QStringLiteral("product"),
          QStringLiteral("SELECT count(*) FROM product"), openLastCountFirst},
@@ -110,6 +182,7 @@ QList<BenchCase> serverBenchCases()
         balance,
         {QStringLiteral("server: balance-generation-again"), QStringLiteral("balance"), referenceBalanceRun,
          balanceRun},
+        importing,
     };
 }
 

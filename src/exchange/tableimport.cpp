@@ -6,6 +6,7 @@
 #include "data/decimal.h"
 #include "data/regionalamount.h"
 #include "data/statement.h"
+#include "exchange/importwriter.h"
 
 #include <optional>
 
@@ -83,18 +84,12 @@ qint64 tableRowCount(const Database& database, const TableFields& table)
 
 namespace {
 
-QString insertText(const TableFields& table, const QList<int>& fields)
+QStringList quotedFields(const TableFields& table, const QList<int>& fields)
 {
     QStringList names;
-    QStringList marks;
-    for (const int field : fields) {
+    for (const int field : fields)
         names.append(quotedIdentifier(table.fields[field]));
-        marks.append(QStringLiteral("?"));
-    }
-    if (fields.isEmpty())
-        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedIdentifier(table.name));
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quotedIdentifier(table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    return names;
 }
 
 // A message that is a sentence of its own, set in one that goes on: its final stop goes, so that
@@ -187,7 +182,7 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
             clear.run();
             result.replaced = database.changedRows();
         }
-        Statement insert(database.handle(), insertText(table, fields));
+        ImportWriter insert(database, quotedIdentifier(table.name), quotedFields(table, fields));
         while (source.next(row)) {
             place = row.place;
             for (int p = 0; p < fields.size(); ++p) {
@@ -195,12 +190,12 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
                 const auto from = static_cast<size_t>(sourceColumns[p]);
                 column = sourceColumns[p];
                 if (row.missing[from]) {
-                    insert.bindNull(p + 1);
+                    insert.bindNull(p);
                     continue;
                 }
                 const std::string& value = row.values[from];
                 if (!isAmount[at]) {
-                    insert.bindStatic(p + 1, value);
+                    insert.bind(p, value);
                     continue;
                 }
                 // The stored form is read on the bytes as they are; the regional form by its rule.
@@ -218,8 +213,13 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
                     }
                 }
                 if (!ok) {
+                    // A row kept for the server's next batch and refused there stops the import
+                    // first, as it would have on a file.
+                    const qint64 refusedAt = place;
+                    column = -1;
+                    insert.flush(place);
                     result.message = stoppedAt(
-                        source, place, columnName(column),
+                        source, refusedAt, columnName(sourceColumns[p]),
                         QStringLiteral("\"%1\" is not a number for \"%2\"")
                             .arg(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())),
                                  table.fields[fields[p]]));
@@ -235,17 +235,17 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
                     }
                     stored = total;
                 }
-                insert.bindStatic(p + 1, stored);
+                insert.bind(p, stored);
             }
             column = -1;
-            insert.run();
-            insert.reset();
+            insert.store(place);
             ++result.rows;
             if (progress && result.rows % 4096 == 0 && !progress(result.rows)) {
                 result.message = QStringLiteral("The import was cancelled; nothing was changed.");
                 return failed(result, true);
             }
         }
+        insert.flush(place);
         if (!source.error().isEmpty()) {
             result.message = QStringLiteral("The import stopped: %1. Nothing was changed.")
                                  .arg(withoutStop(source.error()));

@@ -105,6 +105,15 @@ std::unique_ptr<QWidget> openList(const QString& name)
     return std::make_unique<frmbalance>();
 }
 
+// A balance file of that many rows under its header, one of them (its line named) with that Debit.
+QByteArray balanceLines(int rows, int badLine, const QByteArray& badDebit)
+{
+    QByteArray csv = "Date,Debit\r\n";
+    for (int line = 2; line <= rows + 1; ++line)
+        csv += QByteArray::number(line) + ',' + (line == badLine ? badDebit : QByteArray("5")) + "\r\n";
+    return csv;
+}
+
 } // namespace
 
 class TestExchange : public QObject
@@ -480,6 +489,12 @@ void TestExchange::badRowChangesNothing_data()
         newBackendRow(backend, "28 digits and more")
             << QByteArray("Date,Credit\n1,99999999999999999999999999999\n") << false
             << "line 2, column \"Credit\"";
+        // A value the import's own reading takes but the table's CHECK refuses (its blank), in the
+        // middle of the rows a server takes in one statement: the refusal names its line.
+        newBackendRow(backend, "the table refuses a row among many")
+            << balanceLines(1200, 777, "\" 5\"") << false
+            << "The import stopped at line 777, column \"Debit\": The field 'Debit' takes numbers only: '' "
+               "was not saved. Nothing was changed.";
     }
 }
 

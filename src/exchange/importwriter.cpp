@@ -1,0 +1,141 @@
+#include "exchange/importwriter.h"
+
+#include "data/database.h"
+#include "data/dataerror.h"
+
+#include <algorithm>
+
+namespace exchange {
+
+namespace {
+
+// Rows a server takes in one INSERT: a round trip for each few hundred rows, far below the limit
+// of 65535 parameters a statement.
+constexpr int serverBatchRows = 500;
+constexpr int serverBatchParameters = 30000;
+
+QString insertText(const QString& table, const QStringList& fields, int rowCount)
+{
+    if (fields.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    const QString row = u'(' + QStringList(fields.size(), QStringLiteral("?")).join(u',') + u')';
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, fields.join(u','), QStringList(rowCount, row).join(u','));
+}
+
+void runSql(const Database& database, const char* sql)
+{
+    Statement(database.handle(), QString::fromLatin1(sql)).run();
+}
+
+} // namespace
+
+ImportWriter::ImportWriter(const Database& database, const QString& quotedTable,
+                           const QStringList& quotedFields)
+    : database(database), table(quotedTable), fields(quotedFields),
+      single(database.handle(), insertText(quotedTable, quotedFields, 1))
+{
+    if (!database.onServer() || fields.isEmpty())
+        return;
+    batchRows = std::clamp(serverBatchParameters / int(fields.size()), 1, serverBatchRows);
+    values.resize(size_t(batchRows) * size_t(fields.size()));
+    nulls.resize(values.size());
+    places.resize(size_t(batchRows));
+}
+
+ImportWriter::~ImportWriter() = default;
+
+void ImportWriter::bind(int at, std::string_view utf8)
+{
+    if (batchRows == 1) {
+        single.bindStatic(at + 1, utf8);
+        return;
+    }
+    const size_t cell = size_t(held) * size_t(fields.size()) + size_t(at);
+    values[cell].assign(utf8);
+    nulls[cell] = false;
+}
+
+void ImportWriter::bindNull(int at)
+{
+    if (batchRows == 1) {
+        single.bindNull(at + 1);
+        return;
+    }
+    nulls[size_t(held) * size_t(fields.size()) + size_t(at)] = true;
+}
+
+void ImportWriter::store(qint64& place)
+{
+    if (batchRows == 1) {
+        single.run();
+        single.reset();
+        return;
+    }
+    places[size_t(held)] = place;
+    if (++held == batchRows)
+        sendBatch(place);
+}
+
+void ImportWriter::flush(qint64& place)
+{
+    if (held > 0)
+        sendBatch(place);
+}
+
+void ImportWriter::bindHeld(Statement& insert, int firstRow, int rowCount)
+{
+    const auto width = size_t(fields.size());
+    for (size_t i = 0; i < size_t(rowCount) * width; ++i) {
+        const size_t cell = size_t(firstRow) * width + i;
+        if (nulls[cell])
+            insert.bindNull(int(i) + 1);
+        else
+            insert.bindStatic(int(i) + 1, values[cell]);
+    }
+}
+
+void ImportWriter::sendBatch(qint64& place)
+{
+    // A refused statement spoils the whole transaction on a server: the savepoint lets it go on.
+    runSql(database, "SAVEPOINT vorn_import_batch");
+    try {
+        std::unique_ptr<Statement> partial;
+        if (held == batchRows && !fullBatch)
+            fullBatch = std::make_unique<Statement>(database.handle(), insertText(table, fields, batchRows));
+        if (held < batchRows)
+            partial = std::make_unique<Statement>(database.handle(), insertText(table, fields, held));
+        Statement& insert = held == batchRows ? *fullBatch : *partial;
+        bindHeld(insert, 0, held);
+        insert.run();
+        insert.reset();
+    } catch (const DataError& error) {
+        if (error.number == ErrCancelled)
+            throw;
+        try {
+            runSql(database, "ROLLBACK TO SAVEPOINT vorn_import_batch");
+        } catch (const DataError&) {
+            throw error; // the connection is gone: its own words say so
+        }
+        sendRowByRow(place);
+    }
+    runSql(database, "RELEASE SAVEPOINT vorn_import_batch");
+    held = 0;
+}
+
+// The batch again, a row a statement: the first row refused throws with its place.
+void ImportWriter::sendRowByRow(qint64& place)
+{
+    for (int row = 0; row < held; ++row) {
+        bindHeld(single, row, 1);
+        try {
+            single.run();
+        } catch (const DataError&) {
+            place = places[size_t(row)];
+            throw;
+        }
+        single.reset();
+    }
+}
+
+} // namespace exchange
