@@ -88,7 +88,7 @@ def main():
     folder = server_folder()
     if not folder:
         print("server_conflict: no PostgreSQL server for the tests (scripts/setup.sh --tests)")
-        sys.exit(77)
+        sys.exit(1 if os.environ.get("VORN_REQUIRE_FIXTURES") == "1" else 77)
     with session("server_conflict", "xclip", "psql", accessibility=True) as desktop:
         root = desktop.folder
         book = server_book(NEWDB, folder, f"e2e_server_conflict_{os.getpid()}")
