@@ -215,6 +215,7 @@ void BoundWindow::mnuExportShown_Click()
         return;
     ShownRows rows;
     if (!attempt([&] {
+            datPrimaryRS->requireRecordCount(); // every row is written
             rows = ShownRows{datPrimaryRS->connection().filePath(), exportedTable, datPrimaryRS->view(),
                              datPrimaryRS->recordset().recordCount()};
         }))

@@ -344,7 +344,7 @@ void DataControl::open()
         openFailure.reset();
         try {
             database = std::make_unique<Database>(databaseName);
-            recordSet = std::make_unique<RecordSet>(*database, recordSource, openingScan);
+            recordSet = std::make_unique<RecordSet>(*database, recordSource, openingScan, countGivenLater);
             QStringList boundFields = gridModel->chosenFields();
             for (const TextBinding& binding : bindings)
                 boundFields << binding.field;
@@ -398,6 +398,35 @@ void DataControl::refresh()
         records.refresh();
         rowsReloaded();
         afterMove();
+    });
+}
+
+void DataControl::settleRecordCount(qint64 count, qint64 upToKey)
+{
+    settleCount([&](RecordSet& records) { return records.settleCount(count, upToKey); });
+}
+
+void DataControl::requireRecordCount()
+{
+    settleCount([](RecordSet& records) {
+        records.requireCount();
+        return true;
+    });
+}
+
+// The grid follows the count as it is made exact; the record's number, which may move up, is
+// written again (Reposition) without a move.
+void DataControl::settleCount(const std::function<bool(RecordSet& records)>& settle)
+{
+    if (!recordSet || recordSet->isCountKnown())
+        return;
+    guarded([&] {
+        const qint64 position = recordSet->absolutePosition();
+        gridModel->settleRowCount([&] { return settle(*recordSet); });
+        if (recordSet->absolutePosition() != position && Reposition) {
+            HandlerScope running;
+            Reposition();
+        }
     });
 }
 

@@ -50,6 +50,14 @@ public:
     void bind(TextBinding binding);
     // A field the record set reads from every row while it counts them on opening (see RowScan).
     void setOpeningScan(RowScan scan) { openingScan = std::move(scan); }
+    // The record set may open a large table without counting its rows (RecordSet's countLater): the
+    // window gives the count when it has counted them apart (settleRecordCount).
+    void setCountGivenLater(bool later) { countGivenLater = later; }
+    // The number of rows of the table up to upToKey, counted apart: the record set's exact count
+    // when upToKey is its largest key. The current record and the records in view stay.
+    void settleRecordCount(qint64 count, qint64 upToKey);
+    // The record set's count made exact here, when it is not yet, for what relies on it.
+    void requireRecordCount();
     // The model over the record set, for a grid; it exists once the control is open.
     RecordSetModel* model() const { return gridModel.get(); }
 
@@ -137,6 +145,7 @@ private:
     void raiseError(const DataError& error);
     void raiseReadFailure();
     void rowsReloaded();
+    void settleCount(const std::function<bool(RecordSet& records)>& settle);
     void validate(int action);
     bool isWritable(int field) const;
     RecordSet::Values boundValues() const;
@@ -158,6 +167,7 @@ private:
     QString databaseName;
     QString recordSource;
     RowScan openingScan;
+    bool countGivenLater = false;
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordSet> recordSet;
     std::unique_ptr<RecordSetModel> gridModel;

@@ -165,6 +165,25 @@ void DataGrid::setDataControl(DataControl* control)
         following = false;
         followDataControl();
     });
+    // The count made exact moves the rows after a missing key up: the same records stay in view.
+    connect(control->model(), &RecordSetModel::aboutToRenumberRows, this, [this] {
+        const int top = view->rowAt(0);
+        topRecord.reset();
+        if (dataControl->isOpen() && top >= 0 && top < dataControl->recordset().recordCount())
+            topRecord = dataControl->recordset().bookmarkAt(top);
+    });
+    connect(control->model(), &RecordSetModel::rowsRenumbered, this, [this] {
+        const std::optional<qint64> record = std::exchange(topRecord, std::nullopt);
+        if (!record || !dataControl->isOpen())
+            return;
+        if (const std::optional<qint64> row = dataControl->recordset().rowOfBookmark(*record)) {
+            QScrollBar* sideways = view->horizontalScrollBar();
+            const int columnsAt = sideways->value();
+            view->scrollTo(model()->index(static_cast<int>(*row), std::max(0, view->columnAt(0))),
+                           QAbstractItemView::PositionAtTop);
+            sideways->setValue(columnsAt);
+        }
+    });
 }
 
 RecordSetModel* DataGrid::model() const

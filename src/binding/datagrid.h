@@ -130,6 +130,7 @@ private:
     bool following = false;
     int columnBeforeReset = 0;
     std::optional<int> scrollBeforeReset; // the first column in view, kept across a reset
+    std::optional<qint64> topRecord;      // the bookmark of the first row in view, kept across a renumbering
     std::function<SortKind(int column)> sortKinds;
     int sortedColumn = -1;
     bool descending = false;

@@ -124,6 +124,31 @@ void RecordSetModel::rowRemoved(qint64 row)
     endResetModel();
 }
 
+void RecordSetModel::settleRowCount(const std::function<bool()>& settle)
+{
+    if (!records || records->isCountKnown())
+        return;
+    const qint64 count = records->recordCount();
+    const std::optional<RecordSet::Bookmark> edited =
+        pendingRow >= 0 && pendingRow < count ? std::optional(records->bookmarkAt(pendingRow)) : std::nullopt;
+    Q_EMIT aboutToRenumberRows();
+    const bool changed = settle() && records->recordCount() != count;
+    if (changed) {
+        beginResetModel();
+        rows = records->recordCount();
+        if (edited)
+            pendingRow = records->rowOfBookmark(*edited).value_or(-1);
+        if (pendingRow < 0) {
+            pendingCells.clear();
+            pendingRead.clear();
+            unreadableCells.clear();
+        }
+        unreadableRows.clear();
+        endResetModel();
+    }
+    Q_EMIT rowsRenumbered();
+}
+
 void RecordSetModel::syncRowCount()
 {
     const qint64 count = records ? records->recordCount() : 0;

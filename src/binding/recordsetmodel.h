@@ -78,6 +78,10 @@ public:
     void rowStored(qint64 row);
     void rowRemoved(qint64 row);
     void syncRowCount();
+    // Runs settle, which makes the record set's count exact (RecordSet::settleCount): a count that
+    // changes takes the rows after a missing key up, so views start afresh, told before and after
+    // (the grid keeps the same records in view). settle gives false when nothing changed.
+    void settleRowCount(const std::function<bool()>& settle);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -85,6 +89,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    // Around settleRowCount's reset, the record set as it was before and as it is after.
+    void aboutToRenumberRows();
+    void rowsRenumbered();
 
 private:
     int fieldOf(int column) const;

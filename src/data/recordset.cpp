@@ -158,15 +158,37 @@ RecordSet::RecordSet(const Database& database, const QString& source) : RecordSe
 {
 }
 
-RecordSet::RecordSet(const Database& database, const QString& source, const RowScan& scan)
+RecordSet::RecordSet(const Database& database, const QString& source, const RowScan& scan, bool countLater)
     : database(database), source(source), query(isQueryText(source)),
       shape(shapeOf(database.handle(), source, query)), fields(fieldsOf(database, selectSql(), fieldColumns)),
       keys(database.handle(), shape.from(source), shape.key,
-           scan.visit && fields.contains(scan.field) ? &scan : nullptr)
+           scan.visit && fields.contains(scan.field) ? &scan : nullptr, countLater && shape.direct)
 {
     position = keys.count() == 0 ? -1 : 0;
     if (!query)
         readDeclaredTypes();
+}
+
+bool RecordSet::settleCount(qint64 count, qint64 upToKey)
+{
+    const std::optional<qint64> current =
+        hasCurrent() && !viewKeys ? std::optional(keys.at(position)) : std::nullopt;
+    if (!keys.settleCount(count, upToKey))
+        return false;
+    if (viewKeys)
+        return true; // the view counted its own rows
+    pages.clear();   // pages are by row, and rows after a missing key move up
+    if (current) {
+        // The set has changed already: a record that cannot be found leaves the position as near
+        // as the count allows.
+        std::optional<qint64> row;
+        try {
+            row = keys.rowOf(*current);
+        } catch (const DataError&) {
+        }
+        position = row ? *row : std::min(position, recordCount() - 1);
+    }
+    return true;
 }
 
 std::optional<DataError> RecordSet::whyUnchangeable() const
@@ -565,6 +587,7 @@ void RecordSet::deleteCurrent()
 {
     requireUpdatable();
     requireCurrent();
+    keys.countNow(); // the deleted row leaves the count, which must be the set's own
     WriteTransaction transaction(database);
     Statement remove(database.handle(),
                      QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quotedIdentifier(source), keyName()));
@@ -597,8 +620,12 @@ void RecordSet::refresh()
 
 RecordSet::ViewRequest RecordSet::viewRequest(const QueryDescription& view) const
 {
-    return ViewRequest{fromClause(), keyName(), view, ViewKeys::Unfiltered{keys.count(), keys.largest()},
-                       hasCurrent() ? std::optional(keyAt(position)) : std::nullopt};
+    return ViewRequest{fromClause(),
+                       keyName(),
+                       view,
+                       ViewKeys::Unfiltered{keys.count(), keys.largest()},
+                       hasCurrent() ? std::optional(keyAt(position)) : std::nullopt,
+                       keys.countKnown()};
 }
 
 std::unique_ptr<ViewKeys> RecordSet::readViewKeys(Connection connection, const ViewRequest& request)
@@ -606,7 +633,13 @@ std::unique_ptr<ViewKeys> RecordSet::readViewKeys(Connection connection, const V
     if (request.view.isDefault())
         return nullptr;
     registerSqlFunctions(connection); // the collations of the locale now in force
-    return std::make_unique<ViewKeys>(connection, request.from, request.key, request.view, request.rows,
+    ViewKeys::Unfiltered rows = request.rows;
+    if (!request.counted && request.view.filter.isEmpty()) {
+        // A sort takes over the set's count, which a set opened without it (RowKeys' countLater)
+        // makes here, where the view is read.
+        rows.count = RowKeys::countUpTo(connection, request.from, request.key, rows.largestKey);
+    }
+    return std::make_unique<ViewKeys>(connection, request.from, request.key, request.view, rows,
                                       request.kept);
 }
 

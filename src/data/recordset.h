@@ -36,8 +36,10 @@ public:
 
     RecordSet(const Database& database, const QString& source);
     // The same, reading the scan's field of every row in the pass that counts the rows (a field
-    // the source lacks is not scanned: the set then counts its rows as usual).
-    RecordSet(const Database& database, const QString& source, const RowScan& scan);
+    // the source lacks is not scanned: the set then counts its rows as usual). countLater: a large
+    // table in a file may open without counting its rows (see RowKeys), its count given later by
+    // settleCount.
+    RecordSet(const Database& database, const QString& source, const RowScan& scan, bool countLater = false);
 
     const QStringList& fieldNames() const { return fields; }
     int fieldIndex(const QString& name) const; // -1 when the set has no such field
@@ -47,7 +49,15 @@ public:
     // numbered in the order they come and shown.
     std::optional<DataError> whyUnchangeable() const;
 
+    // Until isCountKnown, an upper bound: the rows in the gaps of the keys read as rows deleted
+    // elsewhere, with empty values. What relies on the count makes it exact first (requireCount).
     qint64 recordCount() const { return viewKeys ? viewKeys->count() : keys.count(); }
+    bool isCountKnown() const { return viewKeys || keys.countKnown(); }
+    void requireCount() { keys.countNow(); } // counts here when the count is not known yet
+    // The number of the table's rows up to upToKey, counted apart: the set's count when upToKey is
+    // its largest key on opening. The current record stays current (its position may move up).
+    // False when nothing changed.
+    bool settleCount(qint64 count, qint64 upToKey);
     qint64 absolutePosition() const { return position; }
     bool isAdding() const { return adding; }
     bool hasCurrent() const { return position >= 0; }
@@ -75,6 +85,7 @@ public:
 
     Bookmark bookmark() const;
     Bookmark bookmarkAt(qint64 row) const { return keyAt(row); } // of any row, current or not
+    std::optional<qint64> rowOfBookmark(Bookmark bookmark) const { return rowOfKey(bookmark); }
     void setBookmark(Bookmark bookmark);
     Bookmark lastModified() const;
 
@@ -108,6 +119,7 @@ public:
         QueryDescription view;
         ViewKeys::Unfiltered rows;
         std::optional<qint64> kept; // the current row, kept current where the view shows it
+        bool counted = true;        // false: rows.count is an upper bound, counted with the view
     };
     ViewRequest viewRequest(const QueryDescription& view) const;
     static std::unique_ptr<ViewKeys> readViewKeys(Connection connection, const ViewRequest& request);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -47,10 +48,11 @@ void walkOnServer(Connection connection, const QString& from, const QString& key
 
 } // namespace
 
-RowKeys::RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan)
+RowKeys::RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan,
+                 bool countLater)
     : connection(connection), from(std::move(fromClause)), key(std::move(keyExpression))
 {
-    load(scan);
+    load(scan, countLater);
 }
 
 void RowKeys::reload()
@@ -58,7 +60,7 @@ void RowKeys::reload()
     load(nullptr);
 }
 
-void RowKeys::loadFromFile(const RowScan* scan, qint64& smallest)
+void RowKeys::loadFromFile(const RowScan* scan, bool countLater, qint64& smallest)
 {
     // Alone, count(*) walks the table's pages without reading a row, and min() and max() of the
     // key read one row each; together in one statement they would step through every row. A scan
@@ -68,6 +70,8 @@ void RowKeys::loadFromFile(const RowScan* scan, qint64& smallest)
         statement.step();
         return statement.integer(0);
     };
+    smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
+    baseLargest = single(QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
     if (scan) {
         Statement rows(
             connection,
@@ -77,16 +81,36 @@ void RowKeys::loadFromFile(const RowScan* scan, qint64& smallest)
             scan->visit(rows.utf8(0));
             ++baseCount;
         }
+    } else if (countLater && baseLargest - smallest >= 2 * chunkSize && endsWhole(smallest)) {
+        // The rows of the first screen and of the last are those of the count to come, missing keys
+        // or not: only rows in the middle may yet move up.
+        baseCount = baseLargest - smallest + 1;
+        estimated = true;
     } else {
         baseCount = single(QStringLiteral("SELECT count(*) FROM %1").arg(from));
     }
-    smallest = single(QStringLiteral("SELECT min(%1) FROM %2").arg(key, from));
-    baseLargest = single(QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
 }
 
-void RowKeys::load(const RowScan* scan)
+// Whether no key is missing from the first chunk's worth of keys and from the last one (two short
+// range reads), so that an estimate numbers those rows as a count would.
+bool RowKeys::endsWhole(qint64 smallest) const
+{
+    Statement within(connection,
+                     QStringLiteral("SELECT count(*) FROM %1 WHERE %2 BETWEEN ?1 AND ?2").arg(from, key));
+    for (const qint64 first : {smallest, baseLargest - chunkSize + 1}) {
+        within.bind(1, first);
+        within.bind(2, first + chunkSize - 1);
+        if (!within.step() || within.integer(0) != chunkSize)
+            return false;
+        within.reset();
+    }
+    return true;
+}
+
+void RowKeys::load(const RowScan* scan, bool countLater)
 {
     qint64 smallest = 0;
+    estimated = false;
     if (connection.onServer() && scan) {
         // A statement is a round trip to the server: the scan, in key order, gives the edges too.
         baseCount = 0;
@@ -106,7 +130,7 @@ void RowKeys::load(const RowScan* scan)
         smallest = edges.integer(1);
         baseLargest = edges.integer(2);
     } else {
-        loadFromFile(scan, smallest);
+        loadFromFile(scan, countLater, smallest);
     }
     // count = max - min + 1 leaves no room for a gap (keys are distinct integers).
     denseFirst.reset();
@@ -115,6 +139,49 @@ void RowKeys::load(const RowScan* scan)
     added.clear();
     chunks.clear();
     all.reset();
+}
+
+bool RowKeys::settleCount(qint64 exact, qint64 upToKey)
+{
+    if (!estimated || upToKey != baseLargest)
+        return false;
+    estimated = false;
+    if (exact == baseCount)
+        return false; // no key is missing: the computed keys are the set's
+    // The first and the last chunk's worth of keys were found whole on opening: they are known
+    // without a read (unless rows deleted meanwhile leave too few for both), the rest is read by key.
+    const qint64 firstKey = *denseFirst;
+    denseFirst.reset();
+    baseCount = exact;
+    chunks.clear();
+    all.reset();
+    if (baseCount >= 2 * chunkSize) {
+        const auto run = [](qint64 first, qint64 length) {
+            Chunk keys(static_cast<size_t>(length));
+            std::iota(keys.begin(), keys.end(), first);
+            return keys;
+        };
+        const qint64 last = (baseCount - 1) / chunkSize;
+        chunks.insert(0, run(firstKey, chunkSize));
+        chunks.insert(last, run(baseLargest - chunkLength(last) + 1, chunkLength(last)));
+    }
+    return true;
+}
+
+void RowKeys::countNow()
+{
+    if (estimated)
+        settleCount(countUpTo(connection, from, key, baseLargest), baseLargest);
+}
+
+qint64 RowKeys::countUpTo(Connection connection, const QString& fromClause, const QString& keyExpression,
+                          qint64 upToKey)
+{
+    Statement counting(
+        connection, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <= ?1").arg(fromClause, keyExpression));
+    counting.bind(1, upToKey);
+    counting.step();
+    return counting.integer(0);
 }
 
 qint64 RowKeys::chunkLength(qint64 index) const

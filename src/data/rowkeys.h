@@ -40,10 +40,26 @@ public:
 
     // fromClause: a table name or a subquery; keyExpression: its rowid column. With a scan the
     // first loading reads every row once, its key and the scan's field, instead of counting.
-    RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan = nullptr);
+    // countLater (a table in a file, no scan): a large table is not counted on opening (count(*)
+    // visits every page, 0.19 s at 4M rows) when no key is missing near either end; its count is
+    // then the span of its keys until settleCount gives the exact one.
+    RowKeys(Connection connection, QString fromClause, QString keyExpression, const RowScan* scan = nullptr,
+            bool countLater = false);
 
-    void reload();
+    void reload(); // counts the rows
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
+    // False while count() is the span of the keys from the smallest to the largest, an upper bound:
+    // the rows are numbered as if no key between the ends were missing, and a missing one reads as a
+    // row deleted elsewhere.
+    bool countKnown() const { return !estimated; }
+    // The number of rows whose key is at most upToKey, counted apart (a worker's pass): when upToKey
+    // is the set's largest key on opening and the count is not known, it becomes exact, the keys
+    // read by key from then on if some are missing. False when it changes nothing.
+    bool settleCount(qint64 exact, qint64 upToKey);
+    void countNow(); // the count made exact here, when it is not known
+    // The rows of fromClause whose key is at most upToKey.
+    static qint64 countUpTo(Connection connection, const QString& fromClause, const QString& keyExpression,
+                            qint64 upToKey);
     qint64 at(qint64 row) const; // 0 <= row < count()
     std::optional<qint64> rowOf(qint64 key) const;
     qint64 largest() const; // the largest key of the set, or 0 when it is empty
@@ -53,8 +69,9 @@ public:
 
 private:
     using Chunk = std::vector<qint64>;
-    void load(const RowScan* scan);
-    void loadFromFile(const RowScan* scan, qint64& smallest);
+    void load(const RowScan* scan, bool countLater = false);
+    void loadFromFile(const RowScan* scan, bool countLater, qint64& smallest);
+    bool endsWhole(qint64 smallest) const;
     bool dense() const { return denseFirst.has_value(); }
     const Chunk& chunk(qint64 index) const;
     Chunk fetchChunk(qint64 index) const;
@@ -67,6 +84,7 @@ private:
     qint64 baseCount = 0;
     qint64 baseLargest = 0;
     std::optional<qint64> denseFirst; // the first key while the keys have no gaps
+    bool estimated = false;           // baseCount is the span of the keys, not yet counted
     std::vector<qint64> added;
     mutable QHash<qint64, Chunk> chunks;
     mutable std::optional<Chunk> all; // every key up to baseLargest, once a far jump needed it

@@ -168,8 +168,10 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
 
     centerOnScreen();
     // The figures of a large table are summed on a worker from before the grid counts its rows, so
-    // that both passes go at once; a small table's are summed at Activate, at once.
-    sumInTheBackground(true, {}, databaseFile::name());
+    // that both passes go at once; a small table's are summed at Activate, at once. The grid opens
+    // without counting the rows (a pass of its own on this thread): the sum gives the count.
+    sumInTheBackground(true, std::nullopt, databaseFile::name());
+    datPrimaryRS->setCountGivenLater(true);
     datPrimaryRS->open();
     if (fewProducts())
         stopSumming();
@@ -291,7 +293,7 @@ void frmlist::applyFilter()
         placeFigures(!view.filter.isEmpty());
         ProductSummary summary;
         if (view.filter.isEmpty() && !fewProducts()) {
-            sumInTheBackground(false, {});
+            sumInTheBackground(false, std::nullopt);
         } else if (attempt(
                        [&] {
                            summary = view.filter.isEmpty()
@@ -386,8 +388,11 @@ void frmlist::Form_Activate()
                                 },
                                 told))
         return;
-    if (!inTheBackground)
+    if (!inTheBackground) {
         bookFailureShown = false;
+        if (!rows.isEmpty())
+            datPrimaryRS->settleRecordCount(summary.count, lastKeyHeld());
+    }
     if (!attempt([&] { datPrimaryRS->moveFirst(); }, told))
         return;
     if (!inTheBackground)
@@ -398,7 +403,7 @@ void frmlist::Form_Activate()
     if (!inTheBackground)
         showSummary(summary, true);
     else if (!(first && summing))
-        sumInTheBackground(true, rows);
+        sumInTheBackground(true, rows.isEmpty() ? std::nullopt : keyHeldUpTo());
     attempt([&] { datPrimaryRS->moveLast(); }, told);
     // The walk leaves the last total current; the user reads the list from its first row and column.
     grdDataGrid->tableView()->horizontalScrollBar()->setValue(0);
@@ -414,9 +419,15 @@ bool frmlist::fewProducts() const
 // added since are not in the grid).
 SqlCondition frmlist::rowsHeld() const
 {
+    const std::optional<qint64> key = keyHeldUpTo();
+    return key ? keysUpTo(datPrimaryRS->connection().handle(), *key) : SqlCondition{};
+}
+
+std::optional<qint64> frmlist::keyHeldUpTo() const
+{
     if (datPrimaryRS->recordset().recordCount() == 0)
-        return {};
-    return keysUpTo(datPrimaryRS->connection().handle(), lastKeyHeld());
+        return std::nullopt;
+    return lastKeyHeld();
 }
 
 // A count or total that failed for the book itself (showBookFailure) is said once until the figures
@@ -455,8 +466,9 @@ void frmlist::showSummary(const ProductSummary& summary, bool countShown)
 // under way is left to end. Its failure leaves the figures as they were, as a failed sum on the
 // window's connection does. From a file path (on opening, before the grid has its rows): the rows
 // up to the table's last key then, which must be the grid's last key, or the sum is made again
-// over the grid's rows.
-void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows, const QString& openingFile)
+// over the grid's rows. Up to the grid's last key, the count is the grid's too (the grid opened
+// without counting); without a key, the sum is of the table as it is now.
+void frmlist::sumInTheBackground(bool withLeftOut, std::optional<qint64> upToKey, const QString& openingFile)
 {
     if (summing && summing->isRunning())
         return;
@@ -474,15 +486,17 @@ void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows, con
     struct Summed
     {
         ProductSummary summary;
-        qint64 upToKey = 0;
+        std::optional<qint64> upToKey;
     };
     auto summed = std::make_shared<Summed>();
     connect(summing.get(), &LongWork::finished, this, [this, summed, withLeftOut, opening] {
         if (opening && summing->outcome().succeeded() && datPrimaryRS->isOpen() &&
-            summed->upToKey != lastKeyHeld()) {
-            QTimer::singleShot(0, this, [this] { sumInTheBackground(true, rowsHeld()); });
+            summed->upToKey != keyHeldUpTo().value_or(0)) {
+            QTimer::singleShot(0, this, [this] { sumInTheBackground(true, keyHeldUpTo()); });
             return;
         }
+        if (summing->outcome().succeeded() && summed->upToKey && datPrimaryRS->isOpen())
+            datPrimaryRS->settleRecordCount(summed->summary.count, *summed->upToKey);
         for (QLineEdit* box : {Text2, Text1})
             box->setPlaceholderText(QString());
         if (!summing->outcome().succeeded()) {
@@ -501,17 +515,17 @@ void frmlist::sumInTheBackground(bool withLeftOut, const SqlCondition& rows, con
             Text1->setCursorPosition(0);
         }
     });
-    summing->start([summed, rows, opening](WorkContext& work) {
-        SqlCondition bounded = rows;
+    summing->start([summed, upToKey, opening](WorkContext& work) {
+        const Connection connection = work.connection().handle();
+        summed->upToKey = upToKey;
         if (opening) {
-            const Connection connection = work.connection().handle();
             Statement last(connection,
                            QStringLiteral("SELECT max(%1) FROM %2")
                                .arg(QLatin1String(connection.rowKey()), tables::product.quoted()));
             summed->upToKey = last.step() ? last.integer(0) : 0;
-            bounded = keysUpTo(connection, summed->upToKey);
         }
-        summed->summary = summarizeProducts(work.connection(), bounded);
+        summed->summary = summarizeProducts(
+            work.connection(), summed->upToKey ? keysUpTo(connection, *summed->upToKey) : SqlCondition{});
     });
 }
 
@@ -559,6 +573,7 @@ void frmlist::datPrimaryRS_Validate(int action, int& save)
 
 platform::TableContent frmlist::printedList() const
 {
+    datPrimaryRS->requireRecordCount(); // every row is printed
     return productListDocument(datPrimaryRS->recordset(), datPrimaryRS->readFailures(), Text2->text(),
                                Text1->text(), QDateTime::currentDateTime(),
                                !datPrimaryRS->view().filter.isEmpty());

@@ -68,7 +68,8 @@ private:
 
     bool fewProducts() const;
     void showSummary(const ProductSummary& summary, bool countShown);
-    void sumInTheBackground(bool withLeftOut, const SqlCondition& rows, const QString& openingFile = {});
+    void sumInTheBackground(bool withLeftOut, std::optional<qint64> upToKey, const QString& openingFile = {});
+    std::optional<qint64> keyHeldUpTo() const;
     SqlCondition rowsHeld() const;
     qint64 lastKeyHeld() const;
     void stopSumming();

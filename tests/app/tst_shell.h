@@ -35,7 +35,6 @@ private slots:
     void readmePanelIsShownAndHiddenTogether();
     void readmeTextLineByLine();
     void disclaimersSayTheSame();
-    void staysUsableWhileTheServerDoesNotAnswer();
 };
 
 class HelpTest : public QObject

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing();
     void sortKeepsTheCurrentRecord_data();
     void sortKeepsTheCurrentRecord();
+    void aCountGivenLaterKeepsTheRecordsInView_data();
+    void aCountGivenLaterKeepsTheRecordsInView();
     void largeSortedListsFarJumpReadsOnAWorker_data();
     void largeSortedListsFarJumpReadsOnAWorker();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere_data();
@@ -272,6 +274,53 @@ void TestDataGrid::sortKeepsTheCurrentRecord()
     QCOMPARE(window.data()->recordset().currentValue(0), kept);
     QCOMPARE(window.data()->recordset().absolutePosition(), rows / 2 - 1);
     QCOMPARE(window.grid()->currentRow(), rows / 2 - 1);
+}
+
+void TestDataGrid::aCountGivenLaterKeepsTheRecordsInView_data()
+{
+    QTest::addColumn<int>("current"); // the current row before the count comes
+    QTest::addColumn<int>("top");     // the first row in view then
+    QTest::newRow("above the missing keys") << 120 << 100;
+    QTest::newRow("below them") << 15000 << 14990;
+    QTest::newRow("the current record below, the rows in view above") << 15000 << 100;
+    QTest::newRow("the current record above, the rows in view below") << 100 << 15000;
+}
+
+// A set opened without its count numbers its rows as if no key were missing; when the count comes,
+// the rows after the missing keys move up, and the grid keeps the same current record and the
+// same records in view, the record's number written again.
+void TestDataGrid::aCountGivenLaterKeepsTheRecordsInView()
+{
+    QFETCH(int, current);
+    QFETCH(int, top);
+    WorkFolder work;
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO balance (Date) SELECT printf('d%05d', i) FROM n"));
+    work.sql(QStringLiteral("DELETE FROM balance WHERE rowid BETWEEN 10001 AND 10500"));
+    GridTestWindow window;
+    window.resize(600, 400);
+    window.data()->setCountGivenLater(true);
+    window.data()->open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RecordSet& records = window.data()->recordset();
+    QVERIFY(!records.isCountKnown());
+    QCOMPARE(records.recordCount(), 20000);
+    QTableView* view = window.grid()->tableView();
+    window.data()->moveTo(current);
+    view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+    const QString currentRecord = records.currentValue(0);
+    const QString topRecord = view->model()->index(view->rowAt(0), 0).data().toString();
+    QCOMPARE(topRecord, QStringLiteral("d%1").arg(top + 1, 5, 10, QLatin1Char('0')));
+    window.data()->settleRecordCount(19500, 20000);
+    QVERIFY(records.isCountKnown());
+    QCOMPARE(view->model()->rowCount(), 19500 + 1); // and the new-record row
+    QCOMPARE(records.currentValue(0), currentRecord);
+    QCOMPARE(window.grid()->currentRow(), records.absolutePosition());
+    QCOMPARE(view->model()->index(view->rowAt(0), 0).data().toString(), topRecord);
+    QCOMPARE(window.data()->caption(), QStringLiteral("Record: %1").arg(records.absolutePosition() + 1));
+    QCOMPARE(view->model()->index(19499, 0).data().toString(), QStringLiteral("d20000"));
+    QCOMPARE(window.gridErrors, 0);
 }
 
 void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker_data()

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void find_data();
     void find();
     void findFollowsTheSortAndTheFilter_data() { addBackends(); }
+    void aSortBeforeTheCountIsKnownCountsTheRows();
     void findFollowsTheSortAndTheFilter();
     void specialCharactersFindThemselvesOnly_data();
     void specialCharactersFindThemselvesOnly();
@@ -180,6 +181,32 @@ void TestViews::find()
     QCOMPARE(found ? found->row : -1, qint64(expected));
     if (found)
         QCOMPARE(found->wrapped, wrapped);
+}
+
+// A set opened without its count (a table in a file) sorts its rows as a counted one does, the count
+// made where the view is read: a sort takes it over. Back in the stored order the set counts on
+// its own when something relies on the count.
+void TestViews::aSortBeforeTheCountIsKnownCountsTheRows()
+{
+    const TestBook book(Backend::File);
+    book.sql(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                       "INSERT INTO product (\"Product Name\") SELECT printf('p%05d', 20001 - i) FROM n"));
+    book.sql(QStringLiteral("DELETE FROM product WHERE rowid BETWEEN 10001 AND 10500"));
+    Database database(book.name());
+    RecordSet records(database, QStringLiteral("product"), RowScan{}, true);
+    QVERIFY(!records.isCountKnown());
+    QCOMPARE(records.recordCount(), 20000);
+    records.setView({{}, SortOrder{QStringLiteral("Product Name"), SortKind::Text, false}});
+    QCOMPARE(records.recordCount(), 19500);
+    QCOMPARE(records.value(0, 0), QStringLiteral("p00001"));
+    QCOMPARE(records.value(19499, 0), QStringLiteral("p20000"));
+    records.setView({});
+    records.requireCount();
+    QVERIFY(records.isCountKnown());
+    QCOMPARE(records.recordCount(), 19500);
+    QCOMPARE(records.value(10000, 0), QStringLiteral("p09500"));
+    QCOMPARE(records.value(19499, 0), QStringLiteral("p00001"));
 }
 
 void TestViews::findFollowsTheSortAndTheFilter()

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void anEmptyTableShowsZeros_data();
     void anEmptyTableShowsZeros();
     void countsBeyondSixteenBits();
+    void theGridHoldsTheExactCount_data();
+    void theGridHoldsTheExactCount();
     void figuresComeFromTheWindowsOwnFile();
     void firstFiguresAreThoseOfTheRowsShown_data();
     void firstFiguresAreThoseOfTheRowsShown();
@@ -234,6 +236,61 @@ void TestProductList::countsBeyondSixteenBits()
     ProductList list;
     VORN_TRY_VERIFY(list.window.Text2->text() == QStringLiteral("40000"));
     QCOMPARE(list.window.Text1->text(), QStringLiteral("4000"));
+}
+
+void TestProductList::theGridHoldsTheExactCount_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("deletedFrom"); // the products deleted, by their number: p1 to p20000
+    QTest::addColumn<int>("deletedTo");
+    QTest::addColumn<bool>("onAWorker");
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "no product deleted") << 0 << 0 << true;
+        newBackendRow(backend, "products deleted in the middle, summed on a worker")
+            << 10001 << 10500 << true;
+        newBackendRow(backend, "products deleted in the middle, summed at once") << 10001 << 10500 << false;
+        newBackendRow(backend, "every product deleted") << 1 << 20000 << true;
+    }
+}
+
+// A large list opens without counting its products on the windows' thread: the count that comes
+// with the sum is the grid's too, exact where products were deleted between the first and the
+// last, and the grid then ends on the last product.
+void TestProductList::theGridHoldsTheExactCount()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    QFETCH(int, deletedFrom);
+    QFETCH(int, deletedTo);
+    QFETCH(bool, onAWorker);
+    const struct Threshold
+    {
+        explicit Threshold(bool low) { frmlist::setSummedAtOnceBelow(low ? 0 : 50000); }
+        ~Threshold() { frmlist::setSummedAtOnceBelow(50000); }
+    } threshold(onAWorker);
+    const PurchaseBook work(*backend);
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                            "INSERT INTO product (\"Product Name\", \"Total Price of product\") "
+                            "SELECT 'p' || i, ' 1' FROM n"));
+    work.sql(
+        QStringLiteral(
+            "DELETE FROM product WHERE \"Product Name\" IN "
+            "(SELECT 'p' || i FROM (WITH RECURSIVE n(i) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < CAST(? AS INTEGER)) SELECT i FROM n) AS deleted)"),
+        {QString::number(deletedFrom), QString::number(deletedTo)});
+    const int deleted = deletedFrom > 0 ? deletedTo - deletedFrom + 1 : 0;
+    const int left = 20000 - deleted;
+    MessageLog messages;
+    ProductList list;
+    VORN_TRY_VERIFY(list.window.Text2->text() == QString::number(left));
+    QAbstractItemModel* grid = list.view()->model();
+    QCOMPARE(grid->rowCount(), left);
+    if (left > 0) {
+        QCOMPARE(grid->index(left - 1, 0).data().toString(), QStringLiteral("p20000"));
+        QCOMPARE(grid->index(10000, 0).data().toString(), QStringLiteral("p%1").arg(10001 + deleted));
+    }
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
 }
 
 // The list opened the file the process was given; its count and total are that file's, even when
