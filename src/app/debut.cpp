@@ -10,6 +10,8 @@
 #include "data/database.h"
 #include "data/databasefile.h"
 #include "data/dataerror.h"
+#include "data/presencewatch.h"
+#include "data/serverconnection.h"
 #include "data/snapshot.h"
 #include "exchange/frmexport.h"
 #include "exchange/frmimport.h"
@@ -27,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -53,6 +56,9 @@ QDateTime now()
 }
 
 constexpr int bottomBarHeight = 375;
+// The other computers' names sit between the read-me button's right edge and the clock.
+constexpr int otherComputersLeft = 1680 + 2535 + 120;
+constexpr int otherComputersRight = 8040 - 120;
 
 } // namespace
 
@@ -185,6 +191,13 @@ void debut::buildControls()
     Command7->hide();
     connect(Command7, &QPushButton::clicked, this, &debut::Command7_Click);
 
+    lblOtherComputers = new QLabel(Picture1);
+    lblOtherComputers->setObjectName(QStringLiteral("lblOtherComputers"));
+    lblOtherComputers->setAccessibleDescription(QStringLiteral("Other computers that have the book open"));
+    placeTwips(lblOtherComputers, otherComputersLeft, 0, otherComputersRight - otherComputersLeft,
+               bottomBarHeight);
+    lblOtherComputers->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &debut::Timer1_Timer);
@@ -223,6 +236,27 @@ void debut::Form_Load()
     setBarText(Label1, platform::shortDateText(current.date()));
     Timer1->start(1000);
     setBarText(Label2, platform::longTimeText(current.time()));
+    if (isServerAddress(databaseFile::name())) {
+        presence = new PresenceWatch(databaseFile::name(), this);
+        connect(presence, &PresenceWatch::computersChanged, this, &debut::showOtherComputers);
+    }
+}
+
+void debut::showOtherComputers(const QStringList& computers)
+{
+    if (computers.isEmpty()) {
+        lblOtherComputers->hide();
+        lblOtherComputers->clear();
+        lblOtherComputers->setToolTip(QString());
+        return;
+    }
+    // Cut to its place when the names are many or long; the tool tip has them all.
+    const QString text = QStringLiteral("Also open on: %1").arg(computers.join(QStringLiteral(", ")));
+    lblOtherComputers->setText(
+        lblOtherComputers->fontMetrics().elidedText(text, Qt::ElideRight, lblOtherComputers->width()));
+    lblOtherComputers->setAccessibleName(text);
+    lblOtherComputers->setToolTip(QStringLiteral("Also open on:\n%1").arg(computers.join(u'\n')));
+    lblOtherComputers->show();
 }
 
 void debut::Timer1_Timer()

@@ -8,12 +8,15 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class PresenceWatch;
 class QPushButton;
 class QTimer;
 
 // The main window: the menu bar that opens every other window (modal), a bottom bar with the
 // date of the day it opened and a running clock, and the read-me panel, hidden until the Help
-// window asks for it. It opens maximised and stays open for the whole run.
+// window asks for it. It opens maximised and stays open for the whole run. On a server book the
+// bottom bar also names the other computers that have the book open, kept up to date every few
+// seconds.
 class debut : public QMainWindow
 {
     Q_OBJECT
@@ -35,6 +38,7 @@ private:
     void buildControls();
     void placeBottomBar();
     void Form_Load();
+    void showOtherComputers(const QStringList& computers);
     void Timer1_Timer();
     void Command7_Click();
     void exit_Click();
@@ -61,4 +65,6 @@ private:
     QLabel* Label2 = nullptr;
     QPushButton* Command7 = nullptr;
     QTimer* Timer1 = nullptr;
+    QLabel* lblOtherComputers = nullptr; // between the read-me button and the clock
+    PresenceWatch* presence = nullptr;   // null on a book in a file
 };

@@ -15,16 +15,18 @@ std::optional<QByteArray> askPasswordOnTerminal(const QString& book)
         std::fclose(terminal);
         return std::nullopt;
     }
-    std::fprintf(terminal, "Password for the %s: ", book.toUtf8().constData());
-    std::fflush(terminal);
+    // Echo goes off before the prompt shows: an answer typed as soon as the prompt appears is then
+    // neither shown nor dropped by the flush of what was typed before.
     termios hidden = shown;
     hidden.c_lflag &= ~tcflag_t(ECHO);
     tcsetattr(descriptor, TCSAFLUSH, &hidden);
+    std::fprintf(terminal, "Password for the %s: ", book.toUtf8().constData());
+    std::fflush(terminal);
     QByteArray password;
     for (int character = std::fgetc(terminal); character != EOF && character != '\n';
          character = std::fgetc(terminal))
         password.append(char(character));
-    tcsetattr(descriptor, TCSAFLUSH, &shown);
+    tcsetattr(descriptor, TCSANOW, &shown);
     std::fputc('\n', terminal);
     std::fclose(terminal);
     return password;

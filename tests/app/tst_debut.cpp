@@ -16,6 +16,11 @@
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -322,4 +327,65 @@ void MainWindowTest::disclaimersSayTheSame()
     const QStringList readme = control<QPlainTextEdit>(window, "Text1")->toPlainText().split('\n');
     QCOMPARE(readme.mid(4, 3).join(' '), splashText.toUpper());
     delete splash;
+}
+
+namespace {
+
+// A server that takes connections (the system completes them for a listening socket) and never
+// says a word: a client waits for its first answer for as long as it waits.
+class SilentServer
+{
+public:
+    SilentServer() : socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(socket, 8) != 0 ||
+            getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no listening socket");
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(socket); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    QString address() const { return QStringLiteral("postgresql://cook@127.0.0.1:%1/vorn").arg(port); }
+    // Someone has connected and waits.
+    bool called() const
+    {
+        pollfd waiting{socket, POLLIN, 0};
+        return poll(&waiting, 1, 0) == 1;
+    }
+
+private:
+    int socket;
+    int port = 0;
+};
+
+} // namespace
+
+// On a server book the main window asks who else is in on a thread of its own: a server that never
+// answers holds up neither the clock nor the menu, and closing the window does not wait for it.
+void MainWindowTest::staysUsableWhileTheServerDoesNotAnswer()
+{
+    const SilentServer server;
+    const ChosenDatabaseFile chosen(server.address());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QDateTime now(QDate(2024, 3, 5), QTime(10, 0, 0));
+    debut::setClockSource([&now] { return now; });
+    QPointer<debut> window = openMainWindow();
+    VORN_TRY_VERIFY(server.called());
+    now = now.addSecs(5);
+    VORN_TRY_VERIFY(control<QLabel>(window, "Label2")->text() == "10:00:05");
+    auto* menu = control<QMenu>(window, "help");
+    QTest::mouseClick(window->menuBar(), Qt::LeftButton, {},
+                      window->menuBar()->actionGeometry(menu->menuAction()).center());
+    VORN_TRY_VERIFY(menu->isVisible());
+    menu->close();
+    QVERIFY(!control<QLabel>(window, "lblOtherComputers")->isVisible());
+    delete window.data();
+    QVERIFY(window.isNull());
 }

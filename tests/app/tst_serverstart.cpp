@@ -2,6 +2,7 @@
 // server. The password comes from a pass file or the password window and never shows in a message;
 // an opening that fails says why, naming the database and the server, and the program ends.
 #include "app/bookopening.h"
+#include "data/presencewatch.h"
 #include "data/serverbackupfolder.h"
 #include "data/serverconnection.h"
 #include "data/serverlayout.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -115,6 +117,9 @@ private slots:
     void openingThatFailsSaysWhy();
     void backupItemsUseTheServersFolder_data();
     void backupItemsUseTheServersFolder();
+    void mainWindowSaysWhoElseIsIn_data();
+    void mainWindowSaysWhoElseIsIn();
+    void mainWindowOnAFileAsksNoServer();
 
 private:
     QTemporaryDir userData;
@@ -125,6 +130,8 @@ void TestServerStart::initTestCase()
 {
     QVERIFY(userData.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
+    // The main window's look at who else is in, often enough for a case not to wait long.
+    PresenceWatch::setInterval(std::chrono::milliseconds(200));
 }
 
 void TestServerStart::cleanup()
@@ -304,6 +311,69 @@ void TestServerStart::backupItemsUseTheServersFolder()
     QCOMPARE(listSnapshots(folder).size(), window ? 0 : 1);
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
+}
+
+void TestServerStart::mainWindowSaysWhoElseIsIn_data()
+{
+    QTest::addColumn<QStringList>("hosts");
+    QTest::newRow("one computer") << QStringList{QStringLiteral("pantry-pc")};
+    QTest::newRow("more than the bar holds")
+        << QStringList{QStringLiteral("the-computer-in-the-office-upstairs"),
+                       QStringLiteral("the-laptop-on-the-kitchen-table"), QStringLiteral("pantry-pc")};
+}
+
+// The bottom bar names the other computers that have the book open, as the server's sessions say
+// (psql, named as their Vorn would be, stands in for them), between the read-me button and the
+// clock, cut to its place with the whole list in the tool tip; once they have closed it, nothing.
+void TestServerStart::mainWindowSaysWhoElseIsIn()
+{
+    QFETCH(QStringList, hosts);
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    const ChosenDatabaseFile chosen(book.name());
+    MessageLog messages;
+    debut* window = openMainWindow();
+    auto* others = control<QLabel>(window, QStringLiteral("lblOtherComputers"));
+    QVERIFY(!others->isVisible());
+
+    std::vector<std::unique_ptr<QProcess>> computers;
+    for (const QString& host : hosts) {
+        auto& other = computers.emplace_back(std::make_unique<QProcess>());
+        other->start(QStringLiteral("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"),
+                      book.name() + QStringLiteral("&application_name=vorn %1 4242").arg(host)});
+        other->write("SELECT 1;\n"); // connected and idle, reading its input
+    }
+    QStringList sorted = hosts;
+    sorted.sort();
+    const QString whole = QStringLiteral("Also open on: ") + sorted.join(QStringLiteral(", "));
+    VORN_TRY_VERIFY(others->isVisible() && others->accessibleName() == whole);
+    QCOMPARE(others->toolTip(), QStringLiteral("Also open on:\n") + sorted.join(u'\n'));
+    QVERIFY(others->text() == whole || others->text().endsWith(QChar(0x2026)));
+    QVERIFY(others->fontMetrics().horizontalAdvance(others->text()) <= others->width());
+    const QRect place = others->geometry();
+    QVERIFY(place.left() > control<QPushButton>(window, QStringLiteral("Command7"))->geometry().right());
+    QVERIFY(place.right() < control<QLabel>(window, QStringLiteral("Label2"))->geometry().left());
+
+    for (auto& other : computers)
+        other->closeWriteChannel(); // psql ends at the end of its input, and its session with it
+    for (auto& other : computers)
+        QVERIFY(other->waitForFinished(30000));
+    VORN_TRY_VERIFY(!others->isVisible());
+    QCOMPARE(others->toolTip(), QString());
+    QCOMPARE(messages.texts, QStringList());
+    delete window; // its look ends with it
+}
+
+// A book in a file has nobody else to name: the main window keeps no look at a server.
+void TestServerStart::mainWindowOnAFileAsksNoServer()
+{
+    const WorkFolder work;
+    const ChosenDatabaseFile chosen(work.databasePath());
+    debut* window = openMainWindow();
+    QCOMPARE(window->findChild<PresenceWatch*>(), nullptr);
+    QVERIFY(!control<QLabel>(window, QStringLiteral("lblOtherComputers"))->isVisible());
 }
 
 int main(int argc, char* argv[])

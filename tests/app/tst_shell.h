@@ -35,6 +35,7 @@ private slots:
     void readmePanelIsShownAndHiddenTogether();
     void readmeTextLineByLine();
     void disclaimersSayTheSame();
+    void staysUsableWhileTheServerDoesNotAnswer();
 };
 
 class HelpTest : public QObject
