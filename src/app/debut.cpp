@@ -247,6 +247,7 @@ void debut::showOtherComputers(const QStringList& computers)
     if (computers.isEmpty()) {
         lblOtherComputers->hide();
         lblOtherComputers->clear();
+        lblOtherComputers->setAccessibleName(QString());
         lblOtherComputers->setToolTip(QString());
         return;
     }

@@ -361,6 +361,7 @@ void TestServerStart::mainWindowSaysWhoElseIsIn()
     for (auto& other : computers)
         QVERIFY(other->waitForFinished(30000));
     VORN_TRY_VERIFY(!others->isVisible());
+    QCOMPARE(others->accessibleName(), QString());
     QCOMPARE(others->toolTip(), QString());
     QCOMPARE(messages.texts, QStringList());
     delete window; // its look ends with it
