@@ -119,6 +119,9 @@ std::vector<qint64> ViewKeys::read(qint64 limit, bool reversed) const
 // cut is left to the full read, or read on where that would leave too few rows.
 std::vector<qint64> ViewKeys::readFirst(qint64 limit) const
 {
+    // A server's top-N keeps the key as the last term: no run of equal values to put in order.
+    if (connection.onServer())
+        return read(limit);
     const SortOrder& order = *view.order;
     const QString direction = order.descending ? QStringLiteral(" DESC") : QString();
     // One row past the limit tells whether the last run goes on.
@@ -204,6 +207,8 @@ std::vector<qint64> ViewKeys::readBeside(qint64 edge, bool backwards, qint64 lim
 // rows from it on come out of a top-N. A row the view leaves out has no place.
 bool ViewKeys::place(qint64 wanted, std::optional<qint64>& row, qint64* viewRows) const
 {
+    if (connection.onServer())
+        return placeOnServer(wanted, row, viewRows);
     const SortOrder& order = *view.order;
     Statement shown(connection,
                     QStringLiteral("SELECT %1 FROM %2%3")
@@ -244,6 +249,55 @@ bool ViewKeys::place(qint64 wanted, std::optional<qint64>& row, qint64* viewRows
     return true;
 }
 
+// On a server, two passes without a whole sort: one counts the rows before the row (and those of
+// the view), a top-N reads the rows from it on (from the first row when it is among the first ones).
+bool ViewKeys::placeOnServer(qint64 wanted, std::optional<qint64>& row, qint64* viewRows) const
+{
+    const QString expression = view.order->expression(connection);
+    Statement shown(connection, QStringLiteral("SELECT %1 FROM %2%3")
+                                    .arg(expression, from, whereClause(key + QStringLiteral(" = ?"))));
+    shown.bind(bindCondition(shown), wanted);
+    if (!shown.step()) {
+        row.reset();
+        return true;
+    }
+    const QString value = shown.text(0);
+    const auto beside = [&](const char* comparison) {
+        return QStringLiteral("(%1, %2) %3 (?, ?)").arg(expression, key, QLatin1String(comparison));
+    };
+    const bool descending = view.order->descending;
+    Statement counting(connection, QStringLiteral("SELECT count(*) FILTER (WHERE %1), count(*) FROM %2%3")
+                                       .arg(beside(descending ? ">" : "<"), from, whereClause()));
+    counting.bind(1, value);
+    counting.bind(2, wanted);
+    bindCondition(counting, 3);
+    counting.step();
+    const qint64 before = counting.integer(0);
+    if (viewRows)
+        *viewRows = counting.integer(1);
+    if (before <= firstRows) {
+        insertRun(0, read(before + firstRows));
+    } else {
+        Statement rows(connection, QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT ?")
+                                       .arg(key, from, whereClause(beside(descending ? "<=" : ">=")),
+                                            view.orderByClause(connection, key)));
+        int next = bindCondition(rows);
+        rows.bind(next++, value);
+        rows.bind(next++, wanted);
+        rows.bind(next, firstRows);
+        std::vector<qint64> onward;
+        while (rows.step())
+            onward.push_back(rows.integer(0));
+        insertRun(before, std::move(onward));
+    }
+    // The row is where it was counted, unless another program changed the rows between the passes.
+    const qint64* found = known(before);
+    if (!found || *found != wanted)
+        return false;
+    row = before;
+    return true;
+}
+
 // A few rows known by their keys, put in the view's order: looked up by key, no pass of the set.
 std::vector<qint64> ViewKeys::inViewOrder(const std::vector<qint64>& keys) const
 {
@@ -269,9 +323,7 @@ void ViewKeys::reload(Unfiltered rows, std::optional<qint64> kept)
     largestKey = rows.largestKey;
     Statement largest(connection, QStringLiteral("SELECT max(%1) FROM %2").arg(key, from));
     rowsAboveTheSet = largest.step() && largest.integer(0) > largestKey;
-    // A server book reads the view's keys in order at once: the runs read around a row rely on
-    // SQLite's single pass that counts the rows before it (vorn_view_place).
-    if (!view.order || connection.onServer()) {
+    if (!view.order) {
         std::vector<qint64> all = read(-1);
         baseCount = static_cast<qint64>(all.size());
         runs.push_back(Run{0, std::move(all)});

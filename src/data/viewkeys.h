@@ -21,8 +21,8 @@ struct sqlite3_value;
 //   (the rows before it, counted in the same pass) and the rows from it on instead;
 // - a row near a run, the first rows or the last ones is read with them;
 // - a row far from all of them reads the keys of every row (one whole sort, 8 bytes a row).
-// A filter without an order reads all its keys in the one pass that counts them, and so does any
-// view of a book on a server.
+// A filter without an order reads all its keys in the one pass that counts them. A book on a
+// server reads the same runs with a pass of its own to place a row (no vorn_view_place there).
 //
 // As RowKeys, the set is fixed when it is (re)loaded: the rows whose key is at most the largest key
 // then, in the view's order, followed by the rows added through the set since, until the next
@@ -82,6 +82,7 @@ private:
     // on; with viewRows, counts the view's rows too. False when it cannot tell (the row went
     // meanwhile): a whole read decides then.
     bool place(qint64 key, std::optional<qint64>& row, qint64* viewRows = nullptr) const;
+    bool placeOnServer(qint64 key, std::optional<qint64>& row, qint64* viewRows) const;
     // The rows of the view: the filter and, where rows lie above it, the set's largest key; as SQL
     // ("" for every row) and bound.
     bool bounded() const;

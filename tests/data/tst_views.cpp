@@ -5,6 +5,7 @@
 #include "data/recordset.h"
 #include "data/sqlfunctions.h"
 #include "data/statement.h"
+#include "data/viewkeys.h"
 #include "testbook.h"
 
 #include <QCollator>
@@ -610,6 +611,18 @@ void TestViews::sortAroundTheCurrentRowReadsTheWholeSortsRows()
     records.setView(view);
     QCOMPARE(records.absolutePosition(), std::max(keptPlace, 0));
     QCOMPARE(records.recordCount(), expected.size());
+    // Opened so, on either back end, the view holds the rows around the current one, not the keys
+    // of the whole sort.
+    Statement set(
+        connection,
+        QStringLiteral("SELECT count(*), max(%1) FROM product").arg(QLatin1String(connection.rowKey())));
+    QVERIFY(set.step());
+    const ViewKeys opened(connection, QStringLiteral("product"), QLatin1String(connection.rowKey()), view,
+                          ViewKeys::Unfiltered{set.integer(0), set.integer(1)}, kept);
+    qint64 keysRead = 0;
+    for (const auto& [first, end] : opened.rowsRead())
+        keysRead += end - first;
+    QVERIFY2(keysRead < expected.size() / 2, qPrintable(QStringLiteral("%1 keys read").arg(keysRead)));
 
     const auto readAndCompare = [&](qint64 row) {
         QVERIFY2(records.bookmarkAt(row) == expected[row],
