@@ -62,8 +62,48 @@ ProductSummary summarizeProducts(const Database& database)
     return summarizeProducts(database, SqlCondition{});
 }
 
+namespace {
+
+// What no stored total holds (a control character), between the totals a server joins into one.
+constexpr char joiner = '\x01';
+
+// A server sends a million totals as one text, joined in the order of its scan, in half the time
+// of a million rows. A total that holds the joiner after all makes the parts more than the rows:
+// nullopt then, and the rows are read one by one.
+std::optional<ProductSummary> summarizeJoined(const Database& database, const SqlCondition& filter)
+{
+    Statement joined(database.handle(),
+                     QStringLiteral("SELECT count(*), string_agg(coalesce(%1, ''), ?) FROM %2")
+                             .arg(tables::product.quoted(tables::ProductTotal), tables::product.quoted()) +
+                         QueryDescription{filter, {}}.whereClause(database.handle()));
+    joined.bind(1, std::string_view(&joiner, 1));
+    QueryDescription{filter, {}}.bind(joined, 2);
+    joined.step();
+    const qint64 rows = joined.integer(0);
+    const std::string_view all = joined.utf8(1);
+    if (rows == 0)
+        return ProductSummer().result();
+    if (std::count(all.begin(), all.end(), joiner) != rows - 1)
+        return std::nullopt;
+    ProductSummer summer;
+    for (size_t start = 0;;) {
+        const size_t end = all.find(joiner, start);
+        summer.add(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return summer.result();
+}
+
+} // namespace
+
 ProductSummary summarizeProducts(const Database& database, const SqlCondition& filter)
 {
+    if (database.onServer()) {
+        if (std::optional<ProductSummary> summary = summarizeJoined(database, filter))
+            return *summary;
+    }
     Statement totals(database.handle(),
                      QStringLiteral("SELECT %1 FROM %2")
                              .arg(tables::product.quoted(tables::ProductTotal), tables::product.quoted()) +

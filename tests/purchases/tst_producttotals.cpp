@@ -22,6 +22,8 @@ class TestProductTotals : public QObject
 private Q_SLOTS:
     void sumsExactly_data();
     void sumsExactly();
+    void leftOutTotalsAreNamed_data();
+    void leftOutTotalsAreNamed();
     void aThousandTenthsMakeAHundred();
     void aNullTotalCountsZero();
     void countsBeyondSixteenBits();
@@ -79,6 +81,55 @@ void TestProductTotals::sumsExactly()
     const ProductSummary summary = summarizeProducts(Database(book.name()));
     QCOMPARE(summary.count, qint64(totals.size()));
     QCOMPARE(figureText(summary.total), sum);
+}
+
+void TestProductTotals::leftOutTotalsAreNamed_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QStringList>("totals"); // "<null>" stores NULL
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<QString>("firstText");
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "the first of two named")
+            << QStringList{" 1", "abc", " 2", "x"} << "3" << 2 << 2 << "abc";
+        newBackendRow(backend, "NULL and blank totals count as rows")
+            << QStringList{"<null>", "  ", "?", " 4"} << "4" << 1 << 3 << "?";
+        // A server joins the totals it sends with this control character.
+        newBackendRow(backend, "a total holding a control character") << QStringList{" 1",
+                                                                                     QStringLiteral("2\x01"
+                                                                                                    "3"),
+                                                                                     " 4"}
+                                                                      << "5" << 1 << 2
+                                                                      << QStringLiteral("2\x01"
+                                                                                        "3");
+    }
+}
+
+void TestProductTotals::leftOutTotalsAreNamed()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    QFETCH(QStringList, totals);
+    QFETCH(QString, sum);
+    QFETCH(int, unreadable);
+    QFETCH(int, firstRow);
+    QFETCH(QString, firstText);
+    const TestBook book(*backend);
+    for (const QString& total : totals) {
+        if (total == QLatin1String("<null>"))
+            book.sql(QStringLiteral("INSERT INTO product (\"Product Name\") VALUES ('p')"));
+        else
+            addProduct(book, QStringLiteral("p"), QString(), QString(), total);
+    }
+    const ProductSummary summary = summarizeProducts(Database(book.name()));
+    QCOMPARE(summary.count, qint64(totals.size()));
+    QCOMPARE(figureText(summary.total, QLocale::c()), sum);
+    QCOMPARE(summary.unreadable, qint64(unreadable));
+    QCOMPARE(summary.firstUnreadableRow, qint64(firstRow));
+    QCOMPARE(summary.firstUnreadableText, firstText);
 }
 
 void TestProductTotals::aThousandTenthsMakeAHundred()
