@@ -9,18 +9,42 @@ namespace exchange {
 
 namespace {
 
-// Rows a server takes in one INSERT: a round trip for each few hundred rows, far below the limit
-// of 65535 parameters a statement.
-constexpr int serverBatchRows = 500;
-constexpr int serverBatchParameters = 30000;
+// Rows a server takes in one INSERT: a round trip for each thousand rows, the values of each field
+// one array, a parameter.
+constexpr int serverBatchRows = 1000;
 
-QString insertText(const QString& table, const QStringList& fields, int rowCount)
+QString insertText(const QString& table, const QStringList& fields)
 {
     if (fields.isEmpty())
         return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-    const QString row = u'(' + QStringList(fields.size(), QStringLiteral("?")).join(u',') + u')';
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(table, fields.join(u','), QStringList(rowCount, row).join(u','));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, fields.join(u','), QStringList(fields.size(), QStringLiteral("?")).join(u','));
+}
+
+// The exchanged tables hold text only; a column of another type would refuse the batch, which then
+// goes in row by row.
+QString insertArraysText(const QString& table, const QStringList& fields)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+        .arg(table, fields.join(u','), QStringList(fields.size(), QStringLiteral("?::text[]")).join(u','));
+}
+
+// One element of a server's array literal: NULL, or the text quoted, its quotes and backslashes
+// escaped.
+void appendElement(QByteArray& array, const std::string& value, bool null)
+{
+    array += array.isEmpty() ? '{' : ',';
+    if (null) {
+        array += "NULL";
+        return;
+    }
+    array += '"';
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            array += '\\';
+        array += c;
+    }
+    array += '"';
 }
 
 void runSql(const Database& database, const char* sql)
@@ -33,11 +57,11 @@ void runSql(const Database& database, const char* sql)
 ImportWriter::ImportWriter(const Database& database, const QString& quotedTable,
                            const QStringList& quotedFields)
     : database(database), table(quotedTable), fields(quotedFields),
-      single(database.handle(), insertText(quotedTable, quotedFields, 1))
+      single(database.handle(), insertText(quotedTable, quotedFields))
 {
     if (!database.onServer() || fields.isEmpty())
         return;
-    batchRows = std::clamp(serverBatchParameters / int(fields.size()), 1, serverBatchRows);
+    batchRows = serverBatchRows;
     values.resize(size_t(batchRows) * size_t(fields.size()));
     nulls.resize(values.size());
     places.resize(size_t(batchRows));
@@ -100,15 +124,18 @@ void ImportWriter::sendBatch(qint64& place)
     // A refused statement spoils the whole transaction on a server: the savepoint lets it go on.
     runSql(database, "SAVEPOINT vorn_import_batch");
     try {
-        std::unique_ptr<Statement> partial;
-        if (held == batchRows && !fullBatch)
-            fullBatch = std::make_unique<Statement>(database.handle(), insertText(table, fields, batchRows));
-        if (held < batchRows)
-            partial = std::make_unique<Statement>(database.handle(), insertText(table, fields, held));
-        Statement& insert = held == batchRows ? *fullBatch : *partial;
-        bindHeld(insert, 0, held);
-        insert.run();
-        insert.reset();
+        if (!arrays)
+            arrays = std::make_unique<Statement>(database.handle(), insertArraysText(table, fields));
+        const auto width = size_t(fields.size());
+        for (size_t field = 0; field < width; ++field) {
+            QByteArray array;
+            for (size_t row = 0; row < size_t(held); ++row)
+                appendElement(array, values[row * width + field], nulls[row * width + field]);
+            array += '}';
+            arrays->bind(int(field) + 1, std::string_view(array.constData(), size_t(array.size())));
+        }
+        arrays->run();
+        arrays->reset();
     } catch (const DataError& error) {
         if (error.number == ErrCancelled)
             throw;

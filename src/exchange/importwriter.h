@@ -14,10 +14,11 @@ class Database;
 namespace exchange {
 
 // Stores an import's rows in one table, inside the import's transaction. A file takes them one by
-// one through one prepared INSERT, its values bound where they lie. A server takes a few hundred
-// rows in one INSERT, every value still a bound parameter, since each statement is a round trip
-// there; a batch the server refuses is sent again row by row inside a savepoint, so that the
-// refusal names its row as on a file. Either way the first refused row stops the import.
+// one through one prepared INSERT, its values bound where they lie. A server takes a thousand rows
+// in one INSERT, the values of each field bound as one array parameter (unnest): each statement is
+// a round trip there, and one of thousands of parameters is slow to read. A batch the server refuses is sent
+// again row by row inside a savepoint, so that the refusal names its row as on a file. Either way the first
+// refused row stops the import.
 class ImportWriter
 {
 public:
@@ -47,7 +48,7 @@ private:
     Statement single;
     // A server's batch: the rows kept, their values copied (a NULL is a missing one), and places.
     int batchRows = 1;
-    std::unique_ptr<Statement> fullBatch;
+    std::unique_ptr<Statement> arrays;
     std::vector<std::string> values;
     std::vector<bool> nulls;
     std::vector<qint64> places;

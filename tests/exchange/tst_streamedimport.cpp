@@ -45,14 +45,16 @@ void appendField(QByteArray& out, const QByteArray& value, QRandomGenerator& ran
 }
 
 // Text of every kind a product's name or category holds: accents, symbols beyond Latin-1, the
-// delimiter, quotes, line breaks of both kinds inside the field.
+// delimiter, quotes, line breaks of both kinds inside the field, and what a server's array of
+// values marks (backslashes, braces, the word NULL).
 QByteArray randomText(QRandomGenerator& random)
 {
     static const QList<QByteArray> pieces = {
-        "Beurre",     "doux",    ",", "\"bio\"", "\r\n", "\n",
-        " ",          "Œufs",    "«", "€",       "漢字", "crème",
-        "1,5 l",      "\"\"",    "x", "tab\tin", "Ä",    "naïve",
-        "0123456789", "Product", "ß", ";",       "🥕", "long text, with a comma and more"};
+        "Beurre",      "doux",     ",",   "\"bio\"", "\r\n", "\n",
+        " ",           "Œufs",     "«",   "€",       "漢字", "crème",
+        "1,5 l",       "\"\"",     "x",   "tab\tin", "Ä",    "naïve",
+        "0123456789",  "Product",  "ß",   ";",       "🥕", "long text, with a comma and more",
+        "back\\slash", "{braces}", "NULL"};
     QByteArray text;
     const int count = random.bounded(1, 12);
     for (int i = 0; i < count; ++i)
