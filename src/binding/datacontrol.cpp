@@ -2,6 +2,7 @@
 
 #include "binding/conflictquestion.h"
 #include "binding/handlerscope.h"
+#include "binding/livechanges.h"
 #include "binding/recordsetmodel.h"
 #include "binding/workprogress.h"
 #include "data/database.h"
@@ -11,12 +12,16 @@
 #include "platform/messagebox.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
@@ -35,6 +40,17 @@ bool sameView(const QueryDescription& one, const QueryDescription& other)
                    : std::tuple(QString(), -1, false);
     };
     return sameFilter(one, other) && order(one) == order(other);
+}
+
+// Whether a record source reads the table: a table by its name, a query where it names it (a book
+// holds no views, so a query reads only the tables it names).
+bool sourceReads(const QString& source, const QString& table)
+{
+    if (source.compare(table, Qt::CaseInsensitive) == 0)
+        return true;
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return named.match(source).hasMatch();
 }
 
 } // namespace
@@ -67,6 +83,11 @@ DataControl::DataControl(QWidget* parent)
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown)},
     };
     gridModel->onReadFailure = [this](const DataError& error) { reportReadFailure(error); };
+    // Another computer's change waits while the user types; it is looked at again soon after.
+    changesRetry = new QTimer(this);
+    changesRetry->setSingleShot(true);
+    changesRetry->setInterval(changesRetryMs);
+    connect(changesRetry, &QTimer::timeout, this, &DataControl::showChanges);
     captionLabel = new QLabel(this);
     captionLabel->setObjectName(QStringLiteral("caption"));
     captionLabel->setFrameShape(QFrame::StyledPanel);
@@ -136,6 +157,8 @@ const Database& DataControl::connection() const
 // Runs an operation; a failure goes where the route says (see FailureRoute).
 template <typename Operation> void DataControl::guarded(FailureRoute route, Operation&& operation)
 {
+    ++operationsRunning;
+    const auto done = qScopeGuard([this] { --operationsRunning; });
     try {
         operation();
     } catch (const DataError& error) {
@@ -342,6 +365,8 @@ void DataControl::open()
         gridModel->setRecordSet(nullptr);
         database.reset();
         openFailure.reset();
+        liveChanges.reset();
+        changesToShow = false;
         try {
             database = std::make_unique<Database>(databaseName);
             recordSet = std::make_unique<RecordSet>(*database, recordSource, openingScan, countGivenLater);
@@ -360,6 +385,7 @@ void DataControl::open()
             throw;
         }
         rowsReloaded();
+        listenToBook();
         afterMove();
         // A file that opening could not upgrade is said once per run, by the first window to open.
         if (const std::optional<QString> notice = schemaversion::takeNotice())
@@ -395,6 +421,9 @@ void DataControl::refresh()
     guarded([&] {
         RecordSet& records = recordset();
         storeChangedValues();
+        if (liveChanges)
+            liveChanges->listen(); // the server answers again: so may its listener
+        changesToShow = false;
         records.refresh();
         rowsReloaded();
         afterMove();
@@ -428,6 +457,87 @@ void DataControl::settleCount(const std::function<bool(RecordSet& records)>& set
             Reposition();
         }
     });
+}
+
+// One listener per book serves every window of the process (see LiveChanges); a file has none.
+void DataControl::listenToBook()
+{
+    if (!database->onServer())
+        return;
+    liveChanges = LiveChanges::of(databaseName);
+    connect(liveChanges.get(), &LiveChanges::tablesChanged, this, &DataControl::tablesChanged,
+            Qt::UniqueConnection);
+}
+
+void DataControl::tablesChanged(const QStringList& tables)
+{
+    if (!recordSet || sender() != liveChanges.get())
+        return;
+    if (std::none_of(tables.begin(), tables.end(),
+                     [this](const QString& table) { return sourceReads(recordSource, table); }))
+        return;
+    changesToShow = true;
+    showChanges();
+}
+
+// Not under the user's typing (a changed box, an edited row, an open cell editor), nor inside an
+// operation of the control or a handler of the program, which may be reading the rows, nor under a
+// dialog of another window, which may be about them.
+bool DataControl::userIsBusy() const
+{
+    if (operationsRunning > 0 || HandlerScope::running() || gridModel->editorHoldsTyping() ||
+        hasChangedValues())
+        return true;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window();
+}
+
+// Shows the changes once it is safe to: until then they wait, and nothing typed is touched.
+void DataControl::showChanges()
+{
+    if (!changesToShow || !recordSet)
+        return;
+    if (userIsBusy()) {
+        changesRetry->start();
+        return;
+    }
+    changesToShow = false;
+    readChangedRows();
+}
+
+// The rows read afresh, as opening reads them, the current record kept by its key: where another
+// computer deleted it, the record now at its place is current. An untouched new-record row stays.
+void DataControl::readChangedRows()
+{
+    ++operationsRunning;
+    const auto done = qScopeGuard([this] { --operationsRunning; });
+    RecordSet& records = *recordSet;
+    const bool adding = records.isAdding();
+    const qint64 row = records.absolutePosition();
+    const std::optional<RecordSet::Bookmark> current =
+        records.hasCurrent() ? std::optional(records.bookmark()) : std::nullopt;
+    Q_EMIT aboutToShowChanges();
+    std::optional<DataError> failure;
+    try {
+        records.refresh();
+        if (current && !(row < records.recordCount() && records.bookmarkAt(row) == *current)) {
+            if (const std::optional<qint64> now = records.rowOfBookmark(*current))
+                records.moveTo(*now);
+            else if (records.recordCount() > 0)
+                records.moveTo(std::min(row, records.recordCount() - 1));
+        } else if (current) {
+            records.moveTo(row);
+        }
+        if (adding)
+            records.addNew();
+    } catch (const DataError& error) {
+        failure = error;
+    }
+    rowsReloaded();
+    if (failure)
+        reportReadFailure(*failure); // as a row that cannot be read is, once
+    afterMove();
+    Q_EMIT changesShown();
 }
 
 // What was typed into a window over an empty table is no edit of a record: it becomes the table's
@@ -476,6 +586,8 @@ std::optional<DataError> DataControl::close()
 
 void DataControl::discardAndClose()
 {
+    liveChanges.reset();
+    changesToShow = false;
     gridModel->clearPendingEdit();
     gridModel->setRecordSet(nullptr);
     recordSet.reset();

@@ -10,7 +10,9 @@
 #include <memory>
 
 class Database;
+class LiveChanges;
 class QLabel;
+class QTimer;
 class QToolButton;
 class RecordSetModel;
 struct RecordConflict;
@@ -67,6 +69,8 @@ public:
     // The connection the record set works on, for the window's computations; throws as recordset().
     const Database& connection() const;
 
+    // On a server book the open control shows what other computers change in its source as it
+    // arrives, once nothing typed waits to be stored (see showChanges).
     void open();
     void refresh(); // stores the pending edits first, so nothing typed is lost
     // Stores the bound values; over an empty table what was typed becomes its first record.
@@ -133,9 +137,16 @@ public:
     std::function<void()> Reposition;
     std::function<void(int action, int& save)> Validate;
 
+    // Whether another computer's change of the source waits to be shown.
+    bool changesWaiting() const { return changesToShow; }
+
 Q_SIGNALS:
     // After every change of the current record (the grid follows it).
     void repositioned();
+    // Around showing another computer's changes (the rows read afresh, the current record kept):
+    // the grid keeps the first row in view.
+    void aboutToShowChanges();
+    void changesShown();
 
 private:
     template <typename Operation> void guarded(FailureRoute route, Operation&& operation);
@@ -144,6 +155,11 @@ private:
     template <typename Move> void move(int action, Move&& moveRecordSet);
     void raiseError(const DataError& error);
     void raiseReadFailure();
+    void listenToBook();
+    void tablesChanged(const QStringList& tables);
+    bool userIsBusy() const;
+    void showChanges();
+    void readChangedRows();
     void rowsReloaded();
     void settleCount(const std::function<bool(RecordSet& records)>& settle);
     void validate(int action);
@@ -164,6 +180,7 @@ private:
 
     // From this many rows on, a find and a new filter or sort run on a worker (setViewOnAWorker).
     static constexpr qint64 viewOnAWorkerFrom = 50000;
+    static constexpr int changesRetryMs = 200;
     QString databaseName;
     QString recordSource;
     RowScan openingScan;
@@ -171,6 +188,10 @@ private:
     std::unique_ptr<Database> database;
     std::unique_ptr<RecordSet> recordSet;
     std::unique_ptr<RecordSetModel> gridModel;
+    std::shared_ptr<LiveChanges> liveChanges; // of a server book
+    bool changesToShow = false;
+    QTimer* changesRetry;
+    int operationsRunning = 0; // the control's own operations, nested (a dialog may run in one)
     // The rows of the view the last worker read (ViewKeys::rowsRead), with the view and the count
     // they are of: rows the set read since on its own connection are not in it.
     struct RowsRead

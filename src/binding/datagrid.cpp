@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOption>
@@ -30,6 +31,14 @@ void DataGridDelegate::commitOpenEditor()
 {
     if (openEditor && openEditor->isVisible())
         Q_EMIT commitData(openEditor);
+}
+
+bool DataGridDelegate::holdsTypedText() const
+{
+    if (!openEditor || !openEditor->isVisible())
+        return false;
+    const auto* line = qobject_cast<const QLineEdit*>(openEditor.data());
+    return !line || line->isModified();
 }
 
 QSize RecordSelectors::sizeHint() const
@@ -150,6 +159,10 @@ void DataGrid::setDataControl(DataControl* control)
     });
     view->setModel(control->model());
     control->model()->commitOpenEditor = [this] { delegate->commitOpenEditor(); };
+    control->model()->openEditorHoldsTyping = [this] { return delegate->holdsTypedText(); };
+    // Another computer's changes shown in the list do not scroll it.
+    connect(control, &DataControl::aboutToShowChanges, this, &DataGrid::noteTopRow);
+    connect(control, &DataControl::changesShown, this, &DataGrid::keepTopRow);
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
     // A reset (refresh, delete) loses the view's current cell: keep its column.
     // It keeps the columns in view too: a sort or a filter does not move the list sideways.
@@ -165,25 +178,10 @@ void DataGrid::setDataControl(DataControl* control)
         following = false;
         followDataControl();
     });
-    // The count made exact moves the rows after a missing key up: the same records stay in view.
-    connect(control->model(), &RecordSetModel::aboutToRenumberRows, this, [this] {
-        const int top = view->rowAt(0);
-        topRecord.reset();
-        if (dataControl->isOpen() && top >= 0 && top < dataControl->recordset().recordCount())
-            topRecord = dataControl->recordset().bookmarkAt(top);
-    });
-    connect(control->model(), &RecordSetModel::rowsRenumbered, this, [this] {
-        const std::optional<qint64> record = std::exchange(topRecord, std::nullopt);
-        if (!record || !dataControl->isOpen())
-            return;
-        if (const std::optional<qint64> row = dataControl->recordset().rowOfBookmark(*record)) {
-            QScrollBar* sideways = view->horizontalScrollBar();
-            const int columnsAt = sideways->value();
-            view->scrollTo(model()->index(static_cast<int>(*row), std::max(0, view->columnAt(0))),
-                           QAbstractItemView::PositionAtTop);
-            sideways->setValue(columnsAt);
-        }
-    });
+    // The count made exact moves the rows after a missing key up, and another computer's changes
+    // shown move them anywhere: the same records stay in view.
+    connect(control->model(), &RecordSetModel::aboutToRenumberRows, this, &DataGrid::noteTopRow);
+    connect(control->model(), &RecordSetModel::rowsRenumbered, this, &DataGrid::keepTopRow);
 }
 
 RecordSetModel* DataGrid::model() const
@@ -442,6 +440,31 @@ void DataGrid::followDataControl()
         return;
     if (row != currentRow())
         selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset, columnsAt);
+}
+
+void DataGrid::noteTopRow()
+{
+    const int top = view->rowAt(0);
+    topRecord.reset();
+    if (dataControl->isOpen() && top >= 0 && top < dataControl->recordset().recordCount())
+        attempt([&] { topRecord = dataControl->recordset().bookmarkAt(top); });
+}
+
+// A record no longer there leaves the list where it is; so does a failure to read the keys.
+void DataGrid::keepTopRow()
+{
+    const std::optional<qint64> record = std::exchange(topRecord, std::nullopt);
+    if (!record || !dataControl->isOpen())
+        return;
+    std::optional<qint64> row;
+    attempt([&] { row = dataControl->recordset().rowOfBookmark(*record); });
+    if (row) {
+        QScrollBar* sideways = view->horizontalScrollBar();
+        const int columnsAt = sideways->value();
+        view->scrollTo(model()->index(static_cast<int>(*row), std::max(0, view->columnAt(0))),
+                       QAbstractItemView::PositionAtTop);
+        sideways->setValue(columnsAt);
+    }
 }
 
 void DataGrid::enableSorting(std::function<SortKind(int column)> kindOfColumn)

@@ -26,6 +26,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void commitOpenEditor();
+    // Whether the open editor holds what the user typed (an editor opened on a cell and left as it
+    // was holds nothing of theirs).
+    bool holdsTypedText() const;
 
 private:
     mutable QPointer<QWidget> openEditor;
@@ -131,6 +134,8 @@ private:
     int columnBeforeReset = 0;
     std::optional<int> scrollBeforeReset; // the first column in view, kept across a reset
     std::optional<qint64> topRecord;      // the bookmark of the first row in view, kept across a renumbering
+    void noteTopRow();
+    void keepTopRow();
     std::function<SortKind(int column)> sortKinds;
     int sortedColumn = -1;
     bool descending = false;

@@ -62,6 +62,9 @@ public:
         if (commitOpenEditor)
             commitOpenEditor();
     }
+    // Set by the grid: whether an open cell editor holds typed text, not yet a pending edit.
+    std::function<bool()> openEditorHoldsTyping;
+    bool editorHoldsTyping() const { return openEditorHoldsTyping && openEditorHoldsTyping(); }
 
     bool hasPendingEdit() const { return pendingRow >= 0; }
     qint64 pendingEditRow() const { return pendingRow; }

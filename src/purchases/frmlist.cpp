@@ -176,6 +176,7 @@ frmlist::frmlist(QWidget* parent) : BoundWindow(QStringLiteral("Record: "), Posi
     if (fewProducts())
         stopSumming();
     fitColumns();
+    connect(datPrimaryRS, &DataControl::changesShown, this, &frmlist::figuresAfterChanges);
 }
 
 frmlist::~frmlist() = default;
@@ -309,6 +310,27 @@ void frmlist::applyFilter()
         }
     }
     platform::setMousePointer(platform::DefaultPointer);
+}
+
+// Another computer's changes shown in the list: the count and the total follow them.
+void frmlist::figuresAfterChanges()
+{
+    HandlerScope running;
+    const SqlCondition filter = datPrimaryRS->view().filter;
+    if (filter.isEmpty() && !fewProducts()) {
+        sumInTheBackground(true, {});
+        return;
+    }
+    ProductSummary summary;
+    if (attempt(
+            [&] {
+                summary = filter.isEmpty() ? summarizeProducts(datPrimaryRS->connection())
+                                           : summarizeShownProducts(datPrimaryRS->recordset());
+            },
+            [this](const DataError& error) { reportBookFailure(error); })) {
+        bookFailureShown = false;
+        showSummary(summary, false);
+    }
 }
 
 // The categories to choose from are read when the box is first used, not on every opening.

@@ -65,6 +65,7 @@ private:
     void applyFilter();
     void fillCategories();
     void placeFigures(bool filtered);
+    void figuresAfterChanges();
 
     bool fewProducts() const;
     void showSummary(const ProductSummary& summary, bool countShown);
