@@ -13,6 +13,7 @@
 #include "platform/twips.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -86,7 +87,6 @@ DataControl::DataControl(QWidget* parent)
     // Another computer's change waits while the user types; it is looked at again soon after.
     changesRetry = new QTimer(this);
     changesRetry->setSingleShot(true);
-    changesRetry->setInterval(changesRetryMs);
     connect(changesRetry, &QTimer::timeout, this, &DataControl::showChanges);
     captionLabel = new QLabel(this);
     captionLabel->setObjectName(QStringLiteral("caption"));
@@ -498,11 +498,21 @@ void DataControl::showChanges()
     if (!changesToShow || !recordSet)
         return;
     if (userIsBusy()) {
-        changesRetry->start();
+        changesRetry->start(changesRetryMs);
+        return;
+    }
+    // Changes that keep coming are shown at most every other moment: the window is the user's at
+    // least as long as reading a large list takes it.
+    if (lastShown.isValid() && lastShown.elapsed() < lastShowingMs) {
+        changesRetry->start(static_cast<int>(lastShowingMs - lastShown.elapsed()));
         return;
     }
     changesToShow = false;
+    QElapsedTimer showing;
+    showing.start();
     readChangedRows();
+    lastShowingMs = showing.elapsed();
+    lastShown.start();
 }
 
 // The rows read afresh, as opening reads them, the current record kept by its key: where another

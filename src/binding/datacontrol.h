@@ -5,6 +5,7 @@
 #include "binding/textbinding.h"
 #include "data/recordset.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -191,6 +192,8 @@ private:
     std::shared_ptr<LiveChanges> liveChanges; // of a server book
     bool changesToShow = false;
     QTimer* changesRetry;
+    QElapsedTimer lastShown;   // since the last changes were shown
+    qint64 lastShowingMs = 0;  // how long showing them took
     int operationsRunning = 0; // the control's own operations, nested (a dialog may run in one)
     // The rows of the view the last worker read (ViewKeys::rowsRead), with the view and the count
     // they are of: rows the set read since on its own connection are not in it.

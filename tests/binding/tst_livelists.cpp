@@ -128,6 +128,34 @@ private Q_SLOTS:
                  stored);
     }
 
+    // The typed record deleted on another computer: the save says so and what was typed stays,
+    // the change still held back (showing it would take the typed record away).
+    void deletedRecordKeepsWhatWasTyped()
+    {
+        if (!testserver::required())
+            return;
+        const TestBook book(Backend::Server);
+        book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('Soup'), ('Bread')"));
+        const ChosenDatabaseFile chosen(book.name());
+        RecordTestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.txtFields[0]->selectAll();
+        QTest::keyClicks(window.txtFields[0], QStringLiteral("Soup typed"));
+        onAnotherComputer(book, QStringLiteral("DELETE FROM recipes WHERE \"Recipe Name\" = 'Soup'"));
+        VORN_TRY_VERIFY(window.data()->changesWaiting());
+
+        MessageLog messages;
+        QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+        QCOMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts.first().contains(QStringLiteral("deleted by another program")),
+                 qPrintable(messages.texts.first()));
+        QCOMPARE(window.txtFields[0]->text(), QStringLiteral("Soup typed"));
+        QVERIFY(window.data()->changesWaiting());
+        QCOMPARE(book.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes")),
+                 QStringList{QStringLiteral("Bread")});
+    }
+
     // A cell being typed into holds the change back too: the editor stays open with what was typed,
     // and the change is shown once the row is stored.
     void changeWaitsForTheTypedCell()
