@@ -174,6 +174,12 @@ QList<BenchCase> serverBenchCases()
              "SELECT \"Product Name\" FROM product ORDER BY coalesce(\"Product Name\", '') COLLATE "
              "\"C\", vorn_key LIMIT 50"),
          [](const QString& book) { return sortByText(book, QLocale::c()); }},
+        // German: ICU's collation of the language, which Vorn finds among the server's own.
+        {QStringLiteral("server: sort-text-first-50-de_DE"), QStringLiteral("product"),
+         QStringLiteral(
+             "SELECT \"Product Name\" FROM product ORDER BY coalesce(\"Product Name\", '') COLLATE "
+             "\"de-x-icu\", vorn_key LIMIT 50"),
+         [](const QString& book) { return sortByText(book, QLocale(QStringLiteral("de_DE"))); }},
         {QStringLiteral("server: filter-text-count+total"), QStringLiteral("product"),
          QStringLiteral("SELECT count(*), coalesce(sum(trim(\"Total Price of product\")::numeric), 0) FROM "
                         "product WHERE ") +
