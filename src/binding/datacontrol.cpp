@@ -772,12 +772,16 @@ bool DataControl::readRowsFrom(qint64 row)
     row = std::min(row, records.recordCount() - 1); // the new-record row: the last record
     if (row < 0)
         return true;
-    // What the set reads by itself at once: the rows near the current one, and those near the
-    // rows a worker read. The first and the last rows come of one pass that stops at a screen's
-    // worth (a top-N, a quarter of a second at 4M rows), which a worker would only make longer.
+    // Rows read already, a screen's worth from row on; and what the set reads by itself at once:
+    // the rows near the current one, and those near the rows a worker read. The rest, the first and
+    // the last rows too (a pass over every row, a quarter of a second at 4M rows), is read on a
+    // worker into the keys read so far, so nothing is read twice.
     constexpr qint64 nearRows = 1024;
-    if (row < nearRows || records.recordCount() - row <= nearRows)
-        return true;
+    constexpr qint64 screenRows = 200;
+    for (const auto& [first, end] : records.viewRowsRead()) {
+        if (row >= first && std::min(row + screenRows, records.recordCount()) <= end)
+            return true;
+    }
     const qint64 current = records.absolutePosition();
     if (current >= 0 && std::abs(row - current) <= nearRows)
         return true;
@@ -791,7 +795,7 @@ bool DataControl::readRowsFrom(qint64 row)
     bool read = false;
     guarded([&] {
         storeChangedValues();
-        if (!setViewOnAWorker(records, view, tr("Reading the list..."), row))
+        if (!readRowOnAWorker(records, row))
             return; // cancelled: the list stays as it was
         gridModel->setRecordSet(&records);
         afterMove();
@@ -800,11 +804,34 @@ bool DataControl::readRowsFrom(qint64 row)
     return read;
 }
 
+// The rows of a far row of a large sorted list, read on a worker into a copy of the keys read so
+// far, handed back to the set; as a sort, with the progress dialog and Cancel.
+bool DataControl::readRowOnAWorker(RecordSet& records, qint64 row)
+{
+    const Database& file = connection();
+    file.requireSameFile(); // the worker opens the file at the path: it must be this one
+    const QString label = tr("Reading the list...");
+    std::unique_ptr<ViewKeys> keys = records.viewKeysAsRead();
+    const WorkOutcome outcome = runWithProgress(
+        window(), label, file.filePath(),
+        [&](WorkContext& work) {
+            work.phase(label);
+            RecordSet::readViewRow(work.connection().handle(), *keys, row);
+        },
+        Database::Access::ReadOnly);
+    if (outcome.cancelled)
+        return false;
+    if (outcome.failure)
+        throw *outcome.failure;
+    const QueryDescription view = records.view();
+    rowsReadOnAWorker = RowsRead{view, keys->count(), keys->rowsRead()};
+    records.setView(view, std::move(keys));
+    return true;
+}
+
 // A filter or sort of a large set reads every row: on a worker, with its own connection, while the
 // windows stay painted and the progress dialog offers Cancel. Cancelled, nothing changes.
-// alsoRow: a row far from those the view reads on opening, read there too (a far jump).
-bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& view, const QString& label,
-                                   std::optional<qint64> alsoRow)
+bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& view, const QString& label)
 {
     const Database& file = connection();
     file.requireSameFile(); // the worker opens the file at the path: it must be this one
@@ -823,8 +850,6 @@ bool DataControl::setViewOnAWorker(RecordSet& records, const QueryDescription& v
                 if (const std::optional<qint64> place = keys->rowOf(*request.kept); place && *place > 0)
                     keys->at(*place - 1);
             }
-            if (alsoRow && *alsoRow < keys->count())
-                keys->at(*alsoRow);
         },
         Database::Access::ReadOnly);
     if (outcome.cancelled)

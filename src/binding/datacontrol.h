@@ -106,9 +106,9 @@ public:
     // The view shown; the default before the control is open.
     QueryDescription view() const;
     // Makes the rows from row on readable at once, before the grid shows them: in a large sorted
-    // list a row far from those read and from both ends takes a sort of every row, which runs on a
-    // worker with the progress dialog. False when the user cancelled it: the list is as it was,
-    // and the jump is not made.
+    // list a row far from those read takes a pass over every row (the first or the last rows) or a
+    // sort of them all (one in the middle), which runs on a worker with the progress dialog. False
+    // when the user cancelled it: the list is as it was, and the jump is not made.
     bool readRowsFrom(qint64 row);
     // Whether readRowsFrom may read on a worker: a large sorted list.
     bool farRowsReadOnAWorker() const;
@@ -173,8 +173,8 @@ private:
     void keepTypedOverEmptySet();
     void showCurrent();
     void afterMove();
-    bool setViewOnAWorker(RecordSet& records, const QueryDescription& view, const QString& label,
-                          std::optional<qint64> alsoRow = std::nullopt);
+    bool setViewOnAWorker(RecordSet& records, const QueryDescription& view, const QString& label);
+    bool readRowOnAWorker(RecordSet& records, qint64 row);
     std::optional<std::optional<RecordSet::Found>> findOnAWorker(const RecordSet& records,
                                                                  const QStringList& fields,
                                                                  const TextMatch& match, bool backwards);

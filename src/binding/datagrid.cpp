@@ -69,6 +69,11 @@ void DataGridView::keyPressEvent(QKeyEvent* event)
         onDeleteRow();
         return;
     }
+    const bool toAnEnd = (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+                         event->modifiers().testFlag(Qt::ControlModifier);
+    if (toAnEnd && beforeFarJump &&
+        !beforeFarJump(event->key() == Qt::Key_Home ? 0 : model()->rowCount() - 1))
+        return;
     QTableView::keyPressEvent(event);
 }
 
@@ -141,7 +146,8 @@ void DataGrid::setDataControl(DataControl* control)
 {
     dataControl = control;
     // A far jump in a large sorted list reads its rows on a worker before the grid shows them: the
-    // scroll bar moves the rows once it is let go.
+    // scroll bar moves the rows once it is let go, the keys before they move the current row.
+    view->beforeFarJump = [this](qint64 row) { return dataControl->readRowsFrom(row); };
     QScrollBar* bar = view->verticalScrollBar();
     connect(bar, &QScrollBar::sliderPressed, this,
             [this, bar] { bar->setTracking(!dataControl->farRowsReadOnAWorker()); });

@@ -55,6 +55,8 @@ public:
     std::function<void(const QModelIndex& current, const QModelIndex& previous)> onCurrentChanged;
     std::function<void()> onDownFromLastRow;
     std::function<void()> onDeleteRow; // Delete pressed on a whole selected row
+    // Before Ctrl+Home or Ctrl+End moves to that row: false keeps the grid where it is.
+    std::function<bool(qint64 row)> beforeFarJump;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

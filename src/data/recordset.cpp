@@ -662,6 +662,24 @@ void RecordSet::setView(const QueryDescription& view, std::unique_ptr<ViewKeys> 
     position = kept ? *kept : (recordCount() == 0 ? -1 : 0);
 }
 
+std::unique_ptr<ViewKeys> RecordSet::viewKeysAsRead() const
+{
+    return viewKeys ? std::make_unique<ViewKeys>(*viewKeys) : nullptr;
+}
+
+void RecordSet::readViewRow(Connection connection, ViewKeys& keys, qint64 row)
+{
+    registerSqlFunctions(connection);
+    keys.useConnection(connection);
+    if (row >= 0 && row < keys.count())
+        keys.at(row);
+}
+
+std::vector<std::pair<qint64, qint64>> RecordSet::viewRowsRead() const
+{
+    return viewKeys ? viewKeys->rowsRead() : std::vector<std::pair<qint64, qint64>>{};
+}
+
 // The first key in the set's order (backwards: the last) that matches, after the row of key after
 // (before it) when given.
 std::optional<qint64> RecordSet::findKey(Connection connection, const FindSearch& search,

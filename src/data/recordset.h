@@ -124,6 +124,13 @@ public:
     ViewRequest viewRequest(const QueryDescription& view) const;
     static std::unique_ptr<ViewKeys> readViewKeys(Connection connection, const ViewRequest& request);
     void setView(const QueryDescription& view, std::unique_ptr<ViewKeys> keys);
+    // A far row of the view read apart in the same way: a copy of the view's keys as read so far
+    // (none without a view), the row read into it on that connection, and the copy handed back by
+    // setView. Nothing read is read again: the places known stay known.
+    std::unique_ptr<ViewKeys> viewKeysAsRead() const;
+    static void readViewRow(Connection connection, ViewKeys& keys, qint64 row);
+    // The runs of rows [first, end) of the view whose keys are read (none without a view).
+    std::vector<std::pair<qint64, qint64>> viewRowsRead() const;
 
     // The next row after the current one (backwards: before it) in the set's order whose field,
     // or one of the fields, matches; from the first (last) row when none is current. Past the

@@ -331,12 +331,13 @@ void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker_data()
     QTest::addColumn<qint64>("current"); // the current row afterwards
     QTest::newRow("scroll bar dragged to a far row") << "drag" << false << qint64(30000) << qint64(59999);
     QTest::newRow("scroll bar drag cancelled") << "drag" << true << qint64(-1) << qint64(59999);
-    QTest::newRow("Ctrl+Home, read at once") << "home" << false << qint64(0) << qint64(0);
+    QTest::newRow("Ctrl+Home") << "home" << false << qint64(0) << qint64(0);
+    QTest::newRow("Ctrl+Home cancelled") << "home" << true << qint64(-1) << qint64(59999);
 }
 
-// In a large sorted list, a jump far from the rows read and from both ends (a row in the middle)
-// reads its rows on a worker, the progress dialog over the window, and then shows them; cancelled,
-// the grid stays where it was. Either way the window goes on working.
+// In a large sorted list, a jump far from the rows read (a row in the middle, the first rows) reads
+// its rows on a worker, the progress dialog over the window, and then shows them; cancelled, the
+// grid stays where it was. Either way the window goes on working.
 void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker()
 {
     QFETCH(QString, jump);
@@ -383,10 +384,7 @@ void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker()
     }
     LongWork::setWorkerHook({});
     VORN_TRY_VERIFY(!shownWorkProgress());
-    // The first rows are read at once, in one pass that stops at a screen's worth.
-    const QStringList onAWorker =
-        jump == QLatin1String("drag") ? QStringList{QStringLiteral("Reading the list...")} : QStringList();
-    QCOMPARE(steps, onAWorker);
+    QCOMPARE(steps, QStringList{QStringLiteral("Reading the list...")});
     QCOMPARE(window.grid()->currentRow(), current);
     QCOMPARE(records.absolutePosition(), current);
     QCOMPARE(records.currentValue(0), QStringLiteral("d%1").arg(current + 1, 5, 10, QLatin1Char('0')));
