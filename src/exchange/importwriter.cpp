@@ -59,8 +59,10 @@ ImportWriter::ImportWriter(const Database& database, const QString& quotedTable,
     : database(database), table(quotedTable), fields(quotedFields),
       single(database.handle(), insertText(quotedTable, quotedFields))
 {
-    if (!database.onServer() || fields.isEmpty())
+    if (!database.onServer() || fields.isEmpty()) {
+        bound.resize(size_t(fields.size()));
         return;
+    }
     batchRows = serverBatchRows;
     values.resize(size_t(batchRows) * size_t(fields.size()));
     nulls.resize(values.size());
@@ -73,6 +75,7 @@ void ImportWriter::bind(int at, std::string_view utf8)
 {
     if (batchRows == 1) {
         single.bindStatic(at + 1, utf8);
+        bound[size_t(at)] = utf8;
         return;
     }
     const size_t cell = size_t(held) * size_t(fields.size()) + size_t(at);
@@ -84,6 +87,7 @@ void ImportWriter::bindNull(int at)
 {
     if (batchRows == 1) {
         single.bindNull(at + 1);
+        bound[size_t(at)] = {};
         return;
     }
     nulls[size_t(held) * size_t(fields.size()) + size_t(at)] = true;
@@ -159,10 +163,23 @@ void ImportWriter::sendRowByRow(qint64& place)
             single.run();
         } catch (const DataError&) {
             place = places[size_t(row)];
+            refusedRow = row;
             throw;
         }
         single.reset();
     }
+}
+
+QString ImportWriter::refusedValue(int at) const
+{
+    std::string_view value;
+    if (batchRows == 1) {
+        value = bound[size_t(at)];
+    } else if (refusedRow >= 0) {
+        const size_t cell = size_t(refusedRow) * size_t(fields.size()) + size_t(at);
+        value = nulls[cell] ? std::string_view() : std::string_view(values[cell]);
+    }
+    return QString::fromUtf8(value.data(), qsizetype(value.size()));
 }
 
 } // namespace exchange

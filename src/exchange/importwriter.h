@@ -36,6 +36,8 @@ public:
     void store(qint64& place);
     // Sends the rows kept; throws as store().
     void flush(qint64& place);
+    // After a refusal: the text the refused row gave the parameter at (empty for NULL).
+    QString refusedValue(int at) const;
 
 private:
     void sendBatch(qint64& place);
@@ -46,6 +48,7 @@ private:
     QString table;
     QStringList fields;
     Statement single;
+    std::vector<std::string_view> bound; // a file's row, as bound to single
     // A server's batch: the rows kept, their values copied (a NULL is a missing one), and places.
     int batchRows = 1;
     std::unique_ptr<Statement> arrays;
@@ -53,6 +56,7 @@ private:
     std::vector<bool> nulls;
     std::vector<qint64> places;
     int held = 0;
+    int refusedRow = -1;
 };
 
 } // namespace exchange

@@ -166,6 +166,7 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
     // The bytes bound to each parameter stay until the row is stored: the totals given their blank
     // and the regional amounts in their stored form are kept here.
     std::vector<std::string> converted(static_cast<size_t>(fields.size()));
+    std::optional<ImportWriter> writer;
     try {
         if (options.ownTransaction) {
             // A copy to go back to, taken before the table changes, inside the import's lock.
@@ -182,7 +183,8 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
             clear.run();
             result.replaced = database.changedRows();
         }
-        ImportWriter insert(database, quotedIdentifier(table.name), quotedFields(table, fields));
+        ImportWriter& insert =
+            writer.emplace(database, quotedIdentifier(table.name), quotedFields(table, fields));
         while (source.next(row)) {
             place = row.place;
             for (int p = 0; p < fields.size(); ++p) {
@@ -267,17 +269,22 @@ ImportResult importRows(const Database& database, const TableFields& table, RowS
             result.message = error.text; // it says that nothing was changed
             return failed(result);
         }
-        // A refusal of the database names the field; the column is the one mapped to it.
+        // A refusal of the database names the field; the column is the one mapped to it, and the
+        // value the one the refused row gave it.
         QString where = columnName(column);
+        QString why = error.text;
         if (!error.field.isEmpty()) {
             const int field = static_cast<int>(table.fields.indexOf(error.field));
             const qsizetype at = fields.indexOf(field);
-            if (at >= 0)
+            if (at >= 0) {
                 where = columns[sourceColumns[at]];
+                if (error.number == ErrValueRefused && writer)
+                    why = dataError(ErrValueRefused, {error.field, writer->refusedValue(int(at))}).text;
+            }
         }
         result.message =
             place > 0 && !where.isEmpty()
-                ? stoppedAt(source, place, where, error.text)
+                ? stoppedAt(source, place, where, why)
                 : QStringLiteral("The import failed: %1. Nothing was changed.").arg(withoutStop(error.text));
         return failed(result);
     }

@@ -493,7 +493,7 @@ void TestExchange::badRowChangesNothing_data()
         // middle of the rows a server takes in one statement: the refusal names its line.
         newBackendRow(backend, "the table refuses a row among many")
             << balanceLines(1200, 777, "\" 5\"") << false
-            << "The import stopped at line 777, column \"Debit\": The field 'Debit' takes numbers only: '' "
+            << "The import stopped at line 777, column \"Debit\": The field 'Debit' takes numbers only: ' 5' "
                "was not saved. Nothing was changed.";
     }
 }
