@@ -6,9 +6,12 @@
 #include "data/dataerror.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -17,6 +20,8 @@ std::atomic<std::chrono::milliseconds::rep> intervalMs{PresenceWatch::defaultInt
 // How long the end of the watch waits for a look under way: a server that answers ends one within
 // a few hundredths of a second once asked to stop.
 constexpr std::chrono::seconds endWait{1};
+// How often the watch's own thread collects what the worker found: no call crosses the threads.
+constexpr std::chrono::milliseconds collectInterval{200};
 
 } // namespace
 
@@ -30,7 +35,7 @@ struct PresenceWatch::Shared
     std::condition_variable changed;
     std::atomic<bool> stopping{false}; // also the connection's stop flag: a look under way is cancelled
     bool ended = false;
-    PresenceWatch* watch = nullptr; // told through its event loop, while not stopping (under the lock)
+    std::optional<QStringList> found; // a new list the watch has not collected yet
 
     void run();
     QStringList look(std::unique_ptr<Database>& book);
@@ -67,11 +72,7 @@ void PresenceWatch::Shared::run()
         if (first || computers != told) {
             first = false;
             told = computers;
-            PresenceWatch* const receiver = watch;
-            // Queued to the watch's thread; dropped there if the watch is gone by then.
-            QMetaObject::invokeMethod(
-                receiver, [receiver, computers] { emit receiver->computersChanged(computers); },
-                Qt::QueuedConnection);
+            found = computers;
         }
         changed.wait_for(held, interval, [this] { return stopping.load(); });
     }
@@ -88,8 +89,16 @@ PresenceWatch::PresenceWatch(const QString& address, QObject* parent)
 {
     shared->address = address;
     shared->interval = std::chrono::milliseconds(intervalMs.load());
-    shared->watch = this;
     worker = std::thread([kept = shared] { kept->run(); });
+    auto* collect = new QTimer(this);
+    connect(collect, &QTimer::timeout, this, [this] {
+        std::unique_lock held(shared->lock);
+        const std::optional<QStringList> computers = std::exchange(shared->found, std::nullopt);
+        held.unlock();
+        if (computers)
+            emit computersChanged(*computers);
+    });
+    collect->start(collectInterval);
     // The program's end does not wait for the window that made the watch to be deleted.
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &PresenceWatch::stop);

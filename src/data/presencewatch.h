@@ -10,7 +10,8 @@
 // seconds, on a thread and a connection of its own: the windows never wait for the server, however
 // slow it is or when it is gone. computersChanged() comes on the thread that made the watch after
 // the first look and then each time the list differs from the last one told; a failed look tells
-// an empty list, and the next look connects again.
+// an empty list, and the next look connects again. The watch collects the worker's finds with a
+// timer of its own: nothing is posted across the threads.
 //
 // Its own thread rather than a LongWork: a LongWork opens a connection for each job and its end is
 // waited for, which would put a new session on the server every few seconds and hold the program's
