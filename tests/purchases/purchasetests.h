@@ -47,18 +47,8 @@ private:
     QLocale previous;
 };
 
-// A fresh book of a case's backend (testbook.h), the one the windows open for the case's life, as
-// `vorn NAME` makes it: the cases of the windows run on a file and on a server book alike.
-struct PurchaseBook
-{
-    explicit PurchaseBook(Backend backend) : book(backend), chosen(book.name()) {}
-    QStringList sql(const QString& statement, const QStringList& values = {}) const
-    {
-        return book.sql(statement, values);
-    }
-    TestBook book;
-    ChosenDatabaseFile chosen;
-};
+// The book the windows of a case open (testbook.h).
+using PurchaseBook = WindowBook;
 
 // Cuts every connection to the server book but the one that asks, as a server restart or a network
 // cut does to a window's connection.

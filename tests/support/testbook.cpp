@@ -144,6 +144,12 @@ void addBackendRows()
     QTest::newRow("server") << Backend::Server;
 }
 
+void addBackendTable()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 QTestData& newBackendRow(Backend backend, const char* name)
 {
     const char* where = backend == Backend::Server ? "server" : "file";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixture.h"
+
 #include <QMetaType>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,9 +55,26 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
 };
 
+// A fresh book of a backend, the one the windows open for its life, as `vorn NAME` makes it: the
+// cases of the windows run on a file and on a server book alike.
+struct WindowBook
+{
+    explicit WindowBook(Backend backend) : book(backend), chosen(book.name()) {}
+    QStringList sql(const QString& statement, const QStringList& values = {}) const
+    {
+        return book.sql(statement, values);
+    }
+    QString rowKey() const { return book.rowKey(); }
+    TestBook book;
+    ChosenDatabaseFile chosen;
+};
+
 // The rows "file" and "server" of a data-driven case's column "backend" (a Backend): every case of
 // the storage core runs on both. Call in a _data() function after QTest::addColumn<Backend>.
 void addBackendRows();
+// The column "backend" and its two rows, for a case that has no other column:
+//   void someCase_data() { addBackendTable(); }
+void addBackendTable();
 // A row of a data-driven case with more columns than "backend" (its first): "file: NAME" or
 // "server: NAME", the backend filled in; the case's other columns follow.
 //   for (Backend backend : bothBackends) newBackendRow(backend, "empty") << QString();
