@@ -302,6 +302,10 @@ void ServerConnection::throwLost(const QString& words) const
 
 pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vector<const char*>& values) const
 {
+    // A stop asked already ends the statement before it starts, as a file's does: a short one would
+    // else be answered before the first look and the stop lost. The rollback that follows a stop runs.
+    if (stopRequested && stopRequested() && sql != "ROLLBACK")
+        throw dataError(ErrCancelled);
     pg_conn* const link = connection.get();
     if (!pq::PQsendQueryParams(link, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
                                nullptr, 0))

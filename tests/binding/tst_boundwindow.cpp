@@ -4,6 +4,7 @@
 #include "data/tabledescription.h"
 #include "fixture.h"
 #include "platform/mousepointer.h"
+#include "testbook.h"
 #include "testrunner.h"
 #include "testwindows.h"
 
@@ -15,15 +16,15 @@
 
 namespace {
 
-void addRecipes(const WorkFolder& work, const QStringList& names)
+void addRecipes(const WindowBook& work, const QStringList& names)
 {
     for (const QString& name : names)
-        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\", Date) VALUES (?, 'd')"), {name});
+        work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\", \"Date\") VALUES (?, 'd')"), {name});
 }
 
-QStringList recipeNames(const WorkFolder& work)
+QStringList recipeNames(const WindowBook& work)
 {
-    return work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes ORDER BY rowid"));
+    return work.sql(QStringLiteral("SELECT \"Recipe Name\" FROM recipes ORDER BY %1").arg(work.rowKey()));
 }
 
 void clickArrow(RecordTestWindow& window, const char* name)
@@ -40,19 +41,31 @@ class TestBoundWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void openingShowsTheFirstRecordAndItsPosition_data() { addBackendTable(); }
     void openingShowsTheFirstRecordAndItsPosition();
+    void emptyTableShowsPositionZero_data() { addBackendTable(); }
     void emptyTableShowsPositionZero();
     void missingFileIsReportedOnLoad();
+    void arrowsValidateMoveAndReposition_data() { addBackendTable(); }
     void arrowsValidateMoveAndReposition();
+    void movingStoresWhatWasTyped_data() { addBackendTable(); }
     void movingStoresWhatWasTyped();
+    void addNewBufferIsDroppedUnlessChanged_data() { addBackendTable(); }
     void addNewBufferIsDroppedUnlessChanged();
+    void updateOnEmptySetStoresWhatWasTyped_data() { addBackendTable(); }
     void updateOnEmptySetStoresWhatWasTyped();
+    void updateKeepsTheSavedRecordCurrent_data() { addBackendTable(); }
     void updateKeepsTheSavedRecordCurrent();
+    void deleteAsksAndRemoves_data() { addBackendTable(); }
     void deleteAsksAndRemoves();
+    void refreshKeepsPendingEdits_data() { addBackendTable(); }
     void refreshKeepsPendingEdits();
     void lockedFileIsReportedAndTheSaveCanBeRetried();
+    void closingStoresAndResetsThePointer_data() { addBackendTable(); }
     void closingStoresAndResetsThePointer();
+    void longStoredValueIsNotCutByTheBoxLimit_data() { addBackendTable(); }
     void longStoredValueIsNotCutByTheBoxLimit();
+    void typedIntoAnEmptyTableIsKeptOnClosing_data() { addBackendTable(); }
     void typedIntoAnEmptyTableIsKeptOnClosing();
     void aWindowOpenedByAHandlerReportsItsOwnFailures();
     void aFileNotUpgradedIsToldOnceByTheFirstWindow();
@@ -62,7 +75,10 @@ private Q_SLOTS:
 
 void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("Soup"), QStringLiteral("Stew")});
     MessageLog messages;
     RecordTestWindow window;
@@ -73,7 +89,10 @@ void TestBoundWindow::openingShowsTheFirstRecordAndItsPosition()
 
 void TestBoundWindow::emptyTableShowsPositionZero()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     RecordTestWindow window;
     QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 0"));
     QCOMPARE(window.data()->recordset().recordCount(), 0);
@@ -81,6 +100,7 @@ void TestBoundWindow::emptyTableShowsPositionZero()
     QVERIFY(window.txtFields[0]->text().isEmpty());
 }
 
+// A file's only: a server book that cannot be reached is told at start (tests/app's server cases).
 void TestBoundWindow::missingFileIsReportedOnLoad()
 {
     WorkFolder work(false);
@@ -100,18 +120,19 @@ void TestBoundWindow::missingFileIsReportedOnLoad()
 }
 
 // A file of the older layout that cannot be upgraded (another program wrote a word into Debit,
-// going round its checks) is told by the first window that opens it, once, and used as it is.
+// going round its checks) is told by the first window that opens it, once, and used as it is. A
+// file's only: its layout version and its checks set aside are SQLite's.
 void TestBoundWindow::aFileNotUpgradedIsToldOnceByTheFirstWindow()
 {
-    WorkFolder work;
+    const WindowBook work(Backend::File);
     work.sql(QStringLiteral("DROP TABLE balance"));
     work.sql(tables::createTable(tables::balance, {.checks = tables::CheckForm::Patterns}));
     work.sql(QStringLiteral("PRAGMA user_version = 1"));
     sqlite3* other = nullptr;
-    sqlite3_open(work.databasePath().toUtf8().constData(), &other);
+    sqlite3_open(work.book.name().toUtf8().constData(), &other);
     QCOMPARE(sqlite3_exec(other,
                           "PRAGMA ignore_check_constraints = ON; "
-                          "INSERT INTO balance (Date, Debit) VALUES ('1 May', 'abc')",
+                          "INSERT INTO balance (\"Date\", \"Debit\") VALUES ('1 May', 'abc')",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
     sqlite3_close(other);
@@ -137,7 +158,10 @@ void TestBoundWindow::aFileNotUpgradedIsToldOnceByTheFirstWindow()
 
 void TestBoundWindow::arrowsValidateMoveAndReposition()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     RecordTestWindow window;
     clickArrow(window, "Last record");
@@ -165,7 +189,10 @@ void TestBoundWindow::arrowsValidateMoveAndReposition()
 
 void TestBoundWindow::movingStoresWhatWasTyped()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a"), QStringLiteral("b")});
     RecordTestWindow window;
     window.txtFields[0]->clear();
@@ -178,7 +205,10 @@ void TestBoundWindow::movingStoresWhatWasTyped()
 
 void TestBoundWindow::addNewBufferIsDroppedUnlessChanged()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a")});
     RecordTestWindow window;
     HandlerScope running;
@@ -191,13 +221,16 @@ void TestBoundWindow::addNewBufferIsDroppedUnlessChanged()
     window.data()->addNew();
     QTest::keyClicks(window.txtFields[1], QStringLiteral("today"));
     window.data()->moveFirst();
-    QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(\"Recipe Name\", ''), Date FROM recipes")),
+    QCOMPARE(work.sql(QStringLiteral("SELECT coalesce(\"Recipe Name\", ''), \"Date\" FROM recipes")),
              QStringList({QStringLiteral("a|d"), QStringLiteral("|today")}));
 }
 
 void TestBoundWindow::updateOnEmptySetStoresWhatWasTyped()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     MessageLog messages;
     RecordTestWindow window;
     QTest::keyClicks(window.txtFields[0], QStringLiteral("typed"));
@@ -210,7 +243,10 @@ void TestBoundWindow::updateOnEmptySetStoresWhatWasTyped()
 
 void TestBoundWindow::updateKeepsTheSavedRecordCurrent()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a"), QStringLiteral("b")});
     RecordTestWindow window;
     clickArrow(window, "Next record");
@@ -222,7 +258,10 @@ void TestBoundWindow::updateKeepsTheSavedRecordCurrent()
 
 void TestBoundWindow::deleteAsksAndRemoves()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     MessageLog messages;
     RecordTestWindow window;
@@ -244,7 +283,10 @@ void TestBoundWindow::deleteAsksAndRemoves()
 
 void TestBoundWindow::refreshKeepsPendingEdits()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a")});
     RecordTestWindow window;
     work.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\") VALUES ('from elsewhere')"));
@@ -255,15 +297,17 @@ void TestBoundWindow::refreshKeepsPendingEdits()
     QCOMPARE(window.data()->caption(), QStringLiteral("Recipes: 1"));
 }
 
+// A file's only: the write lock of another program is SQLite's (a row held on a server waits
+// lock_timeout; the data layer's tests cover it).
 void TestBoundWindow::lockedFileIsReportedAndTheSaveCanBeRetried()
 {
-    WorkFolder work;
+    const WindowBook work(Backend::File);
     addRecipes(work, {QStringLiteral("a")});
     MessageLog messages;
     RecordTestWindow window;
     // Another program takes the write lock; the implicit save of a move cannot get the file.
     QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {work.databasePath()});
+    holder.start(QStringLiteral("sqlite3"), {work.book.name()});
     QVERIFY(holder.waitForStarted());
     holder.write("PRAGMA busy_timeout=0; BEGIN IMMEDIATE; SELECT 'locked';\n");
     QVERIFY(holder.waitForReadyRead(5000));
@@ -286,7 +330,10 @@ void TestBoundWindow::lockedFileIsReportedAndTheSaveCanBeRetried()
 
 void TestBoundWindow::closingStoresAndResetsThePointer()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     addRecipes(work, {QStringLiteral("a")});
     RecordTestWindow window;
     window.show();
@@ -296,12 +343,16 @@ void TestBoundWindow::closingStoresAndResetsThePointer()
     QVERIFY(!window.isVisible());
     QCOMPARE(platform::mousePointer(), int(platform::DefaultPointer));
     QCOMPARE(window.validateActions.last(), int(ActionClose));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Date FROM recipes")), QStringList{QStringLiteral("tomorrow")});
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Date\" FROM recipes")),
+             QStringList{QStringLiteral("tomorrow")});
 }
 
 void TestBoundWindow::longStoredValueIsNotCutByTheBoxLimit()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     const QString longName(150, QLatin1Char('n'));
     addRecipes(work, {longName, QStringLiteral("short")});
     RecordTestWindow window(100);
@@ -316,7 +367,10 @@ void TestBoundWindow::longStoredValueIsNotCutByTheBoxLimit()
 
 void TestBoundWindow::typedIntoAnEmptyTableIsKeptOnClosing()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     MessageLog messages;
     {
         RecordTestWindow window;
@@ -336,7 +390,8 @@ void TestBoundWindow::typedIntoAnEmptyTableIsKeptOnClosing()
 }
 
 // Inside a handler a failure reaches the handler; a window the handler opens (its load, its modal
-// run) reports its own, however the handler's blocks are laid out.
+// run) reports its own, however the handler's blocks are laid out. The failure is a missing file's,
+// the same on either back end past the opening.
 void TestBoundWindow::aWindowOpenedByAHandlerReportsItsOwnFailures()
 {
     WorkFolder work(false);

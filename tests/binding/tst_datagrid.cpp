@@ -2,6 +2,7 @@
 #include "binding/handlerscope.h"
 #include "data/longwork.h"
 #include "fixture.h"
+#include "testbook.h"
 #include "testrunner.h"
 #include "testwindows.h"
 
@@ -18,10 +19,23 @@
 
 namespace {
 
-QStringList balanceRows(const WorkFolder& work)
+QStringList balanceRows(const WindowBook& work)
 {
-    return work.sql(QStringLiteral("SELECT coalesce(Date,''), coalesce(Debit,''), coalesce(Credit,''), "
-                                   "coalesce(Balance,'') FROM balance ORDER BY rowid"));
+    return work.sql(
+        QStringLiteral("SELECT coalesce(\"Date\",''), coalesce(\"Debit\",''), coalesce(\"Credit\",''), "
+                       "coalesce(\"Balance\",'') FROM balance ORDER BY %1")
+            .arg(work.rowKey()));
+}
+
+// Rows dated d00001 to dROWS (five digits) stored from the last to the first, the Debit 1 and 0 in
+// turn from the first stored: one SQL for both back ends.
+void addReversedDates(const WindowBook& work, int rows)
+{
+    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO balance (\"Date\", \"Debit\") "
+                            "SELECT 'd' || substr(CAST(100000 + %2 - i AS TEXT), 2), i % 2 FROM n")
+                 .arg(rows)
+                 .arg(rows + 1));
 }
 
 QModelIndex cell(GridTestWindow& window, int row, int column)
@@ -57,10 +71,14 @@ class TestDataGrid : public QObject
 
 private Q_SLOTS:
     void init() { QLocale::setDefault(QLocale::c()); }
+    void modelPassesTheModelTester_data() { addBackendTable(); }
     void modelPassesTheModelTester();
     void resizeGivesTheGridItsHeight();
+    void addOnAnEmptyTableDoesNothing_data() { addBackendTable(); }
     void addOnAnEmptyTableDoesNothing();
+    void addReachesTheNewRecordRowAndTypingStoresARow_data() { addBackendTable(); }
     void addReachesTheNewRecordRowAndTypingStoresARow();
+    void gridFollowsTheDataControlBothWays_data() { addBackendTable(); }
     void gridFollowsTheDataControlBothWays();
     void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing_data();
     void largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing();
@@ -72,10 +90,13 @@ private Q_SLOTS:
     void largeSortedListsFarJumpReadsOnAWorker();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere_data();
     void largeFindRunsOnAWorkerAndCancelMovesNowhere();
+    void refusedRowStaysCurrentAndRaisesTheGridError_data() { addBackendTable(); }
     void refusedRowStaysCurrentAndRaisesTheGridError();
+    void numbersAreShownAndTypedInTheRegionalForm_data() { addBackendTable(); }
     void numbersAreShownAndTypedInTheRegionalForm();
     void newRecordRowOnlyWhereRowsCanBeAdded_data();
     void newRecordRowOnlyWhereRowsCanBeAdded();
+    void tabStaysInTheRow_data() { addBackendTable(); }
     void tabStaysInTheRow();
     void farJumpShowsTheRightRows_data();
     void farJumpShowsTheRightRows();
@@ -83,9 +104,12 @@ private Q_SLOTS:
 
 void TestDataGrid::modelPassesTheModelTester()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     for (int i = 0; i < 5; ++i)
-        work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES (?, ?)"),
+        work.sql(QStringLiteral("INSERT INTO balance (\"Date\", \"Debit\") VALUES (?, ?)"),
                  {QString::number(i), QString::number(i * 10)});
     GridTestWindow window;
     QAbstractItemModelTester tester(window.grid()->tableView()->model(),
@@ -103,6 +127,7 @@ void TestDataGrid::modelPassesTheModelTester()
     QCOMPARE(window.grid()->tableView()->model()->rowCount(), 6);
 }
 
+// On a file only: the grid's layout, where the back end plays no part.
 void TestDataGrid::resizeGivesTheGridItsHeight()
 {
     WorkFolder work;
@@ -116,7 +141,10 @@ void TestDataGrid::resizeGivesTheGridItsHeight()
 
 void TestDataGrid::addOnAnEmptyTableDoesNothing()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -131,8 +159,11 @@ void TestDataGrid::addOnAnEmptyTableDoesNothing()
 
 void TestDataGrid::addReachesTheNewRecordRowAndTypingStoresARow()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('1.1.', '5')"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\", \"Debit\") VALUES ('1.1.', '5')"));
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -151,9 +182,12 @@ void TestDataGrid::addReachesTheNewRecordRowAndTypingStoresARow()
 
 void TestDataGrid::gridFollowsTheDataControlBothWays()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     for (const char* date : {"a", "b", "c"})
-        work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES (?)"), {QString::fromLatin1(date)});
+        work.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES (?)"), {QString::fromLatin1(date)});
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -172,12 +206,15 @@ void TestDataGrid::gridFollowsTheDataControlBothWays()
 
 void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("filter");
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("sorted") << false << false;
-    QTest::newRow("sort cancelled") << false << true;
-    QTest::newRow("filtered and sorted") << true << false;
-    QTest::newRow("filter cancelled") << true << true;
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "sorted") << false << false;
+        newBackendRow(backend, "sort cancelled") << false << true;
+        newBackendRow(backend, "filtered and sorted") << true << false;
+        newBackendRow(backend, "filter cancelled") << true << true;
+    }
 }
 
 // A filter or sort of a large set is read on a worker, the progress dialog over the window: done,
@@ -187,10 +224,11 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
 {
     QFETCH(bool, filter);
     QFETCH(bool, cancel);
-    WorkFolder work;
-    work.sql(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                       "INSERT INTO balance (Date, Debit) SELECT printf('d%05d', 60001 - i), i % 2 FROM n"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    addReversedDates(work, 60000);
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -210,7 +248,7 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
     }
     if (filter) {
         // As a list's filter line sets it.
-        window.data()->setView({SqlCondition{QStringLiteral("Debit = ?"), {QStringLiteral("0")}},
+        window.data()->setView({SqlCondition{QStringLiteral("\"Debit\" = ?"), {QStringLiteral("0")}},
                                 SortOrder{QStringLiteral("Date"), SortKind::Text, false}});
     } else {
         // A click on the Date title.
@@ -248,9 +286,12 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
 
 void TestDataGrid::sortKeepsTheCurrentRecord_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("rows");
-    QTest::newRow("a short list, sorted at once") << 10;
-    QTest::newRow("a long list, sorted on a worker") << 60000;
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "a short list, sorted at once") << 10;
+        newBackendRow(backend, "a long list, sorted on a worker") << 60000;
+    }
 }
 
 // The record current before the sort stays current, at its place in the new order: the view's reset
@@ -258,11 +299,11 @@ void TestDataGrid::sortKeepsTheCurrentRecord_data()
 void TestDataGrid::sortKeepsTheCurrentRecord()
 {
     QFETCH(int, rows);
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                            "INSERT INTO balance (Date, Debit) SELECT printf('d%05d', %2 - i), i % 2 FROM n")
-                 .arg(rows)
-                 .arg(rows + 1));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    addReversedDates(work, rows);
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -325,14 +366,20 @@ void TestDataGrid::aCountGivenLaterKeepsTheRecordsInView()
 
 void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("jump");
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<qint64>("topRow");  // of the grid afterwards, -1: not looked at
     QTest::addColumn<qint64>("current"); // the current row afterwards
-    QTest::newRow("scroll bar dragged to a far row") << "drag" << false << qint64(30000) << qint64(59999);
-    QTest::newRow("scroll bar drag cancelled") << "drag" << true << qint64(-1) << qint64(59999);
-    QTest::newRow("Ctrl+Home") << "home" << false << qint64(0) << qint64(0);
-    QTest::newRow("Ctrl+Home cancelled") << "home" << true << qint64(-1) << qint64(59999);
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "scroll bar dragged to a far row")
+            << QStringLiteral("drag") << false << qint64(30000) << qint64(59999);
+        newBackendRow(backend, "scroll bar drag cancelled")
+            << QStringLiteral("drag") << true << qint64(-1) << qint64(59999);
+        newBackendRow(backend, "Ctrl+Home") << QStringLiteral("home") << false << qint64(0) << qint64(0);
+        newBackendRow(backend, "Ctrl+Home cancelled")
+            << QStringLiteral("home") << true << qint64(-1) << qint64(59999);
+    }
 }
 
 // In a large sorted list, a jump far from the rows read (a row in the middle, the first rows) reads
@@ -344,10 +391,11 @@ void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker()
     QFETCH(bool, cancel);
     QFETCH(qint64, topRow);
     QFETCH(qint64, current);
-    WorkFolder work;
-    work.sql(
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                       "INSERT INTO balance (Date, Debit) SELECT printf('d%05d', 60001 - i), i % 2 FROM n"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    addReversedDates(work, 60000);
     GridTestWindow window;
     window.resize(600, 400);
     window.show();
@@ -403,9 +451,12 @@ void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker()
 
 void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("found") << false;
-    QTest::newRow("cancelled") << true;
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "found") << false;
+        newBackendRow(backend, "cancelled") << true;
+    }
 }
 
 // Find in a large set searches on a worker: the match becomes current; cancelled, the search says
@@ -413,9 +464,11 @@ void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere_data()
 void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere()
 {
     QFETCH(bool, cancel);
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                            "INSERT INTO balance (Date) SELECT printf('d%05d', 60001 - i) FROM n"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    addReversedDates(work, 60000);
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -448,9 +501,12 @@ void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere()
 
 void TestDataGrid::refusedRowStaysCurrentAndRaisesTheGridError()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Date, Credit) VALUES ('a', '30')"));
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('b')"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\", \"Credit\") VALUES ('a', '30')"));
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES ('b')"));
     MessageLog messages;
     GridTestWindow window;
     window.show();
@@ -474,9 +530,12 @@ void TestDataGrid::refusedRowStaysCurrentAndRaisesTheGridError()
 void TestDataGrid::numbersAreShownAndTypedInTheRegionalForm()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Date, Debit) VALUES ('a', '12.5')"));
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('b')"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\", \"Debit\") VALUES ('a', '12.5')"));
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES ('b')"));
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -490,21 +549,24 @@ void TestDataGrid::numbersAreShownAndTypedInTheRegionalForm()
 
 void TestDataGrid::newRecordRowOnlyWhereRowsCanBeAdded_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("source"); // what another program made of the table "balance"
     QTest::addColumn<bool>("addable");
     const QString rows =
-        QStringLiteral("INSERT INTO balance (Date, Descriptions) VALUES ('a', 'x'), ('b', 'y')");
-    QTest::newRow("the table") << QStringList{rows} << true;
-    QTest::newRow("a field named rowid: the row number under _rowid_")
+        QStringLiteral("INSERT INTO balance (\"Date\", \"Descriptions\") VALUES ('a', 'x'), ('b', 'y')");
+    for (Backend backend : bothBackends)
+        newBackendRow(backend, "the table") << QStringList{rows} << true;
+    // A file's only: the names of SQLite's row number and its tables without one.
+    newBackendRow(Backend::File, "a field named rowid: the row number under _rowid_")
         << QStringList{QStringLiteral("ALTER TABLE balance ADD COLUMN rowid TEXT"), rows} << true;
-    QTest::newRow("a table WITHOUT ROWID")
+    newBackendRow(Backend::File, "a table WITHOUT ROWID")
         << QStringList{QStringLiteral("DROP TABLE balance"),
                        QStringLiteral(
                            "CREATE TABLE balance (Date TEXT PRIMARY KEY, Descriptions TEXT, \"F*\" "
                            "TEXT, Debit TEXT, Credit TEXT, Balance TEXT) WITHOUT ROWID"),
                        rows}
         << false;
-    QTest::newRow("fields hiding every name of the row number")
+    newBackendRow(Backend::File, "fields hiding every name of the row number")
         << QStringList{QStringLiteral("ALTER TABLE balance ADD COLUMN rowid TEXT"),
                        QStringLiteral("ALTER TABLE balance ADD COLUMN _rowid_ TEXT"),
                        QStringLiteral("ALTER TABLE balance ADD COLUMN oid TEXT"), rows}
@@ -517,7 +579,10 @@ void TestDataGrid::newRecordRowOnlyWhereRowsCanBeAdded()
 {
     QFETCH(QStringList, source);
     QFETCH(bool, addable);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
     for (const QString& statement : source)
         QVERIFY(work.sql(statement).isEmpty());
     MessageLog messages; // a source that cannot be changed is named once on opening
@@ -548,9 +613,12 @@ void TestDataGrid::newRecordRowOnlyWhereRowsCanBeAdded()
 
 void TestDataGrid::tabStaysInTheRow()
 {
-    WorkFolder work;
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('a')"));
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('b')"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES ('a')"));
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES ('b')"));
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -566,9 +634,13 @@ void TestDataGrid::tabStaysInTheRow()
 
 void TestDataGrid::farJumpShowsTheRightRows_data()
 {
-    QTest::addColumn<QString>("gaps");
-    QTest::newRow("keys without gaps") << QString();
-    QTest::newRow("keys with gaps") << QStringLiteral("DELETE FROM balance WHERE rowid % 7 = 3 OR rowid < 5");
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("gaps"); // %1: the row key
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "keys without gaps") << QString();
+        newBackendRow(backend, "keys with gaps")
+            << QStringLiteral("DELETE FROM balance WHERE %1 % 7 = 3 OR %1 < 5");
+    }
 }
 
 // Dragging the scroll bar far down and back shows, in the rows on screen, the records at those
@@ -576,12 +648,17 @@ void TestDataGrid::farJumpShowsTheRightRows_data()
 void TestDataGrid::farJumpShowsTheRightRows()
 {
     QFETCH(QString, gaps);
-    WorkFolder work;
-    work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-                            "INSERT INTO balance (Date, Descriptions) SELECT 'd' || i, 'row ' || i FROM n"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    work.sql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+        "INSERT INTO balance (\"Date\", \"Descriptions\") SELECT 'd' || i, 'row ' || i FROM n"));
     if (!gaps.isEmpty())
-        work.sql(gaps);
-    const QStringList expected = work.sql(QStringLiteral("SELECT Descriptions FROM balance ORDER BY rowid"));
+        work.sql(gaps.arg(work.rowKey()));
+    const QStringList expected =
+        work.sql(QStringLiteral("SELECT \"Descriptions\" FROM balance ORDER BY %1").arg(work.rowKey()));
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
