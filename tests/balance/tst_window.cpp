@@ -101,21 +101,13 @@ void typeCells(const QStringList& cells)
     }
 }
 
-// Every row of the book, as allRows gives a file's.
+// Every row of the book in stored order.
 QStringList allRows(const TestBook& book)
 {
     return book.sql(QStringLiteral(R"(SELECT coalesce("Date", ''), coalesce("Descriptions", ''),
                                              coalesce("F*", ''), coalesce("Debit", ''), coalesce("Credit", ''),
                                              coalesce("Balance", '') FROM balance ORDER BY %1)")
                         .arg(book.rowKey()));
-}
-
-QStringList allRows(const WorkFolder& work)
-{
-    return work.sql(
-        QStringLiteral(R"(SELECT coalesce(Date, ''), coalesce(Descriptions, ''), coalesce("F*", ''),
-                                             coalesce(Debit, ''), coalesce(Credit, ''), coalesce(Balance, '')
-                                      FROM balance ORDER BY rowid)"));
 }
 
 // Holds the balance run on its worker at its report of that many rows done, until it is cancelled.
@@ -195,6 +187,7 @@ private Q_SLOTS:
     void arrowsAndTabMoveBetweenCells();
     void typingRowsIntoTheNewRecordRow_data() { eitherBackend(); }
     void typingRowsIntoTheNewRecordRow();
+    void downLeavesATypedNewRecordRow_data() { eitherBackend(); }
     void downLeavesATypedNewRecordRow();
     void regionalNumbers_data();
     void regionalNumbers();
@@ -213,28 +206,36 @@ private Q_SLOTS:
     void keysTypedRightAfterAClickReachTheCell();
     void recordSelectorAndDeleteKeyRemoveARow_data();
     void recordSelectorAndDeleteKeyRemoveARow();
+    void firstRowAfterAddOnEmptyTable_data() { eitherBackend(); }
     void firstRowAfterAddOnEmptyTable();
     void addGoesToTheNewRecordRow();
     void generateShowsTheRunningBalance_data();
     void generateShowsTheRunningBalance();
     void generateUsesTheRowBeingEdited_data();
     void generateUsesTheRowBeingEdited();
+    void generateOnEmptyTable_data() { eitherBackend(); }
     void generateOnEmptyTable();
+    void generateStopsOnAWordAnotherProgramWrote_data() { eitherBackend(); }
     void generateStopsOnAWordAnotherProgramWrote();
+    void generateStopsOnAnAmountBeyondExactArithmetic_data() { eitherBackend(); }
     void generateStopsOnAnAmountBeyondExactArithmetic();
+    void generateStopsOnAnEditedRowThatCannotBeStored_data() { eitherBackend(); }
     void generateStopsOnAnEditedRowThatCannotBeStored();
     void generateFailingOnTheWorkerTellsAsBefore_data();
     void generateFailingOnTheWorkerTellsAsBefore();
     void generateCancelledChangesNothing_data();
     void generateCancelledChangesNothing();
     void generateShowsTheWritingsProgress();
+    void closingWhileGeneratingCancels_data() { eitherBackend(); }
     void closingWhileGeneratingCancels();
     void generateIsPrecededByItsSnapshot_data();
     void generateIsPrecededByItsSnapshot();
     void generateWorksOnTheWindowsOwnFile();
+    void standardButtons_data() { eitherBackend(); }
     void standardButtons();
     void cellBeingTypedInIsStored_data();
     void cellBeingTypedInIsStored();
+    void sortingShowsTheStoredOrdersBalance_data() { eitherBackend(); }
     void sortingShowsTheStoredOrdersBalance();
 };
 
@@ -426,13 +427,17 @@ void WindowTest::typingRowsIntoTheNewRecordRow()
 // A typed new-record row is left downwards, as a user expects when typing one row after another.
 void WindowTest::downLeavesATypedNewRecordRow()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     Window window;
     QVERIFY(window.activated);
     window.clickCell(0, 0);
     typeCells({"01/05/2024", "Salary"});
     press(Qt::Key_Down);
-    QCOMPARE(work.sql(QStringLiteral("SELECT Descriptions FROM balance")), QStringList{"Salary"});
+    QCOMPARE(balanceField(work, QStringLiteral("Descriptions")), QStringList{"Salary"});
 }
 
 void WindowTest::regionalNumbers_data()
@@ -553,7 +558,7 @@ void WindowTest::storedAmountsShownDigitForDigit()
     QLocale::setDefault(QLocale(locale));
     WorkFolder work;
     writeUnchecked(work,
-                   QStringLiteral("INSERT INTO balance (Date, Debit, Credit, Balance) VALUES "
+                   QStringLiteral("INSERT INTO balance (\"Date\", \"Debit\", \"Credit\", \"Balance\") VALUES "
                                   "('d1', ?1, '0', ?1), ('d2', '1', '0', '1')"),
                    {stored});
     const CommitWatch commits(work);
@@ -609,13 +614,15 @@ void WindowTest::findTakesAnAmountAsItIsShown()
     QFETCH(QPoint, found);
     QLocale::setDefault(QLocale(locale));
     WorkFolder work;
-    writeUnchecked(work,
-                   QStringLiteral("INSERT INTO balance (Date, Descriptions, Debit, Credit, Balance) VALUES "
-                                  "('d1', 'paid 7.25', '12.50', '0', '12.50'), "
-                                  "('d2', 'rent', '2500.00', '0', '2512.50'), "
-                                  "('d3', 'back', '0', '2513.00', '-0.50'), "
-                                  "('d4', 'old', '12,5', '0', '12')"),
-                   {});
+    writeUnchecked(
+        work,
+        QStringLiteral(
+            "INSERT INTO balance (\"Date\", \"Descriptions\", \"Debit\", \"Credit\", \"Balance\") VALUES "
+            "('d1', 'paid 7.25', '12.50', '0', '12.50'), "
+            "('d2', 'rent', '2500.00', '0', '2512.50'), "
+            "('d3', 'back', '0', '2513.00', '-0.50'), "
+            "('d4', 'old', '12,5', '0', '12')"),
+        {});
     Window window;
     QVERIFY(window.activated);
     window.clickCell(0, 0);
@@ -777,10 +784,10 @@ void WindowTest::otherStoreFailureKeepsWhatWasTyped()
     if (blocker == QLatin1String("lock")) {
         // The lock is gone: the row as typed is stored, its Balance still empty.
         window.click("cmdUpdate");
-        QCOMPARE(
-            work.sql(QStringLiteral("SELECT Debit, coalesce(Credit, ''), coalesce(Balance, '') FROM balance "
-                                    "WHERE Date = 'd2'")),
-            QStringList{"5||"});
+        QCOMPARE(work.sql(QStringLiteral(
+                     "SELECT \"Debit\", coalesce(\"Credit\", ''), coalesce(\"Balance\", '') FROM balance "
+                     "WHERE Date = 'd2'")),
+                 QStringList{"5||"});
     }
 }
 
@@ -800,7 +807,7 @@ void WindowTest::controlCharacterInAnAmountIsShown()
     const QString text = messages.texts.join(u'\n');
     QVERIFY2(text.contains(QStringLiteral("'12\u240034 and more' was not saved")), qPrintable(text));
     QVERIFY(!text.contains(QChar(0)));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Debit FROM balance")), QStringList{"100"});
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Debit\" FROM balance")), QStringList{"100"});
 }
 
 void WindowTest::addOnEmptyTableDoesNothing()
@@ -878,7 +885,11 @@ void WindowTest::recordSelectorAndDeleteKeyRemoveARow()
 // user leaves it, and the next Add goes on below it.
 void WindowTest::firstRowAfterAddOnEmptyTable()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -1003,7 +1014,11 @@ void WindowTest::generateUsesTheRowBeingEdited()
 
 void WindowTest::generateOnEmptyTable()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -1016,9 +1031,14 @@ void WindowTest::generateOnEmptyTable()
 
 void WindowTest::generateStopsOnAWordAnotherProgramWrote()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8", "d3|c||5|0|9"});
-    writeUnchecked(work, QStringLiteral("UPDATE balance SET Debit = 'abc' WHERE rowid = 2"));
+    writeUnchecked(work,
+                   QStringLiteral("UPDATE balance SET \"Debit\" = 'abc' WHERE %1 = 2").arg(work.rowKey()));
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -1034,7 +1054,11 @@ void WindowTest::generateStopsOnAWordAnotherProgramWrote()
 // arithmetic cannot hold: the run says so.
 void WindowTest::generateStopsOnAnAmountBeyondExactArithmetic()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||123456789012345678901234567890|0|8"});
     MessageLog messages;
     Window window;
@@ -1049,7 +1073,11 @@ void WindowTest::generateStopsOnAnAmountBeyondExactArithmetic()
 
 void WindowTest::generateStopsOnAnEditedRowThatCannotBeStored()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8", "d3|c||5|0|9"});
     MessageLog messages;
     Window window;
@@ -1118,7 +1146,7 @@ void WindowTest::generateFailingOnTheWorkerTellsAsBefore()
     LongWork::setWorkerHook({});
     sqlite3_close(otherProgram); // its transaction ends with it
     QCOMPARE(messages.texts, QStringList{onTheWindowsThread});
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance = ''")),
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE \"Balance\" = ''")),
              QStringList{"10000"});
     QVERIFY(fileIsFree(work.databasePath()));
 
@@ -1203,7 +1231,7 @@ void WindowTest::generateShowsTheWritingsProgress()
     QCOMPARE(shownStep, QStringLiteral("Writing the balances..."));
     QCOMPARE(shownValue, 8192 * 1000 / 9999);
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
-    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE Balance = '5'")),
+    QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE \"Balance\" = '5'")),
              QStringList{"10000"});
     QVERIFY(fileIsFree(work.databasePath()));
 }
@@ -1211,7 +1239,11 @@ void WindowTest::generateShowsTheWritingsProgress()
 // Closing the window while its run goes on cancels the run; the window closes once it has ended.
 void WindowTest::closingWhileGeneratingCancels()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
     MessageLog messages;
     Window window;
@@ -1224,7 +1256,8 @@ void WindowTest::closingWhileGeneratingCancels()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     VORN_TRY_VERIFY(!window.form.isVisible());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
-    QVERIFY(fileIsFree(work.databasePath()));
+    if (*backend == Backend::File)
+        QVERIFY(fileIsFree(work.name()));
 }
 
 void WindowTest::generateIsPrecededByItsSnapshot_data()
@@ -1272,7 +1305,11 @@ void WindowTest::generateIsPrecededByItsSnapshot()
 
 void WindowTest::standardButtons()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
     MessageLog messages;
     Window window;
@@ -1282,7 +1319,7 @@ void WindowTest::standardButtons()
     window.click("cmdDelete");
     QCOMPARE(messages.texts, QStringList{"Delete this record?"});
     QCOMPARE(balanceField(work, QStringLiteral("Date")), QStringList{"d1"});
-    work.sql(QStringLiteral("INSERT INTO balance (Date) VALUES ('from elsewhere')"));
+    work.sql(QStringLiteral("INSERT INTO balance (\"Date\") VALUES ('from elsewhere')"));
     window.click("cmdRefresh");
     QCOMPARE(window.column(0), QStringList({"d1", "from elsewhere", ""}));
     window.click("cmdClose");
@@ -1291,11 +1328,14 @@ void WindowTest::standardButtons()
 
 void WindowTest::cellBeingTypedInIsStored_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("accessKey"); // 0: the window's close box
-    QTest::newRow("Update") << int(Qt::Key_U);
-    QTest::newRow("Refresh") << int(Qt::Key_R);
-    QTest::newRow("Close") << int(Qt::Key_C);
-    QTest::newRow("close box") << 0;
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "Update") << int(Qt::Key_U);
+        newBackendRow(backend, "Refresh") << int(Qt::Key_R);
+        newBackendRow(backend, "Close") << int(Qt::Key_C);
+        newBackendRow(backend, "close box") << 0;
+    }
 }
 
 // The editor of the cell keeps the focus when a button is pressed by its access key or the window
@@ -1303,7 +1343,11 @@ void WindowTest::cellBeingTypedInIsStored_data()
 void WindowTest::cellBeingTypedInIsStored()
 {
     QFETCH(int, accessKey);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||1|0|1", "d2|b||2|0|3"});
     Window window;
     QVERIFY(window.activated);
@@ -1320,13 +1364,17 @@ void WindowTest::cellBeingTypedInIsStored()
 // order, the Balance title says so, and Generate Balance computes in stored order.
 void WindowTest::sortingShowsTheStoredOrdersBalance()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     for (const QStringList& row : QList<QStringList>{{"2026-12-03", "Rent", "", "900"},
                                                      {"2026-12-01", "Salary", "2500", ""},
                                                      {"2026-11-30", "Market", "", "14.35"}})
-        work.sql(
-            QStringLiteral("INSERT INTO balance (Date, Descriptions, Debit, Credit) VALUES (?, ?, ?, ?)"),
-            row);
+        work.sql(QStringLiteral("INSERT INTO balance (\"Date\", \"Descriptions\", \"Debit\", \"Credit\") "
+                                "VALUES (?, ?, ?, ?)"),
+                 row);
     Window window;
     window.click("Command1fdgfdgretretret");
     const QString balanceTitle = QStringLiteral("Balance");

@@ -11,6 +11,7 @@ private Q_SLOTS:
 
     void openingShowsTheFirstRecipe_data();
     void openingShowsTheFirstRecipe();
+    void emptyTableShowsPositionZero_data();
     void emptyTableShowsPositionZero();
     void addStoresAnEmptyRecipeThatSurvivesClosing_data();
     void addStoresAnEmptyRecipeThatSurvivesClosing();
@@ -20,11 +21,13 @@ private Q_SLOTS:
     void typedRecipeIsStoredByUpdate();
     void firstRecipeOfAnEmptyBookIsStored_data();
     void firstRecipeOfAnEmptyBookIsStored();
+    void lineBreaksSurviveSaveAndReload_data();
     void lineBreaksSurviveSaveAndReload();
     void lengthLimitsHoldForTyping_data();
     void lengthLimitsHoldForTyping();
     void lengthLimitsHoldForPasting_data();
     void lengthLimitsHoldForPasting();
+    void longerStoredValuesAreShownWhole_data();
     void longerStoredValuesAreShownWhole();
     void tabStripChangesNothing();
     void deleteAsksAndRemovesTheRecipe_data();
@@ -63,9 +66,19 @@ void TestRecipeWindow::openingShowsTheFirstRecipe()
     QVERIFY(messages.texts.isEmpty());
 }
 
+void TestRecipeWindow::emptyTableShowsPositionZero_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::emptyTableShowsPositionZero()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     frmrecipes window;
     QCOMPARE(positionCaption(window), QStringLiteral("Recipes: 0"));
     QVERIFY(boxText(window, 0).isEmpty());
@@ -73,17 +86,24 @@ void TestRecipeWindow::emptyTableShowsPositionZero()
 
 void TestRecipeWindow::addStoresAnEmptyRecipeThatSurvivesClosing_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<bool>("withRecipes");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("empty table") << false << QStringLiteral("Recipes: 1");
-    QTest::newRow("two recipes") << true << QStringLiteral("Recipes: 3");
+    for (Backend backend : bothBackends) {
+        newBackendRow(backend, "empty table") << false << QStringLiteral("Recipes: 1");
+        newBackendRow(backend, "two recipes") << true << QStringLiteral("Recipes: 3");
+    }
 }
 
 void TestRecipeWindow::addStoresAnEmptyRecipeThatSurvivesClosing()
 {
     QFETCH(bool, withRecipes);
     QFETCH(QString, caption);
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     if (withRecipes)
         addSoupAndStew(work);
     MessageLog messages;
@@ -180,24 +200,34 @@ void TestRecipeWindow::typedRecipeIsStoredByUpdate()
 
 void TestRecipeWindow::firstRecipeOfAnEmptyBookIsStored_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QString>("caption");
     const QString pancakes = QStringLiteral("Pancakes|||flour, eggs|");
-    // Add stores the typed recipe, then the new empty one it shows.
-    QTest::newRow("Add") << "cmdAdd" << QStringList{pancakes, QStringLiteral("||||")}
-                         << QStringLiteral("Recipes: 2");
-    QTest::newRow("Update") << "cmdUpdate" << QStringList{pancakes} << QStringLiteral("Recipes: 1");
-    QTest::newRow("List") << "Command1dsf" << QStringList{pancakes} << QStringLiteral("Recipes: 1");
+    for (Backend backend : bothBackends) {
+        // Add stores the typed recipe, then the new empty one it shows.
+        newBackendRow(backend, "Add")
+            << QStringLiteral("cmdAdd") << QStringList{pancakes, QStringLiteral("||||")}
+            << QStringLiteral("Recipes: 2");
+        newBackendRow(backend, "Update")
+            << QStringLiteral("cmdUpdate") << QStringList{pancakes} << QStringLiteral("Recipes: 1");
+        newBackendRow(backend, "List")
+            << QStringLiteral("Command1dsf") << QStringList{pancakes} << QStringLiteral("Recipes: 1");
+    }
 }
 
-// A fresh file: what is typed into the empty book is its first recipe, whichever button stores it.
+// A fresh book: what is typed into the empty book is its first recipe, whichever button stores it.
 void TestRecipeWindow::firstRecipeOfAnEmptyBookIsStored()
 {
     QFETCH(QString, button);
     QFETCH(QStringList, stored);
     QFETCH(QString, caption);
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     MessageLog messages;
     frmrecipes window;
     window.show();
@@ -217,9 +247,19 @@ void TestRecipeWindow::firstRecipeOfAnEmptyBookIsStored()
     QCOMPARE(recipeRows(work), stored); // once, not again on closing
 }
 
+void TestRecipeWindow::lineBreaksSurviveSaveAndReload_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestRecipeWindow::lineBreaksSurviveSaveAndReload()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addRecipe(work, {QStringLiteral("Soup"), QString(), QString(), QString(), QString()});
     {
         frmrecipes window;
@@ -228,10 +268,12 @@ void TestRecipeWindow::lineBreaksSurviveSaveAndReload()
         typeInto(box(window, 4), QStringLiteral("Cut.\nCook."));
         click(window, QStringLiteral("cmdUpdate"));
     }
+    // Compared in the book, so that every stored character counts.
     QCOMPARE(
-        work.sql(QStringLiteral("SELECT hex(Ingredients), hex(Instructions) FROM recipes")),
-        QStringList{QString::fromLatin1(QByteArray("4 onions\r\n1 l broth\r\n\r\nbutter").toHex().toUpper()) +
-                    u'|' + QString::fromLatin1(QByteArray("Cut.\r\nCook.").toHex().toUpper())});
+        work.sql(
+            QStringLiteral("SELECT count(*) FROM recipes WHERE \"Ingredients\" = ? AND \"Instructions\" = ?"),
+            {QStringLiteral("4 onions\r\n1 l broth\r\n\r\nbutter"), QStringLiteral("Cut.\r\nCook.")}),
+        QStringList{QStringLiteral("1")});
     frmrecipes reopened;
     auto* ingredients = qobject_cast<QPlainTextEdit*>(box(reopened, 3));
     QCOMPARE(ingredients->toPlainText(), QStringLiteral("4 onions\n1 l broth\n\nbutter"));
@@ -317,10 +359,20 @@ void TestRecipeWindow::lengthLimitsHoldForPasting()
     QCOMPARE(recipeRows(work).first().split(u'|')[index], stored);
 }
 
+void TestRecipeWindow::longerStoredValuesAreShownWhole_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 // A value stored by another program beyond a box's limit is shown whole and not cut when saved.
 void TestRecipeWindow::longerStoredValuesAreShownWhole()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     const QString longName = QStringLiteral("n").repeated(120);
     const QString longIngredients = QStringLiteral("i").repeated(300);
     addRecipe(work, {longName, QString(), QString(), longIngredients, QString()});
