@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Two Vorn processes on one file show the same recipe. The first saves new Ingredients; the
-second, which read the recipe before, saves its own: it is asked (a message), keeps theirs and then
-adds its own to them; nothing saved is lost. The first then writes over the second's change when
-asked. Runs on a virtual X display (Xvfb, openbox) driven with xdotool; the message's text (both
+"""Two Vorn processes on one file show the same recipe. The second types new Ingredients; meanwhile
+the first saves its own. The second's save is asked about (a message), keeps theirs and then adds its
+own to them; nothing saved is lost. The first, which typed meanwhile, then writes over the second's
+change when asked. Each types before the other saves: on a server book a window where nothing waits
+to be saved shows the other's change by itself. Runs on a virtual X display (Xvfb, openbox) driven with xdotool; the message's text (both
 values) is checked by tst_conflictwindows. With a folder, screenshots of the two messages go there.
 On a file, or with VORN_E2E_BOOK=server on a book on the run's PostgreSQL server.
 Usage: two_windows.py VORN NEWDB [SCREENSHOT_FOLDER]"""
@@ -39,11 +40,20 @@ def open_recipe_window(desktop, root, env, database):
     return process, main, recipes
 
 
-def add_and_update(desktop, window, text):
+def add(desktop, window, text):
     desktop.activate(window)
     desktop.keys("ctrl+End")
     desktop.xdotool("type", "--delay", "40", text)
+
+
+def update(desktop, window):
+    desktop.activate(window)
     desktop.keys("alt+u")
+
+
+def add_and_update(desktop, window, text):
+    add(desktop, window, text)
+    update(desktop, window)
 
 
 def conflict_message(desktop, database, unchanged, shot):
@@ -75,21 +85,24 @@ def main():
         first, first_main, first_recipes = open_recipe_window(desktop, root, env, database)
         second, second_main, second_recipes = open_recipe_window(desktop, root, env, database)
 
+        add(desktop, second_recipes, ", pepper")
         add_and_update(desktop, first_recipes, ", salt")
         wait_until(lambda: ingredients(database) == "water, salt", 60, "the first save was not written")
 
-        add_and_update(desktop, second_recipes, ", pepper")
+        update(desktop, second_recipes)
         box, written = conflict_message(desktop, database, "water, salt", "keep-theirs.png")
         assert box, f"the second save wrote over the first one's without a word: {written!r}"
         assert ingredients(database) == "water, salt"  # nothing written while the user decides
         answer(desktop, box, "alt+k")  # Keep theirs: the window shows "water, salt"
         assert ingredients(database) == "water, salt"
+        add(desktop, first_recipes, ", lemon")
         add_and_update(desktop, second_recipes, ", pepper")
         wait_until(lambda: ingredients(database) == "water, salt, pepper", 60,
                    f"the second window did not show theirs: {ingredients(database)!r}")
 
-        # The first window still shows "water, salt": its change is checked against that.
-        add_and_update(desktop, first_recipes, ", lemon")
+        # The first window still shows "water, salt" and what was typed: its change is checked
+        # against that.
+        update(desktop, first_recipes)
         box, written = conflict_message(desktop, database, "water, salt, pepper", "write-over.png")
         assert box, f"the first window wrote over the second one's without a word: {written!r}"
         answer(desktop, box, "alt+w")  # Write over
