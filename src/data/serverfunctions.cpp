@@ -79,7 +79,7 @@ END $$)sql",
     R"sql(CREATE OR REPLACE FUNCTION vorn_date_order(t text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT CASE WHEN btrim(coalesce(t, ''), E' \t') = '' THEN '0' WHEN vorn_file_date(t) IS NOT NULL THEN '1' || to_char(vorn_file_date(t), 'YYYYMMDD') ELSE '2' || t END $$)sql",
     // vorn_decimal_fitted(n): n as the program's Decimal holds it (at most 28 fraction digits and a
     // 96-bit mantissa, rounded half to even), NULL when its integer part does not fit.
-    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_fitted(n numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_fitted(n numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE
     s integer := least(scale(n), 28);
     shifted numeric;
@@ -104,7 +104,7 @@ BEGIN
 END $$)sql",
     // vorn_decimal_value(text): the stored amount a text reads as (Decimal::parse in the stored form),
     // NULL for a text that is no number or out of range.
-    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_value(t text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_value(t text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE
     p text[] := regexp_match(btrim(t, E' \t'), '^([+-]?)([0-9]*)(?:\.([0-9]*))?$');
 BEGIN
@@ -113,18 +113,24 @@ BEGIN
     END IF;
     RETURN vorn_decimal_fitted(((CASE WHEN p[1] = '-' THEN '-' ELSE '' END) || '0' || p[2] || '.' || coalesce(p[3], '') || '0')::numeric);
 END $$)sql",
-    // The exact sum's steps: numeric is exact, so the sum is what the file's ExactSum adds up, and its
+    // The exact sum's last step: numeric is exact, so the sum is what the file's ExactSum adds up, and its
     // text the canonical one (no trailing zeros, "-" for a negative, no exponent).
-    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_add(total numeric, t text) RETURNS numeric LANGUAGE plpgsql
-IMMUTABLE STRICT AS $$
-BEGIN
-    -- At most 28 digits: in range as it is, nothing to round.
-    IF length(t) <= 29 AND t ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN
-        RETURN total + t::numeric;
-    END IF;
-    RETURN total + coalesce(vorn_decimal_value(t), 0);
-END $$)sql",
-    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_text(total numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN position('.' IN f::text) > 0 THEN rtrim(rtrim(f::text, '0'), '.') ELSE f::text END FROM vorn_decimal_fitted(total) AS f $$)sql",
+    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_text(total numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN position('.' IN f::text) > 0 THEN rtrim(rtrim(f::text, '0'), '.') ELSE f::text END FROM vorn_decimal_fitted(total) AS f $$)sql",
+    // vorn_decimal_total(amounts): the sum of a group's stored amounts, as the aggregate gathered them.
+    // A function call a row costs microseconds, so the group is checked at once: joined by a control
+    // character (none of them holding it, as the count of those tells), one regular expression says
+    // whether each is a plain amount that numeric reads as Decimal does (blanks, at most 14 digits
+    // before and after the point, nothing to round); then numeric adds them all. Otherwise each
+    // amount is read by vorn_decimal_value, which rounds as Decimal does and leaves out what is no
+    // number.
+    R"sql(CREATE OR REPLACE FUNCTION vorn_decimal_total(amounts text[]) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+SELECT vorn_decimal_text(coalesce(CASE
+    WHEN length(joined) - length(replace(joined, E'\x01', '')) = cardinality(amounts) - 1
+        AND joined ~ '^[ \t]*([+-]?([0-9]{1,14}(\.[0-9]{0,14})?|\.[0-9]{1,14})[ \t]*)?(\x01[ \t]*([+-]?([0-9]{1,14}(\.[0-9]{0,14})?|\.[0-9]{1,14})[ \t]*)?)*$'
+    THEN (SELECT sum(nullif(btrim(t, E' \t'), '')::numeric) FROM unnest(amounts) AS t)
+    ELSE (SELECT sum(CASE WHEN length(t) <= 29 AND t ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN t::numeric
+                          ELSE vorn_decimal_value(t) END) FROM unnest(amounts) AS t)
+END, 0)) FROM array_to_string(amounts, E'\x01', '') AS joined $$)sql",
 };
 
 } // namespace
@@ -137,11 +143,12 @@ QStringList functionStatements()
     // The text sort of SQL that names vorn_text itself (the program's own sorts name the collation of
     // the user's language): ICU's root order.
     statements << QStringLiteral("CREATE COLLATION IF NOT EXISTS vorn_text (provider = icu, locale = 'und')");
-    // No CREATE OR REPLACE for an aggregate before PostgreSQL 12.
+    // No CREATE OR REPLACE for an aggregate before PostgreSQL 12. It gathers a group's amounts (a
+    // built-in step, no call of a function of ours a row) for vorn_decimal_total.
     statements
         << QStringLiteral("DROP AGGREGATE IF EXISTS vorn_decimal_sum(text)")
         << QString::fromUtf8(
-               R"sql(CREATE AGGREGATE vorn_decimal_sum(text) (SFUNC = vorn_decimal_add, STYPE = numeric, FINALFUNC = vorn_decimal_text, INITCOND = '0'))sql");
+               R"sql(CREATE AGGREGATE vorn_decimal_sum(text) (SFUNC = array_append, STYPE = text[], FINALFUNC = vorn_decimal_total, INITCOND = '{}', COMBINEFUNC = array_cat, PARALLEL = SAFE))sql");
     statements << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS integer LANGUAGE sql IMMUTABLE AS "
                                  "$$ SELECT 1 $$")
                       .arg(QLatin1String(functionsMarker));

@@ -16,7 +16,7 @@ namespace serverlayout {
 
 // The function that marks a book holding these functions, in this form: a book made before them,
 // or with an older form, gets them anew when a connection first sorts or finds on it.
-inline constexpr char functionsMarker[] = "vorn_functions_2";
+inline constexpr char functionsMarker[] = "vorn_functions_3";
 
 // The statements that make them, or make them anew over an older form.
 QStringList functionStatements();

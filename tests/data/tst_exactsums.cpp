@@ -43,6 +43,10 @@ void TestExactSums::sumIsTheCanonicalText_data()
         row("more than 28 fraction digits round half to even")
             << QStringList{"0.12345678901234567890123456785", "0.00000000000000000000000000015"}
             << "0.123456789012345678901234568" << 0;
+        row("14 digits either side of the point")
+            << QStringList{"12345678901234.12345678901234", " 1"} << "12345678901235.12345678901234" << 0;
+        // A server checks a group's amounts joined by this control character.
+        row("a control character in an amount") << QStringList{"1\0012", " 3"} << "3" << 1; // octal 001
         row("a sum beyond the range") << QStringList{"79228162514264337593543950335", "1"} << "<null>" << 0;
         row("an amount beyond the range is left out")
             << QStringList{"792281625142643375935439503350", "1"} << "1" << 1;
