@@ -421,10 +421,10 @@ void DataControl::refresh()
     guarded([&] {
         RecordSet& records = recordset();
         storeChangedValues();
-        if (liveChanges)
-            liveChanges->listen(); // the server answers again: so may its listener
         changesToShow = false;
         records.refresh();
+        if (liveChanges)
+            liveChanges->listen(); // the server answers again: so may its listener
         rowsReloaded();
         afterMove();
     });
@@ -473,8 +473,9 @@ void DataControl::tablesChanged(const QStringList& tables)
 {
     if (!recordSet || sender() != liveChanges.get())
         return;
-    if (std::none_of(tables.begin(), tables.end(),
-                     [this](const QString& table) { return sourceReads(recordSource, table); }))
+    if (std::none_of(tables.begin(), tables.end(), [this](const QString& table) {
+            return sourceReads(recordSource, table) || tablesShownBeside.contains(table, Qt::CaseInsensitive);
+        }))
         return;
     changesToShow = true;
     showChanges();

@@ -46,6 +46,9 @@ public:
 
     void setDatabaseName(const QString& fileName) { databaseName = fileName; }
     void setRecordSource(const QString& source) { recordSource = source; }
+    // Tables besides the source whose changes on another computer the control shows too: what a
+    // computed column of its grid reads.
+    void showChangesOf(const QStringList& tables) { tablesShownBeside = tables; }
     void setCaption(const QString& text);
     QString caption() const;
     int heightTwips() const;
@@ -184,6 +187,7 @@ private:
     static constexpr int changesRetryMs = 200;
     QString databaseName;
     QString recordSource;
+    QStringList tablesShownBeside;
     RowScan openingScan;
     bool countGivenLater = false;
     std::unique_ptr<Database> database;

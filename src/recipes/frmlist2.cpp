@@ -52,6 +52,11 @@ frmlist2::frmlist2(QWidget* parent)
     placeTwips(datPrimaryRS, 120, filterLineHeightTwips + 2520, 6000, 300);
     datPrimaryRS->setCaption(QStringLiteral(" "));
     datPrimaryRS->setRecordSource(listQuery);
+    // The costs come of the products' prices: another computer's change of them is shown too,
+    // the costs worked out again.
+    datPrimaryRS->showChangesOf({tables::product.tableName()});
+    connect(datPrimaryRS, &DataControl::aboutToShowChanges, this,
+            [this] { attempt([&] { costColumn.readAgain(datPrimaryRS->connection()); }); });
     datPrimaryRS->hide();
 
     buildGrid();

@@ -1,6 +1,7 @@
 // Open lists on a server book show what another computer changes, when it is safe to.
 #include "binding/livechanges.h"
 #include "fixture.h"
+#include "recipes/frmlist2.h"
 #include "testbook.h"
 #include "testrunner.h"
 #include "testwindows.h"
@@ -194,6 +195,30 @@ private Q_SLOTS:
         QCOMPARE(window.grid()->currentRow(), 1);
         QCOMPARE(book.sql(QStringLiteral("SELECT \"Descriptions\" FROM balance ORDER BY vorn_key")),
                  (QStringList{QStringLiteral("typed"), QStringLiteral("second"), QStringLiteral("theirs")}));
+    }
+
+    // The recipe list's costs come of the products' prices: another computer's new price is shown
+    // in its cost column.
+    void recipeCostFollowsAPriceChangedElsewhere()
+    {
+        if (!testserver::required())
+            return;
+        const TestBook book(Backend::Server);
+        book.sql(QStringLiteral("INSERT INTO product (\"Product Name\", \"Price -kg or by unit-\") VALUES "
+                                "('Flour', '1.2')"));
+        book.sql(QStringLiteral("INSERT INTO recipes (\"Recipe Name\", \"Ingredients\") VALUES "
+                                "('Bread', '300 g flour')"));
+        const ChosenDatabaseFile chosen(book.name());
+        frmlist2 list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QAbstractItemModel* rows =
+            list.findChild<DataGrid*>(QStringLiteral("grdDataGrid"))->tableView()->model();
+        const QModelIndex cost = rows->index(0, rows->columnCount() - 1);
+        QCOMPARE(rows->headerData(cost.column(), Qt::Horizontal).toString(), QStringLiteral("Cost"));
+        VORN_TRY_VERIFY(cost.data().toString() == QStringLiteral("0.36"));
+        onAnotherComputer(book, QStringLiteral("UPDATE product SET \"Price -kg or by unit-\" = '3'"));
+        VORN_TRY_VERIFY(cost.data().toString() == QStringLiteral("0.9"));
     }
 
     // A listener whose connection is lost stops quietly: the window goes on working on what it
