@@ -6,17 +6,19 @@
 
 namespace {
 
-// A field's stored value, copied aside by SQL so that it can be compared byte for byte.
-void keepAside(const WorkFolder& work, const QString& field)
+// A field's stored value in the first recipe, copied aside by SQL so that it can be compared byte
+// for byte.
+template <typename Book> void keepAside(const Book& work, const QString& field)
 {
-    work.sql(QStringLiteral("CREATE TABLE kept AS SELECT \"%1\" AS v FROM recipes").arg(field));
+    work.sql(QStringLiteral("CREATE TABLE kept AS SELECT \"%1\" AS v FROM recipes ORDER BY %2 LIMIT 1")
+                 .arg(field, rowKeyOf(work)));
 }
 
-bool keptUnchanged(const WorkFolder& work, const QString& field)
+template <typename Book> bool keptUnchanged(const Book& work, const QString& field)
 {
-    return work.sql(
-               QStringLiteral("SELECT (SELECT \"%1\" FROM recipes) IS (SELECT v FROM kept)").arg(field)) ==
-           QStringList{QStringLiteral("1")};
+    return work.sql(QStringLiteral("SELECT count(*) FROM kept WHERE v IS NOT DISTINCT FROM "
+                                   "(SELECT \"%1\" FROM recipes ORDER BY %2 LIMIT 1)")
+                        .arg(field, rowKeyOf(work))) == QStringList{QStringLiteral("1")};
 }
 
 bool isReadOnly(QWidget* box)
@@ -35,32 +37,46 @@ class TestLongTexts : public QObject
 private Q_SLOTS:
     void longTextsOpenInPartAndStayWhole_data();
     void longTextsOpenInPartAndStayWhole();
+    void openWholeReadsEveryCharacterAndSavesThemAsStored_data() { addBackendTable(); }
     void openWholeReadsEveryCharacterAndSavesThemAsStored();
+    void listShowsTheBeginningOfALongCell_data() { addBackendTable(); }
     void listShowsTheBeginningOfALongCell();
 };
 
 void TestLongTexts::longTextsOpenInPartAndStayWhole_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("value"); // SQL of the stored value
     QTest::addColumn<bool>("inPart");
-    auto line = [](int length) {
-        return QStringLiteral("'Start ' || printf('%.*c', %1, 'x') || ' caf\u00e9 \U0001F372'").arg(length);
-    };
-    QTest::newRow("instructions, a line of 1 MB") << 4 << line(1'000'000) << true;
-    QTest::newRow("instructions, a line of 5 MB") << 4 << line(5'000'000) << true;
-    QTest::newRow("instructions, a line of 50 MB") << 4 << line(50'000'000) << true;
-    QTest::newRow("instructions, 2 MB in short lines")
-        << 4
-        << QStringLiteral(
-               "replace(printf('%.*c', 45000, 'y'), 'y', 'Stir, then wait a minute. ' || char(13, 10))")
-        << true;
-    QTest::newRow("instructions, the longest line shown whole")
-        << 4 << QStringLiteral("printf('%.*c', 10000, 'x')") << false;
-    QTest::newRow("ingredients, a line of 5 MB") << 3 << line(5'000'000) << true;
-    QTest::newRow("name, 1 MB") << 0 << line(1'000'000) << true;
-    QTest::newRow("name, the longest shown whole")
-        << 0 << QStringLiteral("printf('%.*c', 10000, 'n')") << false;
+    for (Backend backend : bothBackends) {
+        const bool file = backend == Backend::File;
+        // A letter so many times, in the book's own SQL.
+        auto repeated = [file](char letter, int times) {
+            return (file ? QStringLiteral("printf('%.*c', %2, '%1')") : QStringLiteral("repeat('%1', %2)"))
+                .arg(QLatin1Char(letter))
+                .arg(times);
+        };
+        auto line = [&](int length) {
+            return QStringLiteral("'Start ' || %1 || ' caf\u00e9 \U0001F372'").arg(repeated('x', length));
+        };
+        newBackendRow(backend, "instructions, a line of 1 MB") << 4 << line(1'000'000) << true;
+        newBackendRow(backend, "instructions, a line of 5 MB") << 4 << line(5'000'000) << true;
+        if (file) // the size alone is the case: on a file, to keep the run short
+            newBackendRow(backend, "instructions, a line of 50 MB") << 4 << line(50'000'000) << true;
+        const QString shortLine = QStringLiteral("'Stir, then wait a minute. '");
+        newBackendRow(backend, "instructions, 2 MB in short lines")
+            << 4
+            << (file ? QStringLiteral("replace(%1, 'y', %2 || char(13, 10))")
+                           .arg(repeated('y', 45000), shortLine)
+                     : QStringLiteral("repeat(%1 || chr(13) || chr(10), 45000)").arg(shortLine))
+            << true;
+        newBackendRow(backend, "instructions, the longest line shown whole")
+            << 4 << repeated('x', 10000) << false;
+        newBackendRow(backend, "ingredients, a line of 5 MB") << 3 << line(5'000'000) << true;
+        newBackendRow(backend, "name, 1 MB") << 0 << line(1'000'000) << true;
+        newBackendRow(backend, "name, the longest shown whole") << 0 << repeated('n', 10000) << false;
+    }
 }
 
 // The window shows the record; the long field is shown in part, read-only, with its note; saving
@@ -70,7 +86,11 @@ void TestLongTexts::longTextsOpenInPartAndStayWhole()
     QFETCH(int, index);
     QFETCH(QString, value);
     QFETCH(bool, inPart);
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     QStringList values = {QStringLiteral("'Long'"), QStringLiteral("'22/12/2026'"), QStringLiteral("''"),
                           QStringLiteral("'flour'"), QStringLiteral("'Bake.'")};
     values[index] = value;
@@ -78,7 +98,9 @@ void TestLongTexts::longTextsOpenInPartAndStayWhole()
     addRecipe(work, {QStringLiteral("Stew"), QString(), QString(), QString(), QString()});
     const QString field = recipeFields[index];
     keepAside(work, field);
-    const QString stored = work.sql(QStringLiteral("SELECT \"%1\" FROM recipes LIMIT 1").arg(field)).first();
+    const QString stored =
+        work.sql(QStringLiteral("SELECT \"%1\" FROM recipes ORDER BY %2 LIMIT 1").arg(field, rowKeyOf(work)))
+            .first();
     MessageLog messages;
     frmrecipes window;
     window.show();
@@ -100,7 +122,7 @@ void TestLongTexts::longTextsOpenInPartAndStayWhole()
 
     typeInto(box(window, 2), QStringLiteral("11:45"));
     click(window, QStringLiteral("cmdUpdate"));
-    QCOMPARE(work.sql(QStringLiteral("SELECT Time FROM recipes LIMIT 1")),
+    QCOMPARE(work.sql(QStringLiteral("SELECT \"Time\" FROM recipes ORDER BY %1 LIMIT 1").arg(rowKeyOf(work))),
              QStringList{QStringLiteral("11:45")});
     QVERIFY(keptUnchanged(work, field));
     // Moving on and back shows the other recipe whole and this one in part again.
@@ -122,23 +144,28 @@ void TestLongTexts::openWholeReadsEveryCharacterAndSavesThemAsStored()
     const QString text = a.repeated(frmwholetext::pageLength - 1) + QStringLiteral("\U0001F372") +
                          a.repeated(frmwholetext::pageLength - 3) + QStringLiteral("\r\n") +
                          QStringLiteral("fin\r\n");
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
+    const QTemporaryDir saved;
     addRecipe(work, {QStringLiteral("Long"), QString(), QString(), QString(), text});
     frmrecipes window;
     window.show();
     QStringList pages;
-    bool saved = false;
+    bool written = false;
     QByteArray file;
     whenShown<frmwholetext>([&](frmwholetext* whole) {
         for (qsizetype page = 0; page < whole->pageCount(); ++page) {
             pages << whole->pageText();
             QTest::mouseClick(control<QPushButton>(whole, QStringLiteral("cmdNext")), Qt::LeftButton);
         }
-        const QString path = QDir::current().filePath(QStringLiteral("whole.txt"));
-        saved = whole->saveTo(path);
-        QFile written(path);
-        if (written.open(QIODevice::ReadOnly))
-            file = written.readAll();
+        const QString path = saved.filePath(QStringLiteral("whole.txt"));
+        written = whole->saveTo(path);
+        QFile read(path);
+        if (read.open(QIODevice::ReadOnly))
+            file = read.readAll();
         QTest::keyClick(whole, Qt::Key_Escape);
     });
     auto* open = box(window, 4)->findChild<QPushButton*>(QStringLiteral("cmdOpenWhole"));
@@ -148,17 +175,21 @@ void TestLongTexts::openWholeReadsEveryCharacterAndSavesThemAsStored()
     QCOMPARE(pages.join(QString()), text);
     QVERIFY(pages[1].startsWith(QStringLiteral("\U0001F372")));
     QVERIFY(pages[2].startsWith(QStringLiteral("\r\nfin")));
-    QVERIFY(saved);
+    QVERIFY(written);
     QCOMPARE(file, text.toUtf8());
 }
 
 // A cell of a very long text shows its beginning and says how long it is; shorter ones are whole.
 void TestLongTexts::listShowsTheBeginningOfALongCell()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addSoupAndStew(work);
-    work.sql(QStringLiteral("UPDATE recipes SET Instructions = 'Begin ' || printf('%.*c', 5000000, 'x') "
-                            "WHERE rowid = 1"));
+    work.sql(QStringLiteral("UPDATE recipes SET \"Instructions\" = ? WHERE \"Recipe Name\" = 'Soup'"),
+             {QStringLiteral("Begin ") + QStringLiteral("x").repeated(5'000'000)});
     frmrecipes window;
     window.show();
     QString tip;
