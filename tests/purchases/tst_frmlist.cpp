@@ -64,6 +64,7 @@ private Q_SLOTS:
     void countsAndTotals();
     void anEmptyTableShowsZeros_data();
     void anEmptyTableShowsZeros();
+    void countsBeyondSixteenBits_data() { addBackendTable(); }
     void countsBeyondSixteenBits();
     void theGridHoldsTheExactCount_data();
     void theGridHoldsTheExactCount();
@@ -71,7 +72,9 @@ private Q_SLOTS:
     void firstFiguresAreThoseOfTheRowsShown_data();
     void firstFiguresAreThoseOfTheRowsShown();
     void aLostServerIsSaidNamingTheBook();
+    void closingWhileSummingStopsTheWorker_data() { addBackendTable(); }
     void closingWhileSummingStopsTheWorker();
+    void theWalkEndsOnTheLastTotal_data() { addBackendTable(); }
     void theWalkEndsOnTheLastTotal();
     void everyColumnShowsItsTitleAndRowsWhole_data();
     void everyColumnShowsItsTitleAndRowsWhole();
@@ -230,7 +233,10 @@ void TestProductList::anEmptyTableShowsZeros()
 
 void TestProductList::countsBeyondSixteenBits()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                             "INSERT INTO product (\"Total Price of product\") SELECT ' 0.1' FROM n"));
     ProductList list;
@@ -394,7 +400,10 @@ void TestProductList::aLostServerIsSaidNamingTheBook()
 // open on the file.
 void TestProductList::closingWhileSummingStopsTheWorker()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addTotals(work, {QStringLiteral(" 2"), QStringLiteral(" 4")});
     frmlist::setSummedAtOnceBelow(0);
     {
@@ -405,13 +414,23 @@ void TestProductList::closingWhileSummingStopsTheWorker()
         window.close();
     }
     frmlist::setSummedAtOnceBelow(50000);
-    work.sql(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
+    // No transaction of the worker is left: the write lock of the file is free, no other session of
+    // the server book is in a transaction.
+    if (*backend == Backend::File)
+        work.sql(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
+    else
+        QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                         "current_database() AND state LIKE 'idle in transaction%'")),
+                 QStringList{"0"});
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{"2"});
 }
 
 void TestProductList::theWalkEndsOnTheLastTotal()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addTotals(work, {QStringLiteral(" 1"), QStringLiteral(" 2"), QStringLiteral(" 3")});
     ProductList list;
     VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("6"));
@@ -585,13 +604,17 @@ void TestProductList::theDocumentHoldsTheList()
 
 void TestProductList::amountsShowInTheRegionalForm_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("shown"); // price, quantity, total of the two products
     QTest::addColumn<QString>("total");
-    QTest::newRow("C") << "C" << QStringList{"1.99", "1.5", " 2.985", "12,5", "-2", "-25"} << "-22.015";
-    // An older program's "12,5" is no stored amount: it is shown as it stands.
-    QTest::newRow("German") << "de_DE" << QStringList{"1,99", "1,5", " 2,985", "12,5", "-2", "-25"}
-                            << "-22,015";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "C") << "C" << QStringList{"1.99", "1.5", " 2.985", "12,5", "-2", "-25"}
+                                    << "-22.015";
+        // An older program's "12,5" is no stored amount: it is shown as it stands.
+        newBackendRow(backend, "German")
+            << "de_DE" << QStringList{"1,99", "1,5", " 2,985", "12,5", "-2", "-25"} << "-22,015";
+    }
 }
 
 // Prices, quantities and totals in the grid and on paper as the regional settings write them; the
@@ -602,7 +625,10 @@ void TestProductList::amountsShowInTheRegionalForm()
     QFETCH(QStringList, shown);
     QFETCH(QString, total);
     LocaleScope regional(locale);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.99"), QStringLiteral("1.5"),
                QStringLiteral(" 2.985"));
     addProduct(work, QStringLiteral("Milk"), QStringLiteral("12,5"), QStringLiteral("-2"),
@@ -620,7 +646,8 @@ void TestProductList::amountsShowInTheRegionalForm()
     QCOMPARE(document.row(0).mid(5), shown.mid(0, 3));
     QCOMPARE(document.row(1).mid(5), shown.mid(3, 3));
 
-    const QString pdf = work.path() + QStringLiteral("/list.pdf");
+    const QTemporaryDir printFolder;
+    const QString pdf = printFolder.filePath(QStringLiteral("list.pdf"));
     platform::setPrintToPdfForTests(pdf);
     QTest::mouseClick(list.window.Command1, Qt::LeftButton);
     platform::setPrintToPdfForTests(QString());
@@ -655,7 +682,8 @@ void TestProductList::printsEveryPageToPdf()
     MessageLog messages;
     ProductList list;
     VORN_TRY_VERIFY(list.window.Text1->text() == QStringLiteral("7260"));
-    const QString pdf = work.path() + QStringLiteral("/list.pdf");
+    const QTemporaryDir printFolder;
+    const QString pdf = printFolder.filePath(QStringLiteral("list.pdf"));
     platform::setPrintToPdfForTests(pdf);
     QTest::mouseClick(list.window.Command1, Qt::LeftButton);
     platform::setPrintToPdfForTests(QString());
@@ -706,7 +734,8 @@ void TestProductList::longCellsPrintWhole()
     cells[column] = numberedWords(word, count, separator);
     work.sql(insert, cells);
     work.sql(insert, {"Last product", "3", "03/02", "cash", "food", "5", "6", " 30"});
-    const QString pdf = work.path() + QStringLiteral("/list.pdf");
+    const QTemporaryDir printFolder;
+    const QString pdf = printFolder.filePath(QStringLiteral("list.pdf"));
     platform::setPrintToPdfForTests(pdf);
     MessageLog messages;
     {

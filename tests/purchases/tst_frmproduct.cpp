@@ -62,6 +62,7 @@ private Q_SLOTS:
     void closeAlwaysCloses();
     void closeWarnsWritesAndStoresTheTotal_data();
     void closeWarnsWritesAndStoresTheTotal();
+    void closeOnAnEmptyTableAfterAButtonWroteZero_data() { addBackendTable(); }
     void closeOnAnEmptyTableAfterAButtonWroteZero();
     void refreshNeedsPriceAndQuantity();
     void refreshStoresAndRereads_data();
@@ -388,27 +389,30 @@ void TestPurchaseWindow::addStoresTheTotalAndShowsANewProduct()
 
 void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("storedPrice");
     QTest::addColumn<QString>("shownPrice");
     QTest::addColumn<QString>("afterUpdate"); // the row once the quantity became 4
-    QTest::newRow("C") << "C"
-                       << "1.20"
-                       << "1.20"
-                       << "Flour|1.20|4| 4.8";
-    QTest::newRow("comma locale") << "de_DE"
-                                  << "1.20"
-                                  << "1,20"
-                                  << "Flour|1.20|4| 4.8";
-    QTest::newRow("comma locale, thousands") << "de_DE"
-                                             << "1234.5"
-                                             << "1234,5"
-                                             << "Flour|1234.5|4| 4938";
-    // Typed by an older version under a comma locale: shown and kept as it stands.
-    QTest::newRow("not the canonical form") << "de_DE"
-                                            << "1,5"
-                                            << "1,5"
-                                            << "Flour|1,5|4| 6";
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "C") << "C"
+                                    << "1.20"
+                                    << "1.20"
+                                    << "Flour|1.20|4| 4.8";
+        newBackendRow(backend, "comma locale") << "de_DE"
+                                               << "1.20"
+                                               << "1,20"
+                                               << "Flour|1.20|4| 4.8";
+        newBackendRow(backend, "comma locale, thousands") << "de_DE"
+                                                          << "1234.5"
+                                                          << "1234,5"
+                                                          << "Flour|1234.5|4| 4938";
+        // Typed by an older version under a comma locale: shown and kept as it stands.
+        newBackendRow(backend, "not the canonical form") << "de_DE"
+                                                         << "1,5"
+                                                         << "1,5"
+                                                         << "Flour|1,5|4| 6";
+    }
 }
 
 void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm()
@@ -418,7 +422,10 @@ void TestPurchaseWindow::storedAmountsAreShownInTheRegionalForm()
     QFETCH(QString, shownPrice);
     QFETCH(QString, afterUpdate);
     LocaleScope regional(locale);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("Flour"), storedPrice, QStringLiteral("3"), QStringLiteral(" 1"));
     addProduct(work, QStringLiteral("Milk"), QString(), QString(), QString());
     MessageLog messages;
@@ -641,7 +648,10 @@ void TestPurchaseWindow::closeWarnsWritesAndStoresTheTotal()
 
 void TestPurchaseWindow::closeOnAnEmptyTableAfterAButtonWroteZero()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     MessageLog messages;
     PurchaseWindow purchase;
     click(&purchase.window, "cmdUpdate");

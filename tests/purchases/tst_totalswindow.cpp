@@ -70,6 +70,7 @@ private Q_SLOTS:
     void keyCloses_data();
     void keyCloses();
     void aLostServerIsSaidNamingTheBook();
+    void countsBeyondSixteenBits_data() { addBackendTable(); }
     void countsBeyondSixteenBits();
     void totalsComeFromTheWindowsOwnFile();
 };
@@ -411,7 +412,10 @@ void TestTotalsWindow::aLostServerIsSaidNamingTheBook()
 
 void TestTotalsWindow::countsBeyondSixteenBits()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const PurchaseBook work(*backend);
     addProduct(work, QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("2"), QString());
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                             "INSERT INTO product (\"Total Price of product\") SELECT ' 0.25' FROM n"));
