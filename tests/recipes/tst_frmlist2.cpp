@@ -12,10 +12,13 @@ private Q_SLOTS:
     void listShowsEveryRecipeAndTheCount();
     void ctrlMPutsTheCurrentRecipeOnTheMenu_data();
     void ctrlMPutsTheCurrentRecipeOnTheMenu();
+    void listShowsWhatTheTableHolds_data() { addBackendTable(); }
     void listShowsWhatTheTableHolds();
+    void listOfAnEmptyTableIsNotShown_data() { addBackendTable(); }
     void listOfAnEmptyTableIsNotShown();
     void listGridRefusesChanges();
     void tabLeavesTheListGrid();
+    void listCountsBeyondSixteenBits_data() { addBackendTable(); }
     void listCountsBeyondSixteenBits();
     void printedListHoldsEveryRecipe();
     void printedListReadsBackFromPdf();
@@ -27,7 +30,9 @@ private Q_SLOTS:
     void costColumnShowsTheCostWindowsTotal();
     void costFollowsAPriceChange_data();
     void costFollowsAPriceChange();
+    void costIsWorkedOutForShownRowsOnly_data() { addBackendTable(); }
     void costIsWorkedOutForShownRowsOnly();
+    void costColumnIsNeitherSortedNorFiltered_data() { addBackendTable(); }
     void costColumnIsNeitherSortedNorFiltered();
     void costsShownOnceTheIndexIsMade_data();
     void costsShownOnceTheIndexIsMade();
@@ -109,7 +114,11 @@ void TestRecipeList::listShowsEveryRecipeAndTheCount()
 
 void TestRecipeList::listShowsWhatTheTableHolds()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addRecipe(work, {QStringLiteral("Soup"), QString(), QString(), QString(), QString()});
     frmrecipes window;
     window.show();
@@ -136,7 +145,11 @@ void TestRecipeList::listShowsWhatTheTableHolds()
 
 void TestRecipeList::listOfAnEmptyTableIsNotShown()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     MessageLog messages;
     frmrecipes window;
     window.show();
@@ -267,7 +280,11 @@ void TestRecipeList::ctrlMPutsTheCurrentRecipeOnTheMenu()
 
 void TestRecipeList::listCountsBeyondSixteenBits()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                             "INSERT INTO recipes (\"Recipe Name\") SELECT 'r' || i FROM n"));
     bool countFits = false;
@@ -574,7 +591,11 @@ void TestRecipeList::costFollowsAPriceChange()
 // A long list costs the recipes whose rows are painted, not every recipe of the table.
 void TestRecipeList::costIsWorkedOutForShownRowsOnly()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
                             R"(INSERT INTO recipes ("Recipe Name", "Ingredients") SELECT 'r' || i, )"
@@ -596,7 +617,11 @@ void TestRecipeList::costIsWorkedOutForShownRowsOnly()
 // look at it.
 void TestRecipeList::costColumnIsNeitherSortedNorFiltered()
 {
-    WorkFolder work;
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     addProduct(work, QStringLiteral("Flour"), QStringLiteral("1.2"), QStringLiteral("2026-03-01"));
     addRecipe(work,
               {QStringLiteral("Bread"), QString(), QString(), QStringLiteral("300 g flour"), QString()});
