@@ -528,6 +528,7 @@ void DataControl::readChangedRows()
     const std::optional<RecordSet::Bookmark> current =
         records.hasCurrent() ? std::optional(records.bookmark()) : std::nullopt;
     Q_EMIT aboutToShowChanges();
+    rowsReadOnAWorker.reset(); // of the rows as they were
     std::optional<DataError> failure;
     try {
         records.refresh();

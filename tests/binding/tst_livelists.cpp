@@ -54,7 +54,10 @@ private Q_SLOTS:
         GridTestWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        VORN_TRY_VERIFY(window.isActiveWindow());
         QTableView* view = window.grid()->tableView();
+        view->setFocus();
         view->verticalScrollBar()->setValue(100);
         window.grid()->setCurrentRow(view->rowAt(0) + 2);
         const qint64 top = view->rowAt(0);
@@ -76,6 +79,8 @@ private Q_SLOTS:
         QCOMPARE(view->rowAt(0), top - 1);
         QCOMPARE(window.data()->recordset().bookmarkAt(view->rowAt(0)), topKey);
         QCOMPARE(shown(window, 199, 1), QStringLiteral("added"));
+        QVERIFY(view->isAncestorOf(QApplication::focusWidget()) ||
+                view->hasFocus()); // still the user's place
     }
 
     // What the user types waits for no one: another computer's change is shown once the typed
