@@ -129,15 +129,17 @@ void RecordSetModel::settleRowCount(const std::function<bool()>& settle)
     if (!records || records->isCountKnown())
         return;
     const qint64 count = records->recordCount();
-    const std::optional<RecordSet::Bookmark> edited =
-        pendingRow >= 0 && pendingRow < count ? std::optional(records->bookmarkAt(pendingRow)) : std::nullopt;
+    // A plain value and a flag, not an optional: GCC's -fsanitize=thread build takes the optional
+    // for uninitialized here and stops on the warning.
+    const bool keepsEdit = pendingRow >= 0 && pendingRow < count;
+    const RecordSet::Bookmark edited = keepsEdit ? records->bookmarkAt(pendingRow) : RecordSet::Bookmark{};
     Q_EMIT aboutToRenumberRows();
     const bool changed = settle() && records->recordCount() != count;
     if (changed) {
         beginResetModel();
         rows = records->recordCount();
-        if (edited)
-            pendingRow = records->rowOfBookmark(*edited).value_or(-1);
+        if (keepsEdit)
+            pendingRow = records->rowOfBookmark(edited).value_or(-1);
         if (pendingRow < 0) {
             pendingCells.clear();
             pendingRead.clear();
