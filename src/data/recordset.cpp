@@ -123,25 +123,32 @@ RecordSet::Shape RecordSet::serverShapeOf(Connection connection, const QString& 
         }
         return Shape{numberedSelect(columnsAndFrom), keyColumn, false, {}};
     }
-    Statement kind(connection, QStringLiteral("SELECT table_type FROM information_schema.tables WHERE "
-                                              "table_schema = current_schema() AND table_name = ?"));
-    kind.bind(1, source);
-    if (!kind.step())
-        throw dataError(ErrTableMissing, {source});
-    const bool view = kind.text(0) == QLatin1String("VIEW");
-    Statement columns(connection, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                                                 "table_schema = current_schema() AND table_name = ? "
-                                                 "ORDER BY ordinal_position"));
+    // The catalog itself, in one statement: information_schema's views cost milliseconds each at
+    // every opening. A table shows as there where information_schema.tables shows it.
+    Statement columns(
+        connection,
+        QStringLiteral(
+            "SELECT c.relkind, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "LEFT JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "WHERE n.nspname = current_schema() AND c.relname = ? AND c.relkind IN ('r', 'p', 'v', 'f') "
+            "AND (pg_has_role(c.relowner, 'USAGE') OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, "
+            "DELETE, TRUNCATE, REFERENCES, TRIGGER') OR has_any_column_privilege(c.oid, 'SELECT, INSERT, "
+            "UPDATE, REFERENCES')) ORDER BY a.attnum"));
     columns.bind(1, source);
+    if (!columns.step())
+        throw dataError(ErrTableMissing, {source});
+    const bool view = columns.text(0) == QLatin1String("v");
     QStringList names;
     bool keyed = false;
-    while (columns.step()) {
-        const QString name = columns.text(0);
+    do {
+        if (columns.isNull(1))
+            continue; // a table without columns
+        const QString name = columns.text(1);
         if (name == key)
             keyed = true;
         else
             names << quotedIdentifier(name);
-    }
+    } while (columns.step());
     const QString all = QStringLiteral("%1 FROM %2").arg(names.join(u','), quotedIdentifier(source));
     if (view || !keyed)
         return Shape{numberedSelect(all), keyColumn, false, view ? ErrViewInPlace : ErrNoRowKey};
@@ -216,8 +223,10 @@ void RecordSet::readDeclaredTypes()
     Statement columns(
         database.handle(),
         database.onServer()
-            ? QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
-                             "table_schema = current_schema() AND table_name = ?")
+            ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL) FROM pg_attribute a JOIN "
+                             "pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = current_schema() AND c.relname = ? AND a.attnum > 0 AND "
+                             "NOT a.attisdropped")
             : QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     columns.bind(1, source);
     while (columns.step()) {
