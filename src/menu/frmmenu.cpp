@@ -633,7 +633,8 @@ platform::TableReport frmmenu::printedList() const
                        QStringLiteral("Recipes")};
     content.columnWidths = {0.3, 2.6, 0.9, 0.6, 1.2, 2.4};
     content.rightAlignedColumns = {2, 4};
-    content.wrappedColumns = {5};
+    // A long product name goes on over further lines of its row rather than being cut.
+    content.wrappedColumns = {1, 5};
     // By category in the order of their names, the lines of no category last; a heading row
     // before each group.
     QMap<QString, QList<QStringList>> groups;

@@ -33,6 +33,8 @@ private slots:
     void followsEveryChange();
     void printsByCategoryWithBoxes_data();
     void printsByCategoryWithBoxes();
+    void printsLongProductNamesWhole_data();
+    void printsLongProductNamesWhole();
     void waitsForTheNameIndex_data();
     void waitsForTheNameIndex();
     void priceKindSetFromTheList_data();
@@ -222,6 +224,44 @@ void TestMenuWindow::printsByCategoryWithBoxes()
                              "Total: 5.38 (1 line without a price)", "Page 1 of 1"})
         QVERIFY2(pages[0].contains(QString::fromUtf8(text)), text);
     QVERIFY(pages[0].indexOf(QStringLiteral("DAIRY")) < pages[0].indexOf(QStringLiteral("DRY GOODS")));
+    QVERIFY(messages.texts.isEmpty());
+}
+
+// A name longer than its column goes on over further lines of its row on paper, every word of it
+// there, rather than cut with "…".
+void TestMenuWindow::printsLongProductNamesWhole_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
+void TestMenuWindow::printsLongProductNamesWhole()
+{
+    const auto backend = caseBackend();
+    if (!backend)
+        return;
+    TestBook book(*backend);
+    const ChosenDatabaseFile chosen(book.name());
+    const QString name = numberedWords(QStringLiteral("pesto"), 12, QStringLiteral(" "));
+    book.sql(QStringLiteral(R"(INSERT INTO recipes ("Recipe Name", "Ingredients") VALUES (?, ?))"),
+             {QStringLiteral("Pasta"), QStringLiteral("20 g ") + name + QStringLiteral("\r\nsalt")});
+    {
+        Database database;
+        costing::addToMenu(database, 1, QStringLiteral("Pasta"), Decimal::fromInt(1));
+    }
+    MessageLog messages;
+    frmmenu window;
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("list.pdf"));
+    platform::setPrintToPdfForTests(pdf);
+    QTest::mouseClick(child<QPushButton>(window, "cmdPrint"), Qt::LeftButton);
+    platform::setPrintToPdfForTests(QString());
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(!pages[0].contains(QStringLiteral("\u2026")), qPrintable(pages[0]));
+    const QString misplaced = misplacedWords(pages[0], QStringLiteral("pesto"), 12, QStringLiteral(" "),
+                                             QStringLiteral("Product"), QStringLiteral("salt"));
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced + QStringLiteral("\n") + pages[0]));
     QVERIFY(messages.texts.isEmpty());
 }
 
