@@ -110,6 +110,17 @@ QStringList allRows(const TestBook& book)
                         .arg(book.rowKey()));
 }
 
+// No connection keeps a transaction open: the file's write lock is free, or no session of the server
+// book is in a transaction.
+bool noTransactionLeft(const TestBook& book)
+{
+    if (book.backend() == Backend::File)
+        return fileIsFree(book.name());
+    return book.sql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                   "AND state LIKE 'idle in transaction%'")) ==
+           QStringList{QStringLiteral("0")};
+}
+
 // Holds the balance run on its worker at its report of that many rows done, until it is cancelled.
 class HeldRun
 {
@@ -225,6 +236,7 @@ private Q_SLOTS:
     void generateFailingOnTheWorkerTellsAsBefore();
     void generateCancelledChangesNothing_data();
     void generateCancelledChangesNothing();
+    void generateShowsTheWritingsProgress_data() { eitherBackend(); }
     void generateShowsTheWritingsProgress();
     void closingWhileGeneratingCancels_data() { eitherBackend(); }
     void closingWhileGeneratingCancels();
@@ -1159,9 +1171,12 @@ void WindowTest::generateFailingOnTheWorkerTellsAsBefore()
 
 void WindowTest::generateCancelledChangesNothing_data()
 {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<qint64>("heldAtRows");
-    QTest::newRow("as the run starts") << qint64(0);
-    QTest::newRow("every balance computed, before the commit") << qint64(2);
+    for (const Backend backend : bothBackends) {
+        newBackendRow(backend, "as the run starts") << qint64(0);
+        newBackendRow(backend, "every balance computed, before the commit") << qint64(2);
+    }
 }
 
 // Escape in the progress dialog: the run says it was cancelled, no balance changed, no transaction
@@ -1169,7 +1184,11 @@ void WindowTest::generateCancelledChangesNothing_data()
 void WindowTest::generateCancelledChangesNothing()
 {
     QFETCH(qint64, heldAtRows);
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|7", "d2|b||0|20|8"});
     MessageLog messages;
     Window window;
@@ -1185,7 +1204,7 @@ void WindowTest::generateCancelledChangesNothing()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     QVERIFY(!shownWorkProgress());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
-    QVERIFY(fileIsFree(work.databasePath()));
+    QVERIFY(noTransactionLeft(work));
     messages.clear();
     window.click("Command1fdgfdgretretret");
     QCOMPARE(messages.texts, QStringList());
@@ -1197,10 +1216,14 @@ void WindowTest::generateCancelledChangesNothing()
 // changes nothing.
 void WindowTest::generateShowsTheWritingsProgress()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     // Every balance but the fifth differs from the one computed: 9,999 to write.
     work.sql(QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
-                               INSERT INTO balance (Date, Debit, Balance) SELECT 'day ' || i, '1', '5' FROM n)"));
+                               INSERT INTO balance ("Date", "Debit", "Balance") SELECT 'day ' || i, '1', '5' FROM n)"));
     MessageLog messages;
     Window window;
     QVERIFY(window.activated);
@@ -1233,7 +1256,7 @@ void WindowTest::generateShowsTheWritingsProgress()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     QCOMPARE(work.sql(QStringLiteral("SELECT count(*) FROM balance WHERE \"Balance\" = '5'")),
              QStringList{"10000"});
-    QVERIFY(fileIsFree(work.databasePath()));
+    QVERIFY(noTransactionLeft(work));
 }
 
 // Closing the window while its run goes on cancels the run; the window closes once it has ended.
@@ -1256,8 +1279,7 @@ void WindowTest::closingWhileGeneratingCancels()
     QCOMPARE(messages.texts, QStringList{notGenerated + "The run was cancelled."});
     VORN_TRY_VERIFY(!window.form.isVisible());
     QCOMPARE(balanceField(work, QStringLiteral("Balance")), QStringList({"7", "8"}));
-    if (*backend == Backend::File)
-        QVERIFY(fileIsFree(work.name()));
+    QVERIFY(noTransactionLeft(work));
 }
 
 void WindowTest::generateIsPrecededByItsSnapshot_data()
