@@ -59,6 +59,12 @@ void ServerStatement::bind(int index, QByteArray utf8)
 {
     if (index < 1)
         throw dataError(ErrEngine, {QStringLiteral("parameter %1 out of range").arg(index)});
+    // A value goes to the server as a C string, which would end it at a NUL and store the rest of the
+    // text lost; the server's texts cannot hold the character anyway, so the work is refused whole.
+    if (utf8.contains('\0'))
+        throw dataError(ErrServerRefused,
+                        {server.book(), QStringLiteral("a text holds the character NUL, which a book on a "
+                                                       "server cannot store. Nothing was saved.")});
     if (values.size() < size_t(index))
         values.resize(size_t(index));
     values[size_t(index - 1)] = std::move(utf8);

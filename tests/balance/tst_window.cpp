@@ -212,6 +212,7 @@ private Q_SLOTS:
     void wrongAmountIsResetKeepingValidOnes();
     void otherStoreFailureKeepsWhatWasTyped_data();
     void otherStoreFailureKeepsWhatWasTyped();
+    void controlCharacterInAnAmountIsShown_data() { eitherBackend(); }
     void controlCharacterInAnAmountIsShown();
     void addOnEmptyTableDoesNothing();
     void keysTypedRightAfterAClickReachTheCell();
@@ -806,7 +807,11 @@ void WindowTest::otherStoreFailureKeepsWhatWasTyped()
 // A NUL pasted into an amount: the message shows the whole value, the NUL as its picture.
 void WindowTest::controlCharacterInAnAmountIsShown()
 {
-    WorkFolder work;
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook work(*backend);
+    const ChosenDatabaseFile chosen(work.name());
     insertBalanceRows(work, {"d1|a||100|30|70"});
     MessageLog messages;
     Window window;

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void longStoredValueIsNotCutByTheBoxLimit();
     void typedIntoAnEmptyTableIsKeptOnClosing_data() { addBackendTable(); }
     void typedIntoAnEmptyTableIsKeptOnClosing();
+    void aTextHoldingANulIsStoredWholeOrRefused_data() { addBackendTable(); }
+    void aTextHoldingANulIsStoredWholeOrRefused();
     void aWindowOpenedByAHandlerReportsItsOwnFailures();
     void aFileNotUpgradedIsToldOnceByTheFirstWindow();
     void aFailedStepIsRoutedAsTheHandlerSays_data();
@@ -387,6 +389,32 @@ void TestBoundWindow::typedIntoAnEmptyTableIsKeptOnClosing()
         QTest::mouseClick(untouched.cmdClose, Qt::LeftButton);
     }
     QCOMPARE(recipeNames(work).size(), 1);
+}
+
+// A NUL pasted into a text: a file stores the text whole; a server book cannot hold the character,
+// so the save is refused and says why, instead of storing the text cut at the NUL, and what was
+// typed stays in the box.
+void TestBoundWindow::aTextHoldingANulIsStoredWholeOrRefused()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const WindowBook work(*backend);
+    addRecipes(work, {QStringLiteral("a")});
+    MessageLog messages;
+    RecordTestWindow window;
+    const QString typed = QStringLiteral("Soup") + QChar(0) + QStringLiteral(" and bread");
+    window.txtFields[0]->setText(typed);
+    QTest::mouseClick(window.cmdUpdate, Qt::LeftButton);
+    if (*backend == Backend::File) {
+        QVERIFY(messages.texts.isEmpty());
+        QCOMPARE(recipeNames(work), QStringList{typed});
+        return;
+    }
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(messages.texts[0].contains(QStringLiteral("the character NUL")), qPrintable(messages.texts[0]));
+    QCOMPARE(recipeNames(work), QStringList{QStringLiteral("a")});
+    QCOMPARE(window.txtFields[0]->text(), typed);
 }
 
 // Inside a handler a failure reaches the handler; a window the handler opens (its load, its modal
