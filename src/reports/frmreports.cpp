@@ -524,7 +524,11 @@ void frmreports::computePriceHistory()
                   [&](const Database& connection) { history = priceHistory(connection, typed); }))
         return;
     if (history.points.empty()) {
-        page(PriceHistory).note->setText(QStringLiteral("No product named \"%1\" was bought.").arg(typed));
+        // The page is emptied, so that Copy, Print and Export cannot give the figures of the
+        // product asked for before under this name.
+        place(page(PriceHistory), {}, FigureTable{{"Date", "Price", "Unit"}, {}},
+              exportOf(FigureTable{{"Date", "Price", "Unit"}, {}}),
+              {QStringLiteral("No product named \"%1\" was bought.").arg(typed)});
         return;
     }
     const QString unit =

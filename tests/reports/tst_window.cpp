@@ -8,6 +8,7 @@
 #include "reports/frmreports.h"
 #include "testbook.h"
 
+#include <QChartView>
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
@@ -34,6 +35,8 @@ private slots:
     void picturesOfTheStatedSize();
     void exportAndPrint();
     void printedColumnsStandApart();
+    void unknownProductShowsNoOtherFigures_data();
+    void unknownProductShowsNoOtherFigures();
     void notGeneratedOffersTheRun();
     void cancelledFiguresSaySo();
     void periodIsReadBeforeItIsAddedUp_data();
@@ -206,6 +209,40 @@ void TestReportsWindow::printedColumnsStandApart()
     for (const char* apart : {R"(Price +Unit)", R"(1,95 +kg)", R"(2,1 +kg)"})
         QVERIFY2(printed.contains(QRegularExpression(QLatin1String(apart))),
                  qPrintable(apart + QStringLiteral(" in ") + printed));
+}
+
+void TestReportsWindow::unknownProductShowsNoOtherFigures_data()
+{
+    QTest::addColumn<Backend>("backend");
+    for (Backend backend : bothBackends)
+        newBackendRow(backend, "unknown after a known product");
+}
+
+// A product never bought, asked for after one that was: the page says so and holds no figures, so
+// that Copy, Print and Export cannot give the other product's prices under the new name.
+void TestReportsWindow::unknownProductShowsNoOtherFigures()
+{
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addFigures(book);
+    frmreports window(book.name(), frmreports::PriceHistory);
+    window.show();
+    auto* box = control<QLineEdit>(&window, QStringLiteral("txtProduct"));
+    QTest::keyClicks(box, QStringLiteral("Butter"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QWidget* page = window.findChild<QTabWidget*>()->currentWidget();
+    QVERIFY(!page->findChildren<QChartView*>().isEmpty());
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("Margarine"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblNote"))->text(),
+             QStringLiteral("No product named \"Margarine\" was bought."));
+    QVERIFY(page->findChildren<QChartView*>().isEmpty());
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("cmdCopy")), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Date\tPrice\tUnit\n"));
 }
 
 void TestReportsWindow::notGeneratedOffersTheRun()
