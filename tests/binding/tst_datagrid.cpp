@@ -29,7 +29,7 @@ QStringList balanceRows(const WindowBook& work)
 
 // Rows dated d00001 to dROWS (five digits) stored from the last to the first, the Debit 1 and 0 in
 // turn from the first stored: one SQL for both back ends.
-void addReversedDates(const WindowBook& work, int rows)
+void addReversedDates(const TestBook& work, int rows)
 {
     work.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                             "INSERT INTO balance (\"Date\", \"Debit\") "
@@ -100,6 +100,20 @@ private Q_SLOTS:
     void tabStaysInTheRow();
     void farJumpShowsTheRightRows_data();
     void farJumpShowsTheRightRows();
+
+private:
+    // The 60,000 rows of the large cases, which only read them: one book of each back end for the
+    // run, made at its first case, since filling a server book costs more than the case itself.
+    const TestBook& largeBook(Backend backend)
+    {
+        std::unique_ptr<TestBook>& made = largeBooks[backend == Backend::Server];
+        if (!made) {
+            made = std::make_unique<TestBook>(backend);
+            addReversedDates(*made, 60000);
+        }
+        return *made;
+    }
+    std::unique_ptr<TestBook> largeBooks[2];
 };
 
 void TestDataGrid::modelPassesTheModelTester()
@@ -227,8 +241,7 @@ void TestDataGrid::largeSortOrFilterRunsOnAWorkerAndCancelChangesNothing()
     const std::optional<Backend> backend = caseBackend();
     if (!backend)
         return;
-    const WindowBook work(*backend);
-    addReversedDates(work, 60000);
+    const ChosenDatabaseFile chosen(largeBook(*backend).name());
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -303,7 +316,7 @@ void TestDataGrid::sortKeepsTheCurrentRecord()
     if (!backend)
         return;
     const WindowBook work(*backend);
-    addReversedDates(work, rows);
+    addReversedDates(work.book, rows);
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -394,8 +407,7 @@ void TestDataGrid::largeSortedListsFarJumpReadsOnAWorker()
     const std::optional<Backend> backend = caseBackend();
     if (!backend)
         return;
-    const WindowBook work(*backend);
-    addReversedDates(work, 60000);
+    const ChosenDatabaseFile chosen(largeBook(*backend).name());
     GridTestWindow window;
     window.resize(600, 400);
     window.show();
@@ -467,8 +479,7 @@ void TestDataGrid::largeFindRunsOnAWorkerAndCancelMovesNowhere()
     const std::optional<Backend> backend = caseBackend();
     if (!backend)
         return;
-    const WindowBook work(*backend);
-    addReversedDates(work, 60000);
+    const ChosenDatabaseFile chosen(largeBook(*backend).name());
     GridTestWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
