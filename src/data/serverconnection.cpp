@@ -170,6 +170,21 @@ void setPasswordPrompt(ServerConnection::PasswordPrompt prompt)
     kept.prompt = std::move(prompt);
 }
 
+namespace {
+
+StatementHook& statementHook()
+{
+    static StatementHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setStatementHook(StatementHook hook)
+{
+    statementHook() = std::move(hook);
+}
+
 QString presenceName()
 {
     // The server keeps 63 bytes of it; a host name is at most 64 characters, most are short.
@@ -337,6 +352,8 @@ pg_result* ServerConnection::awaitResult(const QByteArray& sql, const std::vecto
 
 pg_result* ServerConnection::execute(const QByteArray& sql, const std::vector<const char*>& values) const
 {
+    if (const StatementHook& hook = statementHook())
+        hook(sql);
     if (pq::PQstatus(connection.get()) != CONNECTION_OK) {
         // The rollback of a transaction lost with its connection: the server rolled it back.
         if (sql == "ROLLBACK") {

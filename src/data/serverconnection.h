@@ -94,3 +94,9 @@ private:
 // this process's memory for the next connection to the same address (each window has its own),
 // never written anywhere; one the server refused is forgotten.
 void setPasswordPrompt(ServerConnection::PasswordPrompt prompt);
+
+// For the tests: called with the SQL of every statement a connection of this process is about to
+// send, on the thread that sends it, so that a test can stop the server at a known point of a
+// change. Empty, as it is unless a test sets it: nothing is called.
+using StatementHook = std::function<void(const QByteArray& sql)>;
+void setStatementHook(StatementHook hook);

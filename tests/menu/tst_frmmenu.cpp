@@ -1,6 +1,8 @@
+#include "costing/shoppinglist.h"
 #include "costing/weekmenu.h"
 #include "costingcases.h"
 #include "data/database.h"
+#include "data/serverconnection.h"
 #include "fixture.h"
 #include "menu/frmmenu.h"
 #include "platform/printservice.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +43,7 @@ private slots:
     void priceKindSetFromTheList_data();
     void priceKindSetFromTheList();
     void exportsTheListAsCsv();
+    void aServerStoppedDuringToPurchaseAddsNothing();
 };
 
 namespace {
@@ -369,6 +373,54 @@ void TestMenuWindow::exportsTheListAsCsv()
 }
 
 #include "tst_frmmenu.moc"
+// The server stops in the middle of To purchase, the first of its lines written and not yet
+// committed: the window says so, naming the book; no line is in the purchases and every tick stays.
+// Once the server is back, To purchase adds them all.
+void TestMenuWindow::aServerStoppedDuringToPurchaseAddsNothing()
+{
+    if (!testserver::required())
+        return;
+    const TestBook book(Backend::Server);
+    const ChosenDatabaseFile chosen(book.name());
+    fillBook(book);
+    {
+        const Database database;
+        costing::addToMenu(database, 1, QStringLiteral("Cake"), Decimal::fromInt(1));
+        for (const costing::ShoppingLine& line : costing::shoppingList(database).lines)
+            costing::setBought(database, line.key, true);
+    }
+    const QString named = Database().bookName();
+    MessageLog messages;
+    frmmenu window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    std::optional<testserver::StoppedServer> stopped;
+    int inserted = 0;
+    setStatementHook([&](const QByteArray& sql) {
+        if (sql.startsWith("INSERT INTO \"product\"") && ++inserted == 2 && !stopped)
+            stopped.emplace();
+    });
+    const auto unhook = qScopeGuard([] { setStatementHook({}); });
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(child<QPushButton>(window, "cmdPurchase"), Qt::LeftButton);
+    setStatementHook({});
+    QVERIFY(stopped);
+    QVERIFY2(messages.texts.size() >= 2, qPrintable(messages.texts.join(u'\n')));
+    QVERIFY2(messages.texts[1].contains(QStringLiteral("Nothing was added to the purchases")) &&
+                 messages.texts[1].contains(named),
+             qPrintable(messages.texts[1]));
+    stopped.reset(); // started again
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("3")});
+    QCOMPARE(costing::boughtLines(Database()).size(), 3);
+    messages.clear();
+    messages.answers << platform::MessageAnswer::Yes;
+    QTest::mouseClick(child<QPushButton>(window, "cmdPurchase"), Qt::LeftButton);
+    QCOMPARE(messages.texts.size(), 2);
+    QCOMPARE(messages.texts[1],
+             QStringLiteral("3 lines were added to the purchases; their ticks were cleared."));
+    QCOMPARE(book.sql(QStringLiteral("SELECT count(*) FROM product")), QStringList{QStringLiteral("6")});
+}
+
 QObject* newMenuWindowTest()
 {
     return new TestMenuWindow;

@@ -2,6 +2,7 @@
 // heading, and closing.
 #include "binding/datacontrol.h"
 #include "data/database.h"
+#include "data/serverconnection.h"
 #include "platform/mousepointer.h"
 #include "platform/twips.h"
 #include "purchases/frmlist.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void listSavesFirstAndReturnsToTheLastModified_data();
     void listSavesFirstAndReturnsToTheLastModified();
     void aServerLostUnderTheListIsSaidOnReturning();
+    void aServerStoppedDuringUpdateKeepsWhatWasTyped();
     void listIsNotShownWithoutATotal();
     void headingIsStoredOnClosing_data();
     void headingIsStoredOnClosing();
@@ -766,6 +769,44 @@ void TestPurchaseWindow::aServerLostUnderTheListIsSaidOnReturning()
     // Connected again: Update saves.
     messages.clear();
     retype(box(&purchase.window, 6), QStringLiteral("4"));
+    click(&purchase.window, "cmdUpdate");
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|2|4| 8")});
+}
+
+// The server stops in the middle of Update, its row changed and not yet committed: the window says
+// that the connection to the book was lost, naming it, and keeps what was typed; nothing of the
+// change is in the book. Once the server is back, the same Update saves.
+void TestPurchaseWindow::aServerStoppedDuringUpdateKeepsWhatWasTyped()
+{
+    if (!testserver::required())
+        return;
+    const PurchaseBook work(Backend::Server);
+    addProduct(work, QStringLiteral("Flour"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral(" 6"));
+    const QString book = Database(work.book.name()).bookName();
+    MessageLog messages;
+    PurchaseWindow purchase;
+    std::optional<testserver::StoppedServer> stopped;
+    bool changed = false;
+    setStatementHook([&](const QByteArray& sql) {
+        if (sql.startsWith("UPDATE \"product\""))
+            changed = true;
+        else if (changed && sql == "COMMIT" && !stopped)
+            stopped.emplace();
+    });
+    const auto unhook = qScopeGuard([] { setStatementHook({}); });
+    retype(box(&purchase.window, 6), QStringLiteral("4"));
+    click(&purchase.window, "cmdUpdate");
+    setStatementHook({});
+    QVERIFY(stopped);
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY2(
+        messages.texts[0].contains(QStringLiteral("The connection to the book in the %1 was lost").arg(book)),
+        qPrintable(messages.texts[0]));
+    QCOMPARE(box(&purchase.window, 6)->text(), QStringLiteral("4"));
+    stopped.reset(); // started again
+    QCOMPARE(products(work), QStringList{QStringLiteral("Flour|2|3| 6")});
+    messages.clear();
     click(&purchase.window, "cmdUpdate");
     QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join(u'\n')));
     QCOMPARE(products(work), QStringList{QStringLiteral("Flour|2|4| 8")});

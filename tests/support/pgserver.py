@@ -4,6 +4,9 @@
     pgserver.py start STATE   initdb into a new temporary folder, start the server on a Unix
                               socket in that folder (no TCP), and write the folder's path to STATE
     pgserver.py stop STATE    stop that server at once and remove its folder and STATE
+    pgserver.py halt STATE    stop that server as its administrator would (its sessions ended, its
+                              data kept), for a test of a server that goes away
+    pgserver.py resume STATE  start the halted server again on the same folder and data
 
 The server refuses to run as root, and CI runs the tests as root: there the server runs as the
 postgres user that Debian's postgresql package makes. The database "vorn_test" is made empty for
@@ -36,6 +39,16 @@ def run_as(user, command, **options):
     return subprocess.run(command, check=True, capture_output=True, text=True, **options)
 
 
+def server_user():
+    return "postgres" if os.geteuid() == 0 else None
+
+
+def start_server(bin_dir, user, folder):
+    options = f"-c listen_addresses='' -c unix_socket_directories='{folder}' -c port={PORT} -c fsync=off"
+    run_as(user, [os.path.join(bin_dir, "pg_ctl"), "-D", os.path.join(folder, "data"), "-w", "-t", "60",
+                  "-o", options, "-l", os.path.join(folder, "server.log"), "start"])
+
+
 def start(state):
     bin_dir = binaries()
     if not bin_dir:
@@ -64,9 +77,7 @@ def start(state):
             rules = file.read()
         with open(hba, "w", encoding="utf-8") as file:
             file.write(f"local all {PASSWORD_ROLE} scram-sha-256\n" + rules)
-        options = f"-c listen_addresses='' -c unix_socket_directories='{folder}' -c port={PORT} -c fsync=off"
-        run_as(user, [os.path.join(bin_dir, "pg_ctl"), "-D", data, "-w", "-t", "60", "-o", options,
-                      "-l", os.path.join(folder, "server.log"), "start"])
+        start_server(bin_dir, user, folder)
         psql = ["psql", "-h", folder, "-p", PORT, "-U", "postgres", "-d", "postgres", "-v", "ON_ERROR_STOP=1",
                 "-q"]
         run_as(user, psql + ["-c", "CREATE DATABASE vorn_test"])
@@ -107,14 +118,39 @@ def stop(state):
     return 0
 
 
+def started_folder(state):
+    with open(state, encoding="utf-8") as file:
+        folder = file.read().strip()
+    if not folder.startswith(tempfile.gettempdir()):
+        raise SystemExit(f"pgserver: {state} names no server of the test run")
+    return folder
+
+
+def halt(state):
+    """Stops the server in its fast mode: every session is told so and ended, the data stays."""
+    folder = started_folder(state)
+    run_as(server_user(), [os.path.join(binaries(), "pg_ctl"), "-D", os.path.join(folder, "data"), "-m",
+                           "fast", "-w", "-t", "60", "stop"])
+    return 0
+
+
+def resume(state):
+    folder = started_folder(state)
+    if os.path.exists(os.path.join(folder, "data", "postmaster.pid")):
+        return 0  # running already
+    start_server(binaries(), server_user(), folder)
+    return 0
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
+    commands = {"stop": stop, "halt": halt, "resume": resume}
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", *commands):
         print(__doc__)
         return 2
     if sys.argv[1] == "start":
         stop(sys.argv[2])  # a server left by a run that was killed
         return start(sys.argv[2])
-    return stop(sys.argv[2])
+    return commands[sys.argv[1]](sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "fixture.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 #include <unistd.h>
 
@@ -39,6 +40,32 @@ bool required()
 
 namespace {
 
+void runServerScript(const char* command)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("python3"),
+                 {qEnvironmentVariable("VORN_SOURCE_DIR") + QStringLiteral("/tests/support/pgserver.py"),
+                  QString::fromLatin1(command), qEnvironmentVariable("VORN_PG_STATE")});
+    if (!script.waitForFinished(120000) || script.exitStatus() != QProcess::NormalExit ||
+        script.exitCode() != 0)
+        qFatal("pgserver.py %s failed: %s", command, script.readAll().constData());
+}
+
+} // namespace
+
+StoppedServer::StoppedServer()
+{
+    runServerScript("halt");
+}
+
+StoppedServer::~StoppedServer()
+{
+    runServerScript("resume");
+}
+
+namespace {
+
 // The databases this test process made, dropped when it ends: each is a copy of the template of
 // hundreds of files, and a run that kept them all made the server's stop take minutes.
 class MadeDatabases
@@ -47,7 +74,16 @@ public:
     QString make(const QString& owner)
     {
         const QString name = QStringLiteral("book_%1_%2").arg(getpid()).arg(names.size() + 1);
-        admin.run(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner));
+        const QString create = QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner);
+        try {
+            admin.run(create);
+        } catch (const DataError& error) {
+            // A case stopped and started the server (StoppedServer): the session it ended is told
+            // lost at its next statement, which never reached the server; the one after connects again.
+            if (error.number != ErrConnectionLost)
+                throw;
+            admin.run(create);
+        }
         names << name;
         return name;
     }

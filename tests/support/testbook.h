@@ -26,6 +26,20 @@ QString address(const QString& database, const QString& user = QStringLiteral("p
 bool required();
 // A new empty database of its own for one case (dropped with the server at the end of the run).
 QString freshDatabase(const QString& owner = QStringLiteral("postgres"));
+
+// Stops the run's server as its administrator would (pgserver.py halt: every session told and
+// ended, the data kept) and starts it again (pgserver.py resume) when the object ends, also when
+// the case fails half-way. Only in a test that holds RESOURCE_LOCK pgserver_databases, so that no
+// other test uses the server meanwhile. A failure to stop or start ends the run: nothing after it
+// could be trusted.
+class StoppedServer
+{
+public:
+    StoppedServer();
+    ~StoppedServer();
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+};
 } // namespace testserver
 
 // A fresh book for one case: a file made by newdb in a temporary folder, or a database of its own
