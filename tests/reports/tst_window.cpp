@@ -37,7 +37,9 @@ private slots:
     void printedColumnsStandApart();
     void unknownProductShowsNoOtherFigures_data();
     void unknownProductShowsNoOtherFigures();
+    void notGeneratedOffersTheRun_data();
     void notGeneratedOffersTheRun();
+    void cancelledFiguresSaySo_data();
     void cancelledFiguresSaySo();
     void periodIsReadBeforeItIsAddedUp_data();
     void periodIsReadBeforeItIsAddedUp();
@@ -245,16 +247,29 @@ void TestReportsWindow::unknownProductShowsNoOtherFigures()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Date\tPrice\tUnit\n"));
 }
 
+void TestReportsWindow::notGeneratedOffersTheRun_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 void TestReportsWindow::notGeneratedOffersTheRun()
 {
-    work->sql(QStringLiteral("UPDATE balance SET Balance = '0' WHERE rowid = 2"));
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addFigures(book);
+    const QString secondRow =
+        QStringLiteral("UPDATE balance SET \"Balance\" = ? WHERE %1 = 2").arg(book.rowKey());
+    book.sql(secondRow, {QStringLiteral("0")});
     int runs = 0;
     frmreports::setBalanceGenerator([&](QWidget*) {
         ++runs;
-        work->sql(QStringLiteral("UPDATE balance SET Balance = '69.5' WHERE rowid = 2"));
+        book.sql(secondRow, {QStringLiteral("69.5")});
         return true;
     });
-    frmreports window(work->databasePath(), frmreports::BalanceOverTime);
+    frmreports window(book.name(), frmreports::BalanceOverTime);
     window.show();
     auto* note =
         window.findChild<QTabWidget*>()->currentWidget()->findChild<QLabel*>(QStringLiteral("lblNote"));
@@ -268,10 +283,21 @@ void TestReportsWindow::notGeneratedOffersTheRun()
     QVERIFY(!generate->isVisible());
 }
 
+void TestReportsWindow::cancelledFiguresSaySo_data()
+{
+    QTest::addColumn<Backend>("backend");
+    addBackendRows();
+}
+
 // Cancel in the progress dialog of the figures: the report says they were not computed, and they
 // are computed when it is chosen again.
 void TestReportsWindow::cancelledFiguresSaySo()
 {
+    const std::optional<Backend> backend = caseBackend();
+    if (!backend)
+        return;
+    const TestBook book(*backend);
+    addFigures(book);
     LongWork::setWorkerHook([](WorkContext& work, const LongWork::Progress& reported) {
         if (reported.phase.startsWith(QLatin1String("Adding up the purchases by month"))) {
             while (!work.cancelled())
@@ -282,7 +308,7 @@ void TestReportsWindow::cancelledFiguresSaySo()
         VORN_TRY_VERIFY(shownWorkProgress());
         QTest::keyClick(shownWorkProgress(), Qt::Key_Escape);
     });
-    frmreports window(work->databasePath(), frmreports::SpendingByMonth);
+    frmreports window(book.name(), frmreports::SpendingByMonth);
     LongWork::setWorkerHook({});
     auto* note =
         window.findChild<QTabWidget*>()->currentWidget()->findChild<QLabel*>(QStringLiteral("lblNote"));
