@@ -281,6 +281,18 @@ int rotateSnapshots(const QString& folder, const SnapshotSettings& settings)
 
 namespace {
 
+// The server's copy is made as a new book is, in WAL mode; a backup is kept as a file's are (VACUUM
+// INTO writes them with a rollback journal), so that reading one leaves no -wal and -shm beside it.
+// A copy left in WAL mode is whole all the same.
+void keepWithRollbackJournal(const QString& path)
+{
+    sqlite3* opened = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &opened,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK)
+        sqlite3_exec(opened, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(opened);
+}
+
 // A book on a server is copied whole into a Vorn file (data/bookcopy.h), which takes its name only
 // once complete and compared with the book. The folder of the server's copies, and the one that
 // holds them, are the user's alone.
@@ -310,6 +322,7 @@ SnapshotResult takeServerSnapshot(const QString& address, SnapshotKind kind, con
     const bookcopy::Outcome copy = bookcopy::copyBook(address, finalPath, progress, stop);
     if (!copy.ok)
         return failure(Outcome::Failed, failed(copy.message));
+    keepWithRollbackJournal(finalPath);
     syncPath(folder, O_RDONLY | O_DIRECTORY);
     rotateSnapshots(folder, settings);
     SnapshotResult result;

@@ -98,9 +98,14 @@ void tst_serverbackups::copyOfServerBook()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(result.path).fileName()});
     // A Vorn file holding the whole book.
-    const Database copy(result.path, Database::Access::ReadOnly);
-    const Database server(book.name());
-    QCOMPARE(bookcompare::firstDifference(server.handle(), copy.handle()), QString());
+    {
+        const Database copy(result.path, Database::Access::ReadOnly);
+        const Database server(book.name());
+        QCOMPARE(bookcompare::firstDifference(server.handle(), copy.handle()), QString());
+    }
+    // One file, as a file's backups are: read, it leaves no -wal and -shm beside it.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(result.path).fileName()});
 }
 
 void tst_serverbackups::dailyCopyOncePerDay()
