@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -137,15 +138,24 @@ WorkOutcome runWithProgress(QWidget* window, const QString& label, const QString
     QTimer following;
     following.setInterval(followEveryMs);
     QObject::connect(&following, &QTimer::timeout, &dialog, &WorkProgress::follow);
+    // An hourglass the window set before the work would cover the dialog's Cancel and the windows
+    // the user may go on reading: the ordinary pointer while the dialog is up.
+    bool pointerLifted = false;
     QTimer::singleShot(showAfterMs, &dialog, [&] {
         dialog.follow();
         dialog.show();
         following.start();
+        if (QApplication::overrideCursor()) {
+            QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+            pointerLifted = true;
+        }
     });
     work.start(job);
     work.waitForEnd();
     following.stop();
     dialog.hide();
+    if (pointerLifted)
+        QApplication::restoreOverrideCursor();
     if (hold.closeAsked && window)
         QTimer::singleShot(0, window, [window] { window->close(); });
     return work.outcome();

@@ -5,8 +5,10 @@
 #include "data/statement.h"
 #include "data/yieldingwrite.h"
 #include "fixture.h"
+#include "platform/mousepointer.h"
 #include "testrunner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -216,16 +218,25 @@ void TestLongWork::theDialogShowsProgressAndEscapeCancels()
     QWidget window;
     window.show();
     QString shownStep;
+    // A window's hourglass, set before the work, gives way to the ordinary pointer over the dialog.
+    platform::setMousePointer(platform::Hourglass);
+    Qt::CursorShape pointerShown = Qt::WaitCursor;
     QTimer::singleShot(0, [&] {
         VORN_TRY_VERIFY(shownWorkProgress());
         QWidget* dialog = shownWorkProgress();
         QVERIFY(dialog->isModal());
+        pointerShown = QApplication::overrideCursor()->shape();
         VORN_TRY_VERIFY(dialog->findChild<QLabel*>(QStringLiteral("lblStep"))->text() == "working");
         QTest::keyClick(dialog, Qt::Key_Escape);
         shownStep = dialog->findChild<QLabel*>(QStringLiteral("lblStep"))->text();
     });
     const WorkOutcome outcome = runWithProgress(&window, QStringLiteral("Starting"), folder->databasePath(),
                                                 endlessJob(Busy::OneStatement));
+    const QCursor* pointerAfter = QApplication::overrideCursor();
+    const Qt::CursorShape shapeAfter = pointerAfter ? pointerAfter->shape() : Qt::ArrowCursor;
+    platform::setMousePointer(platform::DefaultPointer);
+    QCOMPARE(shapeAfter, Qt::WaitCursor); // the window's own hourglass is back
+    QCOMPARE(pointerShown, Qt::ArrowCursor);
     QVERIFY(outcome.cancelled);
     QCOMPARE(shownStep, QStringLiteral("Cancelling..."));
     QVERIFY(!shownWorkProgress());
