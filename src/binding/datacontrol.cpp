@@ -361,6 +361,7 @@ void DataControl::open()
 {
     HandlerSuspension load;
     guarded([&] {
+        changesWork.reset();
         recordSet.reset();
         gridModel->setRecordSet(nullptr);
         database.reset();
@@ -496,8 +497,8 @@ bool DataControl::userIsBusy() const
 // Shows the changes once it is safe to: until then they wait, and nothing typed is touched.
 void DataControl::showChanges()
 {
-    if (!changesToShow || !recordSet)
-        return;
+    if (!changesToShow || !recordSet || changesWork)
+        return; // a reading under way: shown after it
     if (userIsBusy()) {
         changesRetry->start(changesRetryMs);
         return;
@@ -509,16 +510,81 @@ void DataControl::showChanges()
         return;
     }
     changesToShow = false;
-    QElapsedTimer showing;
     showing.start();
+    // In a large list the current record or the first one in view may lie far from the first rows,
+    // and placing it again reads every key (gaps in the keys) or sorts the list: a worker does that,
+    // with no dialog, as the user did not ask for it, and the window stays the user's meanwhile.
+    if (database->onServer() && recordSet->recordCount() >= viewOnAWorkerFrom) {
+        readChangedRowsOnAWorker();
+        return;
+    }
     readChangedRows();
     lastShowingMs = showing.elapsed();
     lastShown.start();
 }
 
+void DataControl::readChangedRowsOnAWorker()
+{
+    const RecordSet* records = recordSet.get();
+    const std::optional<RecordSet::Bookmark> current =
+        records->hasCurrent() ? std::optional(records->bookmark()) : std::nullopt;
+    std::vector<RecordSet::Bookmark> placed;
+    if (current)
+        placed.push_back(*current);
+    std::optional<RecordSet::Bookmark> top;
+    if (topRecordInView) {
+        try {
+            top = topRecordInView();
+        } catch (const DataError&) {
+            // a key that cannot be read now: the first row in view is not placed ahead
+        }
+    }
+    if (top && (placed.empty() || placed.front() != *top))
+        placed.push_back(*top);
+    const RecordSet::RefreshRequest request = records->refreshRequest(placed);
+    auto read = std::make_shared<RecordSet::Refreshed>();
+    changesWork = std::make_unique<LongWork>(connection().filePath(), Database::Access::ReadOnly);
+    connect(changesWork.get(), &LongWork::finished, this,
+            [this, records, version = records->keysVersion(), current, read] {
+                changedRowsRead(records, version, current, *read);
+            });
+    changesWork->start([request, read](WorkContext& work) {
+        work.phase(tr("Reading the list again..."));
+        *read = RecordSet::readRefreshed(work.connection().handle(), request);
+    });
+}
+
+// The keys read on the worker are shown when nothing changed meanwhile that they would undo: the
+// same set with the same keys, the same records to keep, and the user not busy. Otherwise they are
+// dropped and the change waits to be read again.
+void DataControl::changedRowsRead(const RecordSet* records, qint64 version,
+                                  std::optional<RecordSet::Bookmark> current, RecordSet::Refreshed& read)
+{
+    const WorkOutcome outcome = changesWork->outcome();
+    changesWork.release()->deleteLater(); // its signal is being sent
+    if (!recordSet || recordSet.get() != records || outcome.cancelled)
+        return;
+    if (outcome.failure) {
+        reportReadFailure(*outcome.failure); // the rows stay as they were
+        return;
+    }
+    const std::optional<RecordSet::Bookmark> now =
+        recordSet->hasCurrent() ? std::optional(recordSet->bookmark()) : std::nullopt;
+    if (recordSet->keysVersion() != version || now != current || userIsBusy()) {
+        changesToShow = true;
+        changesRetry->start(changesRetryMs);
+        return;
+    }
+    readChangedRows(std::move(read));
+    lastShowingMs = showing.elapsed();
+    lastShown.start();
+    if (changesToShow) // more came while reading
+        showChanges();
+}
+
 // The rows read afresh, as opening reads them, the current record kept by its key: where another
 // computer deleted it, the record now at its place is current. An untouched new-record row stays.
-void DataControl::readChangedRows()
+void DataControl::readChangedRows(std::optional<RecordSet::Refreshed> readAlready)
 {
     ++operationsRunning;
     const auto done = qScopeGuard([this] { --operationsRunning; });
@@ -531,7 +597,10 @@ void DataControl::readChangedRows()
     rowsReadOnAWorker.reset(); // of the rows as they were
     std::optional<DataError> failure;
     try {
-        records.refresh();
+        if (readAlready)
+            records.refresh(std::move(*readAlready));
+        else
+            records.refresh();
         if (current && !(row < records.recordCount() && records.bookmarkAt(row) == *current)) {
             if (const std::optional<qint64> now = records.rowOfBookmark(*current))
                 records.moveTo(*now);
@@ -600,6 +669,7 @@ void DataControl::discardAndClose()
 {
     liveChanges.reset();
     changesToShow = false;
+    changesWork.reset();
     gridModel->clearPendingEdit();
     gridModel->setRecordSet(nullptr);
     recordSet.reset();

@@ -3,6 +3,7 @@
 #include "binding/handlerscope.h"
 #include "binding/rowreader.h"
 #include "binding/textbinding.h"
+#include "data/longwork.h"
 #include "data/recordset.h"
 
 #include <QElapsedTimer>
@@ -143,6 +144,14 @@ public:
 
     // Whether another computer's change of the source waits to be shown.
     bool changesWaiting() const { return changesToShow; }
+    // Whether the rows of a large list are being read again on a worker to show such a change.
+    bool changesBeingRead() const { return changesWork != nullptr; }
+    // The record at the top of a grid over the control, which showing a change keeps in view: a
+    // large list places it on the worker too.
+    void setTopRecordInView(std::function<std::optional<RecordSet::Bookmark>()> record)
+    {
+        topRecordInView = std::move(record);
+    }
 
 Q_SIGNALS:
     // After every change of the current record (the grid follows it).
@@ -163,7 +172,10 @@ private:
     void tablesChanged(const QStringList& tables);
     bool userIsBusy() const;
     void showChanges();
-    void readChangedRows();
+    void readChangedRows(std::optional<RecordSet::Refreshed> readAlready = std::nullopt);
+    void readChangedRowsOnAWorker();
+    void changedRowsRead(const RecordSet* records, qint64 version, std::optional<RecordSet::Bookmark> current,
+                         RecordSet::Refreshed& read);
     void rowsReloaded();
     void settleCount(const std::function<bool(RecordSet& records)>& settle);
     void validate(int action);
@@ -197,6 +209,7 @@ private:
     bool changesToShow = false;
     QTimer* changesRetry;
     QElapsedTimer lastShown;   // since the last changes were shown
+    QElapsedTimer showing;     // since the showing of the last changes began
     qint64 lastShowingMs = 0;  // how long showing them took
     int operationsRunning = 0; // the control's own operations, nested (a dialog may run in one)
     // The rows of the view the last worker read (ViewKeys::rowsRead), with the view and the count
@@ -221,4 +234,7 @@ private:
     std::optional<RecordSet::Bookmark> declinedRecord;
     QLabel* captionLabel;
     QToolButton* arrows[4];
+    std::function<std::optional<RecordSet::Bookmark>()> topRecordInView;
+    // Reading a large list again for another computer's change, in the background (no dialog).
+    std::unique_ptr<LongWork> changesWork;
 };

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyleOption>
@@ -168,6 +169,9 @@ void DataGrid::setDataControl(DataControl* control)
     control->model()->openEditorHoldsTyping = [this] { return delegate->holdsTypedText(); };
     // Another computer's changes shown in the list do not scroll it.
     connect(control, &DataControl::aboutToShowChanges, this, &DataGrid::noteTopRow);
+    control->setTopRecordInView([grid = QPointer<DataGrid>(this)]() -> std::optional<qint64> {
+        return grid ? grid->recordAtTop() : std::nullopt;
+    });
     connect(control, &DataControl::changesShown, this, &DataGrid::keepTopRow);
     connect(control, &DataControl::repositioned, this, &DataGrid::followDataControl);
     // A reset (refresh, delete) loses the view's current cell: keep its column.
@@ -448,12 +452,19 @@ void DataGrid::followDataControl()
         selectCell(row, view->currentIndex().isValid() ? currentColumn() : columnBeforeReset, columnsAt);
 }
 
-void DataGrid::noteTopRow()
+// Throws when the key cannot be read.
+std::optional<qint64> DataGrid::recordAtTop() const
 {
     const int top = view->rowAt(0);
-    topRecord.reset();
     if (dataControl->isOpen() && top >= 0 && top < dataControl->recordset().recordCount())
-        attempt([&] { topRecord = dataControl->recordset().bookmarkAt(top); });
+        return dataControl->recordset().bookmarkAt(top);
+    return std::nullopt;
+}
+
+void DataGrid::noteTopRow()
+{
+    topRecord.reset();
+    attempt([&] { topRecord = recordAtTop(); });
 }
 
 // A record no longer there leaves the list where it is; so does a failure to read the keys.

@@ -136,6 +136,7 @@ private:
     int columnBeforeReset = 0;
     std::optional<int> scrollBeforeReset; // the first column in view, kept across a reset
     std::optional<qint64> topRecord;      // the bookmark of the first row in view, kept across a renumbering
+    std::optional<qint64> recordAtTop() const;
     void noteTopRow();
     void keepTopRow();
     std::function<SortKind(int column)> sortKinds;

@@ -569,6 +569,7 @@ void RecordSet::update(const Values& values, const Values& read)
     lastModifiedKey = key;
     if (adding) {
         adding = false;
+        ++keysChanges;
         if (viewKeys) {
             viewKeys->append(key); // at the end of the view until the next reload
         } else if (recordCount() == 0 || key > keys.largest()) {
@@ -606,6 +607,7 @@ void RecordSet::deleteCurrent()
         throw dataError(ErrChangeIgnored);
     transaction.commit();
 
+    ++keysChanges;
     if (viewKeys)
         viewKeys->remove(position);
     else
@@ -619,9 +621,59 @@ void RecordSet::deleteCurrent()
 
 void RecordSet::refresh()
 {
+    ++keysChanges;
     keys.reload();
     if (viewKeys)
         viewKeys->reload(ViewKeys::Unfiltered{keys.count(), keys.largest()});
+    pages.clear();
+    adding = false;
+    position = recordCount() == 0 ? -1 : 0;
+}
+
+RecordSet::RefreshRequest RecordSet::refreshRequest(std::vector<Bookmark> placed) const
+{
+    return RefreshRequest{fromClause(), keyName(), currentView, std::move(placed)};
+}
+
+RecordSet::Refreshed RecordSet::readRefreshed(Connection connection, const RefreshRequest& request)
+{
+    registerSqlFunctions(connection); // the collations of the locale now in force
+    Refreshed read;
+    RowKeys& keys = read.keys.emplace(connection, request.from, request.key);
+    if (!request.view.isDefault()) {
+        const std::optional<qint64> current =
+            request.placed.empty() ? std::nullopt : std::optional(request.placed.front());
+        read.view = std::make_unique<ViewKeys>(connection, request.from, request.key, request.view,
+                                               ViewKeys::Unfiltered{keys.count(), keys.largest()}, current);
+    }
+    // Each record's place, and the row before it, which the grid shows above it, and the first rows,
+    // which a grid asks for as it is reset: nothing left for the windows' thread to read but the
+    // values of a screen of rows.
+    if (read.view && read.view->count() > 0)
+        read.view->at(0);
+    for (const Bookmark placed : request.placed) {
+        const std::optional<qint64> row = read.view ? read.view->rowOf(placed) : keys.rowOf(placed);
+        if (row && *row > 0 && read.view)
+            read.view->at(*row - 1);
+        else if (row && *row > 0)
+            keys.at(*row - 1);
+    }
+    return read;
+}
+
+void RecordSet::refresh(Refreshed read)
+{
+    if (!read.keys) {
+        refresh(); // nothing was read
+        return;
+    }
+    ++keysChanges;
+    registerSqlFunctions(database.handle());
+    read.keys->useConnection(database.handle());
+    keys = std::move(*read.keys);
+    if (read.view)
+        read.view->useConnection(database.handle());
+    viewKeys = std::move(read.view);
     pages.clear();
     adding = false;
     position = recordCount() == 0 ? -1 : 0;
@@ -663,6 +715,7 @@ void RecordSet::setView(const QueryDescription& view, std::unique_ptr<ViewKeys> 
     registerSqlFunctions(database.handle());
     if (opened)
         opened->useConnection(database.handle()); // read on from here on the set's own connection
+    ++keysChanges;
     viewKeys = std::move(opened);
     currentView = view;
     pages.clear();

@@ -104,6 +104,26 @@ public:
     void deleteCurrent();
     // Reads the row keys again from the file; the first row becomes current.
     void refresh();
+    // The same in steps, so that the long part, placing far records of a large set (a sorted view,
+    // keys with gaps: a pass over the rows), can run apart on another connection to the same book (a
+    // worker's): what the set needs, the keys read there with those records placed, and the keys
+    // handed back here. keysVersion tells whether the set's keys changed meanwhile.
+    struct RefreshRequest
+    {
+        QString from;
+        QString key;
+        QueryDescription view;
+        std::vector<Bookmark> placed; // the first one is the current record's, when there is one
+    };
+    struct Refreshed
+    {
+        std::optional<RowKeys> keys;
+        std::unique_ptr<ViewKeys> view;
+    };
+    RefreshRequest refreshRequest(std::vector<Bookmark> placed) const;
+    static Refreshed readRefreshed(Connection connection, const RefreshRequest& request);
+    void refresh(Refreshed read);
+    qint64 keysVersion() const { return keysChanges; }
 
     // Shows the rows the view selects, in its order; the default view is every row in stored
     // order. The current row stays current when the view holds it, else the first row is.
@@ -217,6 +237,7 @@ private:
     RowKeys keys;
     QueryDescription currentView;
     std::unique_ptr<ViewKeys> viewKeys; // when the view filters or sorts
+    qint64 keysChanges = 0;             // every change of keys or viewKeys counts one
     qint64 position = -1;
     bool adding = false;
     std::optional<Bookmark> lastModifiedKey;

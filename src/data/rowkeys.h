@@ -47,6 +47,8 @@ public:
             bool countLater = false);
 
     void reload(); // counts the rows
+    // Reads on through another connection to the same book (the keys were read on a worker's).
+    void useConnection(Connection other) { connection = other; }
     qint64 count() const { return baseCount + static_cast<qint64>(added.size()); }
     // False while count() is the span of the keys from the smallest to the largest, an upper bound:
     // the rows are numbered as if no key between the ends were missing, and a missing one reads as a

@@ -1,5 +1,6 @@
 // Open lists on a server book show what another computer changes, when it is safe to.
 #include "binding/livechanges.h"
+#include "data/longwork.h"
 #include "fixture.h"
 #include "recipes/frmlist2.h"
 #include "testbook.h"
@@ -9,8 +10,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -81,6 +86,73 @@ private Q_SLOTS:
         QCOMPARE(shown(window, 199, 1), QStringLiteral("added"));
         QVERIFY(view->isAncestorOf(QApplication::focusWidget()) ||
                 view->hasFocus()); // still the user's place
+    }
+
+    // A large sorted list reads its rows again on a worker, with no dialog: the window answers
+    // meanwhile, and then shows the change with the same record current and the same rows in view.
+    // The user moving meanwhile to another record: what was read is dropped and read again for it.
+    void largeSortedListReadsTheChangeOnAWorker_data()
+    {
+        QTest::addColumn<int>("moved");
+        QTest::newRow("user waits") << 0;
+        QTest::newRow("user moves meanwhile") << 3;
+    }
+    void largeSortedListReadsTheChangeOnAWorker()
+    {
+        if (!testserver::required())
+            return;
+        QFETCH(int, moved);
+        const TestBook book(Backend::Server);
+        // More rows than are read at once, sorted against their stored order.
+        book.sql(QStringLiteral("INSERT INTO balance (\"Descriptions\", \"Debit\") SELECT 'row ' || "
+                                "lpad(n::text, 6, '0'), '1' FROM generate_series(1, 60000) AS n"));
+        const ChosenDatabaseFile chosen(book.name());
+        GridTestWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.data()->setView(
+            {SqlCondition{}, SortOrder{QStringLiteral("Descriptions"), SortKind::Text, true}});
+        QTableView* view = window.grid()->tableView();
+        window.grid()->setCurrentRow(30000);
+        view->scrollTo(view->model()->index(29998, 1), QAbstractItemView::PositionAtTop);
+        RecordSet& records = window.data()->recordset();
+        const qint64 top = view->rowAt(0);
+        const RecordSet::Bookmark topKey = records.bookmarkAt(top);
+        const RecordSet::Bookmark changedKey = records.bookmark();
+        const RecordSet::Bookmark currentKey = records.bookmarkAt(30000 + moved);
+        const int debit = records.fieldIndex(QStringLiteral("Debit"));
+
+        std::atomic<bool> onAWorker = false;
+        std::atomic<bool> held = true;
+        LongWork::setWorkerHook([&](WorkContext& context, const LongWork::Progress&) {
+            onAWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+            while (held && !context.cancelled()) // until the window has answered
+                QThread::msleep(1);
+        });
+        const auto unhook = qScopeGuard([] { LongWork::setWorkerHook({}); });
+        // The first row of the list goes, and the current record changes.
+        onAnotherComputer(book, QStringLiteral("DELETE FROM balance WHERE \"Descriptions\" = 'row 060000'; "
+                                               "UPDATE balance SET \"Debit\" = '7' WHERE vorn_key = %1")
+                                    .arg(changedKey));
+        VORN_TRY_VERIFY(window.data()->changesBeingRead());
+        VORN_TRY_VERIFY(onAWorker); // held there now
+        bool answered = false;
+        QTimer::singleShot(0, &window, [&] { answered = true; });
+        VORN_TRY_VERIFY(answered);
+        QVERIFY(!shownWorkProgress());
+        QCOMPARE(records.currentValue(debit), QStringLiteral("1")); // not shown before it is read
+        if (moved)
+            window.grid()->setCurrentRow(30000 + moved);
+        held = false;
+
+        VORN_TRY_VERIFY(!window.data()->changesBeingRead() && !window.data()->changesWaiting());
+        QCOMPARE(records.recordCount(), 59999);
+        QCOMPARE(records.bookmark(), currentKey);
+        QCOMPARE(records.absolutePosition(), 29999 + moved);
+        QCOMPARE(records.value(29999, debit), QStringLiteral("7"));
+        QCOMPARE(window.grid()->currentRow(), 29999 + moved);
+        QCOMPARE(view->rowAt(0), top - 1);
+        QCOMPARE(records.bookmarkAt(view->rowAt(0)), topKey);
     }
 
     // What the user types waits for no one: another computer's change is shown once the typed
