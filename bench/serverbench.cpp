@@ -189,6 +189,12 @@ QList<BenchCase> serverBenchCases()
         {QStringLiteral("server: balance-generation-again"), QStringLiteral("balance"), referenceBalanceRun,
          balanceRun},
         importing,
+        // Timed by the case itself from the other computer's change to the list showing it; its result
+        // says what the heartbeat saw, which psql has no counterpart of.
+        {QStringLiteral("server: live-change-far-row"), QStringLiteral("product"), QStringLiteral("SELECT 1"),
+         [](const QString& book) { return liveChangeCase(book, false); }},
+        {QStringLiteral("server: live-change-far-row-sorted"), QStringLiteral("product"),
+         QStringLiteral("SELECT 1"), [](const QString& book) { return liveChangeCase(book, true); }},
     };
 }
 

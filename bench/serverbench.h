@@ -12,3 +12,7 @@ QList<BenchCase> serverBenchCases();
 // it with N rows of the file cases' content, times the chosen cases as whole processes, and drops
 // the database at the end. 0 when every case ran; the table as the file cases print it.
 int runServerBench(const QString& address, qint64 rows, int repeats, const QRegularExpression& chosen);
+
+// Another computer's change of the product list shown while the 500,000th record is current
+// (sorted: by name, descending); what the heartbeat saw (livecases.cpp).
+QString liveChangeCase(const QString& book, bool sorted);
