@@ -54,16 +54,6 @@ void runServerScript(const char* command)
 
 } // namespace
 
-StoppedServer::StoppedServer()
-{
-    runServerScript("halt");
-}
-
-StoppedServer::~StoppedServer()
-{
-    runServerScript("resume");
-}
-
 namespace {
 
 // The databases this test process made, dropped when it ends: each is a copy of the template of
@@ -74,16 +64,7 @@ public:
     QString make(const QString& owner)
     {
         const QString name = QStringLiteral("book_%1_%2").arg(getpid()).arg(names.size() + 1);
-        const QString create = QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner);
-        try {
-            admin.run(create);
-        } catch (const DataError& error) {
-            // A case stopped and started the server (StoppedServer): the session it ended is told
-            // lost at its next statement, which never reached the server; the one after connects again.
-            if (error.number != ErrConnectionLost)
-                throw;
-            admin.run(create);
-        }
+        admin.run(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner));
         names << name;
         return name;
     }
@@ -99,17 +80,46 @@ public:
         }
     }
 
+    // After StoppedServer: the session the server ended is told lost at its next statement (which
+    // never reached the server), here rather than in a case or at the end of the run, when the
+    // error's texts may be gone already.
+    void connectAgain()
+    {
+        try {
+            admin.run(QStringLiteral("SELECT 1"));
+        } catch (const DataError& error) {
+            if (error.number != ErrConnectionLost)
+                throw;
+        }
+    }
+
 private:
     ServerConnection admin{address(QStringLiteral("postgres"))};
     QStringList names;
 };
 
+MadeDatabases& madeDatabases()
+{
+    static MadeDatabases made;
+    return made;
+}
+
 } // namespace
 
 QString freshDatabase(const QString& owner)
 {
-    static MadeDatabases made;
-    return made.make(owner);
+    return madeDatabases().make(owner);
+}
+
+StoppedServer::StoppedServer()
+{
+    runServerScript("halt");
+}
+
+StoppedServer::~StoppedServer()
+{
+    runServerScript("resume");
+    madeDatabases().connectAgain();
 }
 
 } // namespace testserver
