@@ -56,8 +56,9 @@ void runServerScript(const char* command)
 
 namespace {
 
-// The databases this test process made, dropped when it ends: each is a copy of the template of
-// hundreds of files, and a run that kept them all made the server's stop take minutes.
+// The databases this test process made, dropped as the application ends: each is a copy of the
+// template of hundreds of files, and a run that kept them all made the server's stop take minutes.
+// Not at exit: by then the program's statics (an error's texts) may be gone.
 class MadeDatabases
 {
 public:
@@ -68,7 +69,7 @@ public:
         names << name;
         return name;
     }
-    ~MadeDatabases()
+    void dropAll()
     {
         for (const QString& name : std::as_const(names)) {
             try {
@@ -78,11 +79,11 @@ public:
                 // removes the whole server anyway.
             }
         }
+        names.clear();
     }
 
     // After StoppedServer: the session the server ended is told lost at its next statement (which
-    // never reached the server), here rather than in a case or at the end of the run, when the
-    // error's texts may be gone already.
+    // never reached the server), here rather than in a case.
     void connectAgain()
     {
         try {
@@ -98,10 +99,22 @@ private:
     QStringList names;
 };
 
+MadeDatabases* made = nullptr;
+
+void dropMadeDatabases()
+{
+    made->dropAll();
+    delete made;
+    made = nullptr;
+}
+
 MadeDatabases& madeDatabases()
 {
-    static MadeDatabases made;
-    return made;
+    if (!made) {
+        made = new MadeDatabases;
+        qAddPostRoutine(dropMadeDatabases);
+    }
+    return *made;
 }
 
 } // namespace
